@@ -1,0 +1,60 @@
+# Helpers that give every target of the project the same flags.
+
+function(deadaxle_flags target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  if(DEADAXLE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+if(DEADAXLE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# deadaxle_library(name SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# One library per folder of the layout; includes are rooted at the source tree.
+function(deadaxle_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  deadaxle_flags(${name})
+endfunction()
+
+# deadaxle_test(name SOURCES ... DEPS ... [LABELS ...] [ENV ...])
+# A GoogleTest executable; each test case becomes a CTest test.
+function(deadaxle_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE
+    DEADAXLE_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets"
+    DEADAXLE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+    DEADAXLE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  deadaxle_flags(${name})
+  include(GoogleTest)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${ARG_ENV}" TIMEOUT 300)
+endfunction()
+
+# deadaxle_bench(name SOURCES ... DEPS ...)
+function(deadaxle_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE DEADAXLE_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets")
+  deadaxle_flags(${name})
+endfunction()
+
+# Adds the listed subfolders that exist and have a CMakeLists.txt.
+macro(deadaxle_subdirs)
+  foreach(dir ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endmacro()

@@ -1,0 +1,137 @@
+// Components hang on game objects. Behaviours are components with an enabled flag
+// and the callbacks of the lifecycle below.
+//
+// The lifecycle, in one place:
+// - Awake: once per behaviour, when its object is first active in the hierarchy
+//   (inside the creating or activating call), disabled behaviours included. On one
+//   object every behaviour's Awake runs, then OnEnable for the enabled ones; then
+//   the object's children, in order.
+// - OnEnable / OnDisable: whenever the behaviour becomes, or stops being, enabled
+//   on an active object; OnDisable also before destruction.
+// - Start: once, before the behaviour's first FixedUpdate or Update. A behaviour
+//   that becomes enabled during a frame starts in the next frame's start phase and
+//   takes no per-frame callback before it.
+// - Frame order: input, fixed steps (FixedUpdate, physics, contact callbacks,
+//   sequences waiting for the step), Start of new behaviours, Update, timed
+//   sequences and delayed calls that are due, LateUpdate, render, then the end of
+//   the frame: pending destructions, then a pending scene switch.
+// - Objects created during a callback get Awake/OnEnable at once and join the
+//   per-frame lists for the next frame; objects destroyed during a callback live
+//   until the end of the frame. Lists are never changed while they are iterated:
+//   removals leave a gap that is closed after the pass, additions wait for it.
+// - OnDestroy last, after OnDisable; then handles to the behaviour are empty.
+// - Deactivating an object stops its behaviours' timed sequences; disabling a
+//   behaviour does not.
+// - An exception thrown by a callback (an empty reference, say) is logged with the
+//   object's name and ends that callback only.
+#pragma once
+
+#include <string>
+
+#include "platform/runtime/core/Reflection.h"
+#include "platform/runtime/core/Routine.h"
+
+namespace rt {
+
+class GameObject;
+class Transform;
+class Engine;
+struct Collision;
+class Collider;
+
+class Component : public Reflected {
+    RT_TYPE(Component, Reflected)
+public:
+    Component() = default;
+    ~Component() override = default;
+
+    GameObject& gameObject() const { return *owner; }
+    Transform& transform() const;
+    const std::string& name() const;
+    bool CompareTag(std::string_view tag) const;
+
+    template <typename T> T* GetComponent() const;
+    template <typename T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <typename T> T* GetComponentInParent(bool includeInactive = false) const;
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* owner = nullptr;
+};
+
+class Behaviour : public Component {
+    RT_TYPE(Behaviour, Component)
+public:
+    bool enabled() const { return isEnabled; }
+    void SetEnabled(bool on);
+    // Enabled, on an object that is active in the hierarchy, and awake.
+    bool isActiveAndEnabled() const;
+
+    // Timed sequences owned by this behaviour. Starting one runs its first step now.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(const RoutineHandle& routine);
+    void StopAllRoutines();
+
+    // Delayed calls of this behaviour's methods by name, in game time.
+    void Invoke(const std::string& method, float delaySeconds);
+    void InvokeRepeating(const std::string& method, float delaySeconds, float repeatSeconds);
+    void CancelInvoke(const std::string& method);
+    void CancelInvoke();
+    bool IsInvoking(const std::string& method) const;
+    bool IsInvoking() const;
+
+protected:
+    friend class Engine;
+    friend class GameObject;
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool paused) { (void)paused; }
+    virtual void OnApplicationQuit() {}
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnCollisionStay(const Collision&) {}
+    virtual void OnCollisionExit(const Collision&) {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+
+private:
+    bool isEnabled = true;
+    // Lifecycle state, owned by the engine.
+    bool awoken = false;
+    bool live = false;      // OnEnable has run and OnDisable has not
+    bool started = false;
+    bool startQueued = false;
+    bool destroyed = false;
+    int slots[3] = {-1, -1, -1};  // positions in the update, late and fixed lists
+};
+
+// The dispatcher of contact callbacks calls these; they are not for game code.
+struct ContactDispatch {
+    static void CollisionEnter(Behaviour& b, const Collision& c) { b.OnCollisionEnter(c); }
+    static void CollisionStay(Behaviour& b, const Collision& c) { b.OnCollisionStay(c); }
+    static void CollisionExit(Behaviour& b, const Collision& c) { b.OnCollisionExit(c); }
+    static void TriggerEnter(Behaviour& b, Collider& c) { b.OnTriggerEnter(c); }
+    static void TriggerStay(Behaviour& b, Collider& c) { b.OnTriggerStay(c); }
+    static void TriggerExit(Behaviour& b, Collider& c) { b.OnTriggerExit(c); }
+};
+
+}  // namespace rt
+
+#include "platform/runtime/core/GameObject.h"
+
+namespace rt {
+template <typename T> T* Component::GetComponent() const { return owner->GetComponent<T>(); }
+template <typename T> T* Component::GetComponentInChildren(bool includeInactive) const {
+    return owner->GetComponentInChildren<T>(includeInactive);
+}
+template <typename T> T* Component::GetComponentInParent(bool includeInactive) const {
+    return owner->GetComponentInParent<T>(includeInactive);
+}
+}  // namespace rt

@@ -1,0 +1,241 @@
+// The engine: owns every object, runs the frame loop in the documented order
+// (see Component.h), keeps time, schedules timed sequences and delayed calls, and
+// hosts the backends (physics, renderer, audio, window) behind EngineSystem.
+//
+// [SECTION] Configuration and systems
+// [SECTION] Engine
+// [SECTION] Free functions used by game code
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/runtime/core/Component.h"
+#include "platform/runtime/core/Event.h"
+#include "platform/runtime/core/GameObject.h"
+#include "platform/runtime/core/Routine.h"
+#include "platform/runtime/core/Time.h"
+
+namespace rt {
+
+class Scene;
+class SceneManager;
+class TemplateStore;
+class Project;
+struct RoutineState;
+
+// ---------------------------------------------------------------------------
+// [SECTION] Configuration and systems
+// ---------------------------------------------------------------------------
+
+struct EngineConfig {
+    std::filesystem::path assetsDir;          // holds project.json, scenes/, templates/, resources/
+    std::optional<double> fixedFrameTime;     // seconds per frame; real time when unset
+    double maximumDeltaTime = 1.0 / 3.0;      // cap on a frame's scaled step
+    double fixedDeltaTime = 0.02;
+};
+
+// A backend hooked into the frame loop. Every hook has a default that does nothing.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void PollInput() {}
+    // After the FixedUpdate pass of a step: step the simulation and dispatch contacts.
+    virtual void FixedStep(float dt) { (void)dt; }
+    virtual void Render() {}
+    // After destructions at the end of the frame.
+    virtual void EndFrame() {}
+    // An object is about to be destroyed (after its OnDestroy callbacks).
+    virtual void ObjectDestroyed(GameObject& object) { (void)object; }
+};
+
+// ---------------------------------------------------------------------------
+// [SECTION] Engine
+// ---------------------------------------------------------------------------
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of this thread; game code reaches it through the free functions.
+    static Engine& Current();
+    static bool HasCurrent();
+
+    const EngineConfig& config() const { return cfg; }
+    TimeState& time() { return clock; }
+    const TimeState& time() const { return clock; }
+    SceneManager& scenes() { return *sceneManager; }
+    TemplateStore& templates() { return *templateStore; }
+    Project& project() { return *projectInfo; }
+
+    // --- systems
+    template <typename T> T* AddSystem(std::unique_ptr<T> system) {
+        T* raw = system.get();
+        systemIndex[std::type_index(typeid(T))] = raw;
+        systems.push_back(std::move(system));
+        return raw;
+    }
+    template <typename T> T* GetSystem() const {
+        auto it = systemIndex.find(std::type_index(typeid(T)));
+        return it == systemIndex.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // --- frames
+    // Runs one frame of `realSeconds` (or the fixed frame time when configured).
+    void Frame(double realSeconds);
+    // Runs one frame timed by the configured fixed frame time or the real clock.
+    void Frame();
+    void Quit() { quitRequested = true; }
+    bool IsQuitting() const { return quitRequested; }
+    void SetApplicationPaused(bool paused);
+    bool IsApplicationPaused() const { return appPaused; }
+
+    // --- objects
+    GameObject* CreateObject(std::string name, Scene* scene = nullptr);
+    // A copy of `original` (a template root or a live object) with its children and
+    // components; Awake/OnEnable run before this returns when the copy is active.
+    GameObject* Instantiate(GameObject& original, Vec3 position, Quat rotation, Transform* parent = nullptr);
+    GameObject* Instantiate(GameObject& original, Transform* parent = nullptr, bool worldPositionStays = false);
+    void Destroy(GameObject* object, float delaySeconds = 0);
+    void Destroy(Component* component, float delaySeconds = 0);
+    void DestroyImmediate(GameObject* object);
+    void DontDestroyOnLoad(GameObject* object);
+    // Every live object in loaded scenes (not templates, not staged loads).
+    std::vector<GameObject*> Objects() const;
+    template <typename T> T* FindObjectOfType(bool includeInactive = false) const;
+    template <typename T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    GameObject* Find(std::string_view name) const;  // first active object of the name
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+
+    // Runs `fn` and logs an exception it throws with the object's name.
+    template <typename Fn> void Guard(const GameObject* where, const char* callback, Fn&& fn);
+
+    // --- internals used by GameObject, Behaviour, the loaders and backends
+    GameObject* NewObject(std::string name, Scene* scene, bool asTemplate);
+    void OnComponentAdded(GameObject& object, Component& component);
+    void OnActiveChanged(GameObject& object, bool wasActiveInHierarchy);
+    void OnEnabledChanged(Behaviour& behaviour);
+    void Activate(GameObject& root);  // lifecycle for a tree that has just become active
+    void ReportException(const GameObject* where, const char* callback);
+    RoutineHandle StartRoutine(Behaviour& owner, Routine routine);
+    void StopRoutine(const RoutineHandle& routine);
+    void StopRoutines(Behaviour& owner);
+    void Invoke(Behaviour& owner, const std::string& method, float delay, float repeat);
+    void CancelInvoke(Behaviour& owner, const std::string* method);
+    bool IsInvoking(const Behaviour& owner, const std::string* method) const;
+    long long FixedStepCount() const { return fixedSteps; }
+    // Destroys every object of `scene` now, with their callbacks (scene switches).
+    void DestroySceneObjects(Scene& scene);
+    void ForEachBehaviour(const std::function<void(Behaviour&)>& fn);
+
+private:
+    struct Invocation;
+    struct DelayedDestroy;
+    enum List { UpdateList, LateList, FixedList };
+
+    void Deactivate(GameObject& root);
+    void BecomeLive(Behaviour& b);
+    void LeaveLive(Behaviour& b);
+    void AddToList(List list, Behaviour& b);
+    void RemoveFromList(List list, Behaviour& b);
+    void CompactList(List list);
+    template <typename Fn> void RunList(List list, const char* name, Fn&& call);
+    void FlushStarts();
+    void RunFixedSteps();
+    void RunRoutines(bool fixedPhase);
+    void RunInvocations();
+    void EndOfFrame();
+    void DestroyNow(GameObject& object);
+    void DestroyComponentNow(Component& component);
+    void Resume(RoutineState& state);
+    GameObject* CloneTree(GameObject& original, Transform* parent, CopyContext& ctx);
+
+    EngineConfig cfg;
+    TimeState clock;
+    std::vector<std::unique_ptr<EngineSystem>> systems;
+    std::unordered_map<std::type_index, EngineSystem*> systemIndex;
+    std::unique_ptr<SceneManager> sceneManager;
+    std::unique_ptr<TemplateStore> templateStore;
+    std::unique_ptr<Project> projectInfo;
+
+    std::vector<std::unique_ptr<GameObject>> pool;  // live objects, in creation order
+    std::vector<Behaviour*> lists[3];
+    bool listGaps[3] = {false, false, false};
+    std::vector<Behaviour*> startQueue;
+    std::vector<std::shared_ptr<RoutineState>> routines;
+    std::vector<std::unique_ptr<Invocation>> invocations;
+    std::vector<DelayedDestroy> delayedDestroys;
+    std::vector<Ref<GameObject>> pendingDestroy;
+    std::vector<Ref<Component>> pendingComponentDestroy;
+    long long fixedSteps = 0;
+    double accumulator = 0;
+    bool quitRequested = false;
+    bool appPaused = false;
+    std::optional<double> lastRealClock;
+};
+
+template <typename T> T* Engine::FindObjectOfType(bool includeInactive) const {
+    for (const auto& o : pool) {
+        if (o->IsTemplate() || !o->scene() || o->pendingDestroy) continue;
+        if (!includeInactive && !o->activeInHierarchy()) continue;
+        if (T* c = o->GetComponent<T>()) return c;
+    }
+    return nullptr;
+}
+
+template <typename T> std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    for (const auto& o : pool) {
+        if (o->IsTemplate() || !o->scene() || o->pendingDestroy) continue;
+        if (!includeInactive && !o->activeInHierarchy()) continue;
+        for (T* c : o->GetComponents<T>()) out.push_back(c);
+    }
+    return out;
+}
+
+template <typename Fn> void Engine::Guard(const GameObject* where, const char* callback, Fn&& fn) {
+    try {
+        fn();
+    } catch (...) {
+        ReportException(where, callback);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Free functions used by game code
+// ---------------------------------------------------------------------------
+
+inline GameObject* Instantiate(GameObject& original, Vec3 position, Quat rotation, Transform* parent = nullptr) {
+    return Engine::Current().Instantiate(original, position, rotation, parent);
+}
+inline GameObject* Instantiate(GameObject& original, Transform* parent = nullptr) {
+    return Engine::Current().Instantiate(original, parent);
+}
+// A copy of the component's object; returns the copy's matching component.
+template <typename T> T* Instantiate(T& original, Vec3 position, Quat rotation, Transform* parent = nullptr) {
+    GameObject* copy = Engine::Current().Instantiate(original.gameObject(), position, rotation, parent);
+    const auto& src = original.gameObject().components();
+    for (size_t i = 0; i < src.size(); ++i)
+        if (src[i].get() == &original) return static_cast<T*>(copy->components()[i].get());
+    return nullptr;
+}
+inline void Destroy(GameObject* object, float delay = 0) { Engine::Current().Destroy(object, delay); }
+inline void Destroy(Component* component, float delay = 0) { Engine::Current().Destroy(component, delay); }
+inline void DontDestroyOnLoad(GameObject* object) { Engine::Current().DontDestroyOnLoad(object); }
+template <typename T> T* FindObjectOfType(bool includeInactive = false) {
+    return Engine::Current().FindObjectOfType<T>(includeInactive);
+}
+template <typename T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    return Engine::Current().FindObjectsOfType<T>(includeInactive);
+}
+
+}  // namespace rt

@@ -1,0 +1,127 @@
+#include "platform/runtime/core/Log.h"
+
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace rt {
+namespace {
+
+struct LogState {
+    bool console = true;
+    std::shared_ptr<spdlog::sinks::sink> file;
+    std::vector<LogCapture*> captures;
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+spdlog::level::level_enum ToSpd(LogLevel level) {
+    switch (level) {
+    case LogLevel::Info: return spdlog::level::info;
+    case LogLevel::Warning: return spdlog::level::warn;
+    case LogLevel::Error: return spdlog::level::err;
+    }
+    return spdlog::level::info;
+}
+
+void SetFileSink(std::shared_ptr<spdlog::sinks::sink> sink) {
+    sink->set_pattern("%Y-%m-%d %H:%M:%S.%e %L %v");
+    State().file = std::move(sink);
+}
+
+}  // namespace
+
+namespace log {
+
+void Write(LogLevel level, std::string_view line) {
+    LogState& s = State();
+    if (s.console) {
+        std::FILE* out = level == LogLevel::Error ? stderr : stdout;
+        std::fwrite(line.data(), 1, line.size(), out);
+        std::fputc('\n', out);
+        if (level == LogLevel::Error) std::fflush(stderr);
+    }
+    if (s.file) {
+        spdlog::details::log_msg msg("deadaxle", ToSpd(level),
+                                     spdlog::string_view_t(line.data(), line.size()));
+        s.file->log(msg);
+        if (level != LogLevel::Info) s.file->flush();
+    }
+    for (LogCapture* c : s.captures) c->lines.push_back({level, std::string(line)});
+}
+
+std::filesystem::path DefaultFolder() {
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state)
+        return std::filesystem::path(state) / "deadaxle";
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home ? home : ".") / ".local" / "state" / "deadaxle";
+}
+
+void OpenFile(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    try {
+        SetFileSink(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
+            (folder / "deadaxle.log").string(), 2 * 1024 * 1024, 5));
+    } catch (const spdlog::spdlog_ex& e) {
+        Error("Cannot open the log file in {}: {}", folder.string(), e.what());
+    }
+}
+
+void OpenSingleFile(const std::filesystem::path& file) {
+    try {
+        SetFileSink(std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string(), true));
+    } catch (const spdlog::spdlog_ex& e) {
+        Error("Cannot open the log file {}: {}", file.string(), e.what());
+    }
+}
+
+void CloseFile() {
+    if (State().file) State().file->flush();
+    State().file.reset();
+}
+
+void SetConsole(bool on) { State().console = on; }
+
+}  // namespace log
+
+LogCapture::LogCapture() { State().captures.push_back(this); }
+LogCapture::~LogCapture() { std::erase(State().captures, this); }
+
+bool LogCapture::Contains(std::string_view text) const { return Find(text) != std::string::npos; }
+
+size_t LogCapture::Count(std::string_view text) const {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const LogLine& l) { return l.text.find(text) != std::string::npos; });
+}
+
+size_t LogCapture::Find(std::string_view text, size_t from) const {
+    for (size_t i = from; i < lines.size(); ++i)
+        if (lines[i].text.find(text) != std::string::npos) return i;
+    return std::string::npos;
+}
+
+bool LogCapture::InOrder(const std::vector<std::string>& texts) const {
+    size_t at = 0;
+    for (const std::string& t : texts) {
+        at = Find(t, at);
+        if (at == std::string::npos) return false;
+        ++at;
+    }
+    return true;
+}
+
+size_t LogCapture::Errors() const {
+    return std::count_if(lines.begin(), lines.end(),
+                         [](const LogLine& l) { return l.level == LogLevel::Error; });
+}
+
+}  // namespace rt

@@ -1,0 +1,166 @@
+// Timed sequences: C++20 coroutines owned by a behaviour and resumed by the engine
+// on the main thread. A sequence suspends itself with co_await on one of the waits
+// below, or on any AsyncOperation (an HTTP request, a scene load, another sequence).
+//
+//   rt::Routine Blink() {
+//       co_await rt::WaitForSeconds(0.5f);
+//       light->SetEnabled(false);
+//   }
+//   StartRoutine(Blink());
+#pragma once
+
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace rt {
+
+class Behaviour;
+
+// Anything a sequence can wait for. Polled once per frame until done.
+class AsyncOperation {
+public:
+    virtual ~AsyncOperation() = default;
+    virtual bool IsDone() const = 0;
+    virtual float Progress() const { return IsDone() ? 1.0f : 0.0f; }
+};
+
+struct WaitState {
+    enum class Kind { None, GameSeconds, RealSeconds, NextFrame, FixedStep, Until, Operation };
+    Kind kind = Kind::None;
+    double until = 0;  // game or real time at which the wait ends
+    std::function<bool()> condition;
+    std::shared_ptr<const AsyncOperation> operation;
+    long long suspendedFrame = 0;
+    long long suspendedStep = 0;
+};
+
+struct RoutineState;
+
+class Routine {
+public:
+    struct promise_type {
+        WaitState wait;
+        std::exception_ptr error;
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { error = std::current_exception(); }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : handle(h) {}
+    Routine(Routine&& o) noexcept : handle(std::exchange(o.handle, {})) {}
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            if (handle) handle.destroy();
+            handle = std::exchange(o.handle, {});
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    ~Routine() {
+        if (handle) handle.destroy();
+    }
+    Handle Release() { return std::exchange(handle, {}); }
+
+private:
+    Handle handle;
+};
+
+// A running sequence, as seen by its starter. Empty handles are allowed.
+class RoutineHandle {
+public:
+    RoutineHandle() = default;
+    explicit RoutineHandle(std::shared_ptr<RoutineState> s) : state(std::move(s)) {}
+    bool IsRunning() const;
+    explicit operator bool() const { return state != nullptr; }
+    std::shared_ptr<RoutineState> State() const { return state; }
+
+private:
+    std::shared_ptr<RoutineState> state;
+};
+
+namespace detail {
+// Records the wait in the suspending coroutine's promise.
+template <typename Fill> struct WaitAwaiter {
+    Fill fill;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) { fill(h.promise().wait); }
+    void await_resume() const noexcept {}
+};
+void StampSuspension(WaitState& w);
+double GameTimeNow();
+double RealTimeNow();
+}  // namespace detail
+
+// Waits `seconds` of game time; frozen while the time scale is 0.
+inline auto WaitForSeconds(float seconds) {
+    auto fill = [seconds](WaitState& w) {
+        w = {};
+        w.kind = WaitState::Kind::GameSeconds;
+        w.until = detail::GameTimeNow() + seconds;
+        detail::StampSuspension(w);
+    };
+    return detail::WaitAwaiter<decltype(fill)>{fill};
+}
+// Waits `seconds` of real time, whatever the time scale.
+inline auto WaitForRealSeconds(float seconds) {
+    auto fill = [seconds](WaitState& w) {
+        w = {};
+        w.kind = WaitState::Kind::RealSeconds;
+        w.until = detail::RealTimeNow() + seconds;
+        detail::StampSuspension(w);
+    };
+    return detail::WaitAwaiter<decltype(fill)>{fill};
+}
+// Resumes in the next frame's sequence phase.
+inline auto NextFrame() {
+    auto fill = [](WaitState& w) {
+        w = {};
+        w.kind = WaitState::Kind::NextFrame;
+        detail::StampSuspension(w);
+    };
+    return detail::WaitAwaiter<decltype(fill)>{fill};
+}
+// Resumes after the next physics step.
+inline auto WaitForFixedStep() {
+    auto fill = [](WaitState& w) {
+        w = {};
+        w.kind = WaitState::Kind::FixedStep;
+        detail::StampSuspension(w);
+    };
+    return detail::WaitAwaiter<decltype(fill)>{fill};
+}
+// Resumes in the first frame in which `condition` holds (checked once per frame).
+inline auto WaitUntil(std::function<bool()> condition) {
+    auto fill = [c = std::move(condition)](WaitState& w) mutable {
+        w = {};
+        w.kind = WaitState::Kind::Until;
+        w.condition = std::move(c);
+        detail::StampSuspension(w);
+    };
+    return detail::WaitAwaiter<decltype(fill)>{std::move(fill)};
+}
+// Resumes once the operation is done.
+inline auto WaitFor(std::shared_ptr<const AsyncOperation> op) {
+    auto fill = [op = std::move(op)](WaitState& w) mutable {
+        w = {};
+        w.kind = WaitState::Kind::Operation;
+        w.operation = std::move(op);
+        detail::StampSuspension(w);
+    };
+    return detail::WaitAwaiter<decltype(fill)>{std::move(fill)};
+}
+template <typename Op, typename = std::enable_if_t<std::is_base_of_v<AsyncOperation, Op>>>
+inline auto operator co_await(std::shared_ptr<Op> op) {
+    return WaitFor(std::shared_ptr<const AsyncOperation>(std::move(op)));
+}
+// Waits until another sequence has ended.
+auto WaitFor(const RoutineHandle& other) -> decltype(WaitFor(std::shared_ptr<const AsyncOperation>()));
+inline auto operator co_await(const RoutineHandle& other) { return WaitFor(other); }
+
+}  // namespace rt
