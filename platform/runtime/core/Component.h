@@ -38,6 +38,7 @@ class Transform;
 class Engine;
 struct Collision;
 class Collider;
+struct ContactDispatch;
 
 class Component : public Reflected {
     RT_TYPE(Component, Reflected)
@@ -54,7 +55,7 @@ public:
     template <typename T> T* GetComponentInChildren(bool includeInactive = false) const;
     template <typename T> T* GetComponentInParent(bool includeInactive = false) const;
 
-private:
+protected:
     friend class GameObject;
     friend class Engine;
     GameObject* owner = nullptr;
@@ -84,6 +85,7 @@ public:
 protected:
     friend class Engine;
     friend class GameObject;
+    friend struct ContactDispatch;
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}

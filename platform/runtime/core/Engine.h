@@ -121,6 +121,8 @@ public:
 
     // --- internals used by GameObject, Behaviour, the loaders and backends
     GameObject* NewObject(std::string name, Scene* scene, bool asTemplate);
+    // A copy for the loaders: no "(Clone)" suffix, no lifecycle, placed in `scene`.
+    GameObject* CopyForLoad(GameObject& original, Transform* parent, Scene* scene, bool asTemplate);
     void OnComponentAdded(GameObject& object, Component& component);
     void OnActiveChanged(GameObject& object, bool wasActiveInHierarchy);
     void OnEnabledChanged(Behaviour& behaviour);
@@ -185,7 +187,7 @@ private:
 
 template <typename T> T* Engine::FindObjectOfType(bool includeInactive) const {
     for (const auto& o : pool) {
-        if (o->IsTemplate() || !o->scene() || o->pendingDestroy) continue;
+        if (!o || o->IsTemplate() || !o->scene() || o->pendingDestroy) continue;
         if (!includeInactive && !o->activeInHierarchy()) continue;
         if (T* c = o->GetComponent<T>()) return c;
     }
@@ -195,7 +197,7 @@ template <typename T> T* Engine::FindObjectOfType(bool includeInactive) const {
 template <typename T> std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
     for (const auto& o : pool) {
-        if (o->IsTemplate() || !o->scene() || o->pendingDestroy) continue;
+        if (!o || o->IsTemplate() || !o->scene() || o->pendingDestroy) continue;
         if (!includeInactive && !o->activeInHierarchy()) continue;
         for (T* c : o->GetComponents<T>()) out.push_back(c);
     }

@@ -66,6 +66,8 @@ private:
     friend class Engine;
     friend class Transform;
     friend class Component;
+    friend class Behaviour;
+    friend class SceneManager;
     explicit GameObject(Engine& engine, std::string objectName);
     void OnParentChanged(bool wasActiveInHierarchy);
     void SetSceneRecursive(Scene* s);

@@ -2,7 +2,6 @@
 // runtime's interface are in degrees; rotations are unit quaternions.
 #pragma once
 
-#define GLM_FORCE_XYZW_ONLY
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>

@@ -516,23 +516,25 @@ public:                                                                         
     template <typename> friend class ::rt::TypeBuilder;                            \
     static const ::rt::TypeInfo& StaticType();                                     \
     const ::rt::TypeInfo& Type() const override { return StaticType(); }           \
+    static void RtDescribe(::rt::TypeBuilder<Class>& t);                           \
                                                                                    \
 private:
 
 // Inside a plain struct read from JSON.
 #define RT_RECORD(Class)                                                           \
 public:                                                                            \
-    static const ::rt::TypeInfo& StaticType();
+    static const ::rt::TypeInfo& StaticType();                                     \
+    static void RtDescribe(::rt::TypeBuilder<Class>& t);
 
-// In the class's source file, followed by a block that describes it with `t`.
+// In the class's source file, followed by a block that describes it with `t`
+// (a member function, so private fields can be listed).
 #define RT_REFLECT(Class)                                                          \
-    static void RtDescribe_##Class(::rt::TypeBuilder<Class>& t);                   \
     const ::rt::TypeInfo& Class::StaticType() {                                    \
         static const ::rt::TypeInfo& info =                                        \
-            ::rt::TypeBuilder<Class>::Build(#Class, &RtDescribe_##Class);          \
+            ::rt::TypeBuilder<Class>::Build(#Class, &Class::RtDescribe);           \
         return info;                                                               \
     }                                                                              \
-    static void RtDescribe_##Class([[maybe_unused]] ::rt::TypeBuilder<Class>& t)
+    void Class::RtDescribe([[maybe_unused]] ::rt::TypeBuilder<Class>& t)
 
 // Names of an enum's values in declaration order (values must be 0, 1, 2, ...).
 #define RT_ENUM(Enum, ...)                                                         \

@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/runtime/core/Handle.h"
+
 namespace rt {
 
 class Behaviour;
@@ -162,5 +164,19 @@ inline auto operator co_await(std::shared_ptr<Op> op) {
 // Waits until another sequence has ended.
 auto WaitFor(const RoutineHandle& other) -> decltype(WaitFor(std::shared_ptr<const AsyncOperation>()));
 inline auto operator co_await(const RoutineHandle& other) { return WaitFor(other); }
+
+}  // namespace rt
+
+namespace rt {
+
+// The engine's record of one running sequence.
+struct RoutineState : AsyncOperation {
+    Routine::Handle handle;
+    Ref<Behaviour> owner;
+    bool running = false;        // inside resume()
+    bool finished = false;
+    bool stopRequested = false;  // stopped while running; ends at its next suspension
+    bool IsDone() const override { return finished; }
+};
 
 }  // namespace rt

@@ -84,9 +84,7 @@ public:
     float Progress() const override { return progress; }
     bool allowSceneActivation = true;
     bool failed = false;  // the scene could not be loaded; the old scene stays
-
-private:
-    friend class SceneManager;
+    // Written by the scene manager only.
     bool done = false;
     float progress = 0;
 };
@@ -120,8 +118,9 @@ public:
 
     std::filesystem::path ScenePath(std::string_view name) const;
 
+    struct PendingLoad;  // a load in progress (Scene.cpp)
+
 private:
-    struct PendingLoad;
     void SwitchTo(std::unique_ptr<Scene> scene, std::vector<GameObject*> roots);
     std::unique_ptr<PendingLoad> StartLoad(std::string name, int buildIndex);
 

@@ -75,6 +75,7 @@ public:
 
 private:
     friend class GameObject;
+    friend class Engine;
     void MarkDirty();
 
     GameObject& owner;

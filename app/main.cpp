@@ -1,0 +1,111 @@
+// deadaxle: the game's executable. Parses the command line, sets up the runtime and
+// its backends, loads the first scene and runs the frame loop, in a window or
+// headless.
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <thread>
+
+#include "platform/runtime/core/Application.h"
+#include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/Log.h"
+#include "platform/runtime/core/Random.h"
+#include "platform/runtime/core/Scene.h"
+#include "platform/runtime/core/Types.h"
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    std::string scene;
+    long long frames = 0;
+    double maxSeconds = 0;
+    double fixedDt = 0;
+    uint64_t seed = 0;
+    bool seedSet = false;
+    std::string dataDir;
+    std::string logFile;
+    std::string assetsDir = DEADAXLE_ASSETS_DIR;
+};
+
+std::filesystem::path DefaultDataFolder() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "deadaxle";
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home ? home : ".") / ".local" / "share" / "deadaxle";
+}
+
+void RegisterAllTypes() { rt::RegisterCoreTypes(); }
+
+int RunGame(const Options& opt) {
+    const std::filesystem::path dataDir = opt.dataDir.empty() ? DefaultDataFolder() : std::filesystem::path(opt.dataDir);
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (!opt.logFile.empty()) rt::log::OpenSingleFile(opt.logFile);
+    else rt::log::OpenFile(opt.dataDir.empty() ? rt::log::DefaultFolder() : dataDir);
+
+    rt::Application::SetVersion(DEADAXLE_VERSION);
+    rt::Application::SetDataPath(dataDir);
+    rt::Application::SetHeadless(opt.headless);
+    if (opt.seedSet) rt::Random::Seed(opt.seed);
+    RegisterAllTypes();
+
+    rt::EngineConfig cfg;
+    cfg.assetsDir = opt.assetsDir;
+    if (opt.fixedDt > 0) cfg.fixedFrameTime = opt.fixedDt;
+    std::optional<rt::Engine> engine;
+    try {
+        engine.emplace(cfg);
+        const auto& build = engine->project().buildList();
+        const std::string scene = !opt.scene.empty() ? opt.scene : (build.empty() ? std::string() : build.front());
+        if (scene.empty()) {
+            rt::log::Error("No scene to load: the build list is empty and --scene was not given");
+            return 2;
+        }
+        engine->scenes().LoadSceneNow(scene);
+    } catch (const rt::ContentError& e) {
+        rt::log::Error("{}", e.what());
+        return 2;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    const auto frameBudget = std::chrono::duration<double>(1.0 / 60.0);
+    while (!engine->IsQuitting()) {
+        const auto frameStart = Clock::now();
+        engine->Frame();
+        if (opt.frames > 0 && engine->time().frameCount >= opt.frames) break;
+        if (opt.maxSeconds > 0 && engine->time().time >= opt.maxSeconds) break;
+        // Without a fixed frame time a headless run keeps to real time.
+        if (!cfg.fixedFrameTime) std::this_thread::sleep_until(frameStart + frameBudget);
+    }
+    engine.reset();
+    rt::log::CloseFile();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Dead Axle: armoured vehicles against waves of zombies"};
+    Options opt;
+    app.add_flag("--headless", opt.headless, "Run without window, sound or GPU");
+    app.add_option("--scene", opt.scene, "Scene of the build list to start in (default: build index 0)");
+    app.add_option("--frames", opt.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+    app.add_option("--max-seconds", opt.maxSeconds, "Stop after this many seconds of game time")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--fixed-dt", opt.fixedDt, "Fixed frame time in seconds (reproducible runs)")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--seed", opt.seed, "Seed of the random generator")->each([&](const std::string&) { opt.seedSet = true; });
+    app.add_option("--data-dir", opt.dataDir, "The player's data folder (store, log)");
+    app.add_option("--log", opt.logFile, "Write the log to this file");
+    app.add_option("--assets", opt.assetsDir, "The assets folder")->check(CLI::ExistingDirectory);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    return RunGame(opt);
+}

@@ -1,0 +1,112 @@
+#include "platform/runtime/core/HookEvent.h"
+
+#include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/Log.h"
+
+namespace rt {
+
+bool CallByName(GameObject& target, const std::string& component, const std::string& method, const Value& arg) {
+    if (component == "GameObject" || (component.empty() && method == "SetActive")) {
+        if (method == "SetActive") {
+            target.SetActive(arg.AsBool());
+            return true;
+        }
+        log::Error("GameObject has no method {} (on {})", method, target.name);
+        return false;
+    }
+    for (const auto& c : target.components()) {
+        if (!component.empty() && c->Type().name != component) continue;
+        const MethodInfo* m = c->Type().FindMethod(method);
+        if (!m) continue;
+        if (!arg.ConvertsTo(m->argument)) {
+            log::Error("{}.{} on {} takes another kind of argument", c->Type().name, method, target.name);
+            return false;
+        }
+        Engine::Current().Guard(&target, method.c_str(), [&] { m->invoke(c.get(), arg); });
+        return true;
+    }
+    log::Error("No method {}{}{} on {}", component, component.empty() ? "" : ".", method, target.name);
+    return false;
+}
+
+void HookEvent::Invoke(const Value& arg) {
+    // Copies, so that a call may change this event (a click that closes its panel).
+    const std::vector<PersistentCall> persistent = calls;
+    for (const PersistentCall& c : persistent) {
+        GameObject* t = c.target.Get();
+        if (!t) continue;
+        CallByName(*t, c.component, c.method, c.usesArgument ? c.argument : arg);
+    }
+    const std::vector<Listener> runtime = listeners;
+    for (const Listener& l : runtime) l.fn(arg);
+}
+
+uint64_t HookEvent::AddListener(std::function<void(const Value&)> fn) {
+    listeners.push_back({++lastId, std::move(fn)});
+    return lastId;
+}
+
+void HookEvent::RemoveListener(uint64_t id) {
+    std::erase_if(listeners, [id](const Listener& l) { return l.id == id; });
+}
+
+void HookEvent::RemoveAllListeners() { listeners.clear(); }
+
+bool FieldCodec<HookEvent>::Read(HookEvent& v, const Json& j, ReadContext& ctx) {
+    if (!j.is_array()) {
+        ctx.Problem("expected a list of calls, found " + detail::JsonTypeName(j));
+        return false;
+    }
+    v.calls.clear();
+    v.calls.reserve(j.size());  // the deferred resolutions below point into this list
+    for (size_t i = 0; i < j.size(); ++i) {
+        ReadContext::Scope scope(ctx, "[" + std::to_string(i) + "]");
+        const Json& c = j[i];
+        if (!c.is_object() || !c.contains("method") || !c["method"].is_string()) {
+            ctx.Problem("a call needs \"target\" and \"method\"");
+            continue;
+        }
+        PersistentCall call;
+        call.method = c["method"].get<std::string>();
+        if (c.contains("component")) call.component = c["component"].get<std::string>();
+        if (c.contains("argument")) {
+            const Json& a = c["argument"];
+            call.usesArgument = true;
+            if (a.is_boolean()) call.argument = a.get<bool>();
+            else if (a.is_number_integer()) call.argument = int(a.get<int64_t>());
+            else if (a.is_number()) call.argument = a.get<float>();
+            else if (a.is_string()) call.argument = a.get<std::string>();
+            else ctx.Problem("an argument is a boolean, a number or a text");
+        }
+        if (!call.component.empty() && call.component != "GameObject") {
+            const TypeInfo* type = types::Find(call.component);
+            if (!type) ctx.Problem("unknown component class \"" + call.component + "\"");
+            else if (!type->FindMethod(call.method)) ctx.Problem(call.component + " has no method \"" + call.method + "\"");
+        }
+        v.calls.push_back(std::move(call));
+        const size_t index = v.calls.size() - 1;
+        HookEvent* event = &v;
+        ReadContext::Scope targetScope(ctx, "target");
+        detail::ReadObjectReference(c.value("target", Json()), ctx,
+                                    [event, index](GameObject* o) { event->calls[index].target = o; });
+    }
+    return true;
+}
+
+Json FieldCodec<HookEvent>::Write(const HookEvent& v) {
+    Json out = Json::array();
+    for (const PersistentCall& c : v.calls) {
+        Json e{{"target", detail::WriteObjectReference(c.target.Get())}, {"method", c.method}};
+        if (!c.component.empty()) e["component"] = c.component;
+        if (c.usesArgument) e["argument"] = c.argument.AsString();
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+void FieldCodec<HookEvent>::Copy(HookEvent& dst, const HookEvent& src, const CopyContext& ctx) {
+    dst.calls = src.calls;
+    for (PersistentCall& c : dst.calls) c.target = ctx.Map(c.target.Get());
+}
+
+}  // namespace rt

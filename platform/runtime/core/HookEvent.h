@@ -1,0 +1,62 @@
+// Hook events: a design-time list of calls (target object, component, method,
+// argument) that a component invokes when something happens, such as a button's
+// click, plus listeners added from code at run time. Removing all listeners
+// removes only the run-time ones.
+//
+// In content: "onClick": [{"target": "Canvas/Menu", "component": "QX_UIManager",
+// "method": "StartGame"}, {"target": "Canvas/Menu", "component": "GameObject",
+// "method": "SetActive", "argument": false}]. A call without "argument" passes the
+// value given to Invoke.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/core/Reflection.h"
+
+namespace rt {
+
+struct PersistentCall {
+    Ref<GameObject> target;
+    std::string component;  // class name, "GameObject" for the object itself, or empty: any
+    std::string method;
+    Value argument;
+    bool usesArgument = false;  // a fixed argument was given in content
+};
+
+class HookEvent {
+public:
+    void Invoke(const Value& arg = {});
+    uint64_t AddListener(std::function<void(const Value&)> fn);
+    void RemoveListener(uint64_t id);
+    void RemoveAllListeners();  // the design-time calls stay
+    void AddPersistentCall(PersistentCall call) { calls.push_back(std::move(call)); }
+    const std::vector<PersistentCall>& persistentCalls() const { return calls; }
+    size_t listenerCount() const { return listeners.size(); }
+
+private:
+    friend struct FieldCodec<HookEvent>;
+    struct Listener {
+        uint64_t id;
+        std::function<void(const Value&)> fn;
+    };
+    std::vector<PersistentCall> calls;
+    std::vector<Listener> listeners;
+    uint64_t lastId = 0;
+};
+
+template <> struct FieldCodec<HookEvent> {
+    static constexpr FieldKind kind = FieldKind::HookEvent;
+    static bool Read(HookEvent& v, const Json& j, ReadContext& ctx);
+    static Json Write(const HookEvent& v);
+    // Copies carry the design-time calls (targets remapped), never listeners.
+    static void Copy(HookEvent& dst, const HookEvent& src, const CopyContext& ctx);
+};
+
+// Calls `method` by name on `component` (via its table), or on the object itself
+// for "SetActive". Logs an error when there is no such method.
+bool CallByName(GameObject& target, const std::string& component, const std::string& method, const Value& arg);
+
+}  // namespace rt
