@@ -22,9 +22,11 @@ namespace rt {
 
 namespace {
 
-// Contacts closer than this count as touching; Bullet keeps points a little
-// beyond it until they break.
+// The largest collision margin of boxes.
 constexpr float kMaxMargin = 0.04f;
+// Teleports farther or turning more than this drop the body's cached contacts.
+constexpr float kJump = 0.25f;
+constexpr float kJumpTurn = 0.9990482f;  // cos(5°/2): a quaternion dot product
 
 const ObjectTag* TagOf(const btCollisionObject* o) {
     return o ? static_cast<const ObjectTag*>(o->getUserPointer()) : nullptr;
@@ -524,6 +526,16 @@ Quat PhysicsWorld::Rotation(BodyId id) const {
 
 void PhysicsWorld::Teleport(BodyId id, Vec3 position, Quat rotation) {
     BodyRecord& b = s->BodyOrDie(id, "Teleport");
+    // A jump drops the body's cached contacts: Bullet keeps a stale point that a
+    // move along its normal carried right through the other shape.
+    const btTransform before = s->BodyFrame(b);
+    const bool jump = (before.getOrigin() - ToBt(position)).length2() > kJump * kJump ||
+                      std::abs(glm::dot(FromBt(before.getRotation()), glm::normalize(rotation))) < kJumpTurn;
+    if (jump) {
+        btOverlappingPairCache* cache = s->world->getPairCache();
+        if (b.rigidInWorld) cache->cleanProxyFromPairs(b.rigid->getBroadphaseHandle(), s->dispatcher.get());
+        if (b.sensorInWorld) cache->cleanProxyFromPairs(b.sensor->getBroadphaseHandle(), s->dispatcher.get());
+    }
     b.def.position = position;
     b.def.rotation = glm::normalize(rotation);
     const btTransform com = s->CenterOfMassFrame(b);
