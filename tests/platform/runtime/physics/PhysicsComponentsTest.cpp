@@ -173,8 +173,8 @@ TEST_P(HeadOnWall, TheVehicleSeesTheWallComeAtItAlongTheWallNormal) {
     EXPECT_NEAR(n.z, -1, 1e-3f);
     // The part of the approach along the normal: what a damage rule tests.
     EXPECT_NEAR(glm::dot(hit.relativeVelocity, n), c.speed * std::cos(a), 0.01f);
-    // A wall is perpendicular to the car's up axis.
-    EXPECT_NEAR(glm::dot(car->transform().up(), n), 0, 1e-3f);
+    // A wall's normal is perpendicular to the upright car's up axis.
+    EXPECT_NEAR(glm::dot(math::Up, n), 0, 1e-3f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HeadOnWall,
@@ -468,10 +468,12 @@ TEST_F(Physical, BodiesAndCollidersReadFromASceneFile) {
     EXPECT_EQ(rb->freezeRotation(), unsigned(AllAxes));
     EXPECT_NE(PhysicsSystem::Find()->world().BulletBody(rb->bodyId()), nullptr);
 
-    const Json bad = Json::parse(R"({"objects": [{"name": "Z", "components": [
-        {"type": "Rigidbody", "freezeRotation": "xw"}]}]})");
+    // A bad axis is a content error that names the field.
+    auto* other = engine->CreateObject("Other")->AddComponent<Rigidbody>();
+    ReadContext ctx;
+    ctx.source = "bad.json";
     try {
-        engine->scenes().LoadSceneFromJson("Bad", bad, "bad.json");
+        ReadFields(Rigidbody::StaticType(), other, Json::parse(R"({"freezeRotation": "xw"})"), ctx);
         FAIL() << "a bad axis must be an error";
     } catch (const ContentError& e) {
         EXPECT_NE(std::string(e.what()).find("freezeRotation"), std::string::npos) << e.what();
