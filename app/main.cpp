@@ -16,6 +16,8 @@
 #include "platform/runtime/core/Random.h"
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/core/Types.h"
+#include "platform/runtime/services/Http.h"
+#include "services/remote/MainRemoteManager.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ struct Options {
     std::string dataDir;
     std::string logFile;
     std::string assetsDir = DEADAXLE_ASSETS_DIR;
+    RemoteAddresses remote;  // --settings-url and the promotion addresses
 };
 
 std::filesystem::path DefaultDataFolder() {
@@ -38,7 +41,10 @@ std::filesystem::path DefaultDataFolder() {
     return std::filesystem::path(home ? home : ".") / ".local" / "share" / "deadaxle";
 }
 
-void RegisterAllTypes() { rt::RegisterCoreTypes(); }
+void RegisterAllTypes() {
+    rt::RegisterCoreTypes();
+    RegisterRemoteTypes();
+}
 
 int RunGame(const Options& opt) {
     const std::filesystem::path dataDir = opt.dataDir.empty() ? DefaultDataFolder() : std::filesystem::path(opt.dataDir);
@@ -52,6 +58,7 @@ int RunGame(const Options& opt) {
     rt::Application::SetHeadless(opt.headless);
     if (opt.seedSet) rt::Random::Seed(opt.seed);
     RegisterAllTypes();
+    MainRemoteManager::OverrideAddresses(opt.remote);
 
     rt::EngineConfig cfg;
     cfg.assetsDir = opt.assetsDir;
@@ -59,6 +66,7 @@ int RunGame(const Options& opt) {
     std::optional<rt::Engine> engine;
     try {
         engine.emplace(cfg);
+        engine->AddSystem(std::make_unique<rt::HttpSystem>());
         const auto& build = engine->project().buildList();
         const std::string scene = !opt.scene.empty() ? opt.scene : (build.empty() ? std::string() : build.front());
         if (scene.empty()) {
@@ -78,8 +86,13 @@ int RunGame(const Options& opt) {
         engine->Frame();
         if (opt.frames > 0 && engine->time().frameCount >= opt.frames) break;
         if (opt.maxSeconds > 0 && engine->time().time >= opt.maxSeconds) break;
-        // Without a fixed frame time a headless run keeps to real time.
+        // Without a fixed frame time a headless run keeps to real time. With one it
+        // runs as fast as it can, except while a request is in flight: then frames
+        // keep to real time too, so replies arrive after as much game time as they
+        // take, and a run against a backend goes the same way on any machine.
         if (!cfg.fixedFrameTime) std::this_thread::sleep_until(frameStart + frameBudget);
+        else if (rt::Http::InFlight() > 0)
+            std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(*cfg.fixedFrameTime));
     }
     engine.reset();
     rt::log::CloseFile();
@@ -102,6 +115,16 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", opt.dataDir, "The player's data folder (store, log)");
     app.add_option("--log", opt.logFile, "Write the log to this file");
     app.add_option("--assets", opt.assetsDir, "The assets folder")->check(CLI::ExistingDirectory);
+    const CLI::Validator httpAddress(
+        [](const std::string& url) -> std::string {
+            return url.starts_with("http://") || url.starts_with("https://") ? "" : "expected an http:// or https:// address";
+        },
+        "URL");
+    app.add_option("--settings-url", opt.remote.settings, "Address of the remote settings document")->check(httpAddress);
+    app.add_option("--local-promo-url", opt.remote.localPromo, "Address of the fixed promotion document")
+        ->check(httpAddress);
+    app.add_option("--random-promo-url", opt.remote.randomPromo, "Address of the random promotion document")
+        ->check(httpAddress);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

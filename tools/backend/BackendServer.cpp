@@ -169,7 +169,15 @@ int BackendServer::Start(int port) {
 
     http = std::make_unique<httplib::Server>();
     http->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
-    http->set_keep_alive_timeout(2);
+    // One request per connection: a connection kept open would hold Stop back
+    // until its keep-alive time ran out.
+    http->set_keep_alive_max_count(1);
+    // The port may be taken again right after a stop, but never shared with a
+    // second backend (the library's default would allow that with SO_REUSEPORT).
+    http->set_socket_options([](int sock) {
+        const int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     const bool bound = port == 0 ? (port = http->bind_to_any_port("127.0.0.1")) > 0
                                  : http->bind_to_port("127.0.0.1", port);
     if (!bound) {

@@ -45,8 +45,8 @@ TEST(RemoteDocument, RecordsStartEmptyAndAbsentMembersKeepThatDefault) {
     for (const auto& [member, value] : emptyValues.items()) {
         EXPECT_TRUE(value == false || value == 0 || value == "") << member << " = " << value;
     }
-    for (const auto& [member, value] : Written(MRM_LocalPromo{}).items())
-        EXPECT_TRUE(value == false || value == "") << member;
+    const rt::Json emptyPromo = Written(MRM_LocalPromo{});
+    for (const auto& [member, value] : emptyPromo.items()) EXPECT_TRUE(value == false || value == "") << member;
 
     // A settings document read by the local promotion fetch: every slot off, no texts.
     MRM_JsonDataClass doc;

@@ -208,7 +208,9 @@ TEST_F(RemoteManager, FirstStartCountsTheSessionFetchesAtThreeSecondsAndStoresTh
         }
         EXPECT_EQ(StoredKeys().size(), 30u + 2u + (c.countryPromo ? 1u : 0u)) << "30 settings, Session, SavedGameRemote";
         EXPECT_TRUE(log.Contains(c.promoLog));
-        if (c.block == "TR") EXPECT_EQ(m.LocalPromojsonUrl, server->Url("/promo/global.json"));
+        if (c.block == "TR") {
+            EXPECT_EQ(m.LocalPromojsonUrl, server->Url("/promo/global.json")) << "GlobalPromoActive";
+        }
     }
 }
 
@@ -283,7 +285,7 @@ TEST_F(RemoteManager, WithoutNetworkOrStoredCopyTheDesignValuesHoldAndEveryFailu
     std::vector<double> failures;
     for (int i = 0; i < 3; ++i) {
         failures.push_back(RunUntil([&] { return m.CountDownforTryAgainGameSettings == 60; }, 300));
-        Frame();
+        RunUntil([&] { return m.CountDownforTryAgainGameSettings != 60; }, 300);
     }
     EXPECT_NEAR(failures[0], 3.02, 0.05);
     EXPECT_NEAR(failures[1] - failures[0], 62.02, 0.05);
@@ -375,7 +377,7 @@ TEST_F(RemoteManager, StartAdsCopiesTheTemplateAtSevenSeconds) {
     auto copies = [&] {
         size_t n = 0;
         for (rt::GameObject* o : engine->Objects())
-            if (o->name().starts_with("AdsProbe")) ++n;
+            if (o->name.starts_with("AdsProbe")) ++n;
         return n;
     };
     RunTo(6.98);

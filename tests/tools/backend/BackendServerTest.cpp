@@ -202,6 +202,24 @@ TEST(Backend, SlowRepliesComeLateAndStopDoesNotWaitForThem) {
     client.join();
 }
 
+TEST(Backend, APortIsNeverSharedButCanBeTakenAgainAfterAStop) {
+    BackendServer first({.root = kRoot});
+    const int port = first.Start();
+    ASSERT_GT(port, 0);
+    EXPECT_EQ(Get(port, "/settings.json").status, 200);
+    for (Fault fault : {Fault::None, Fault::Drop}) {
+        BackendServer second({.root = kRoot, .fault = fault});
+        EXPECT_EQ(second.Start(port), 0) << FaultName(fault) << ": the port is taken";
+    }
+    // Both kinds of listener take the port back from each other at once.
+    for (Fault fault : {Fault::Drop, Fault::None, Fault::Drop}) {
+        first.Stop();
+        first.options().fault = fault;
+        EXPECT_EQ(first.Start(port), port) << FaultName(fault);
+        EXPECT_EQ(Get(port, "/settings.json").status, fault == Fault::Drop ? 0 : 200);
+    }
+}
+
 TEST(Backend, FaultNamesRoundTrip) {
     for (const char* name : {"none", "slow", "500", "garbage", "truncate", "redirect-loop", "drop"}) {
         const auto fault = ParseFault(name);
