@@ -13,6 +13,7 @@
 #include "platform/runtime/core/Component.h"
 #include "platform/runtime/core/GameObject.h"
 #include "platform/runtime/core/Time.h"
+#include "platform/runtime/services/PrefsStore.h"
 #include "platform/runtime/ui/UiWindowGlue.h"
 #include "platform/runtime/ui/UiRenderer.h"
 
@@ -298,9 +299,22 @@ void DevOverlay::Draw(SDL_Window* window) {
                 ImGui::EndTabItem();
             }
             if (ImGui::BeginTabItem("Store")) {
-                // GAP: the persistent key-value store is not in the runtime yet; its
-                // keys are listed here once it is.
-                ImGui::TextWrapped("The persistent store is not available in this build.");
+                PrefsStore& store = Prefs::Store();
+                ImGui::TextWrapped("%s%s", store.file().string().c_str(), store.inMemory() ? " (in memory only)" : "");
+                if (ImGui::BeginTable("prefs", 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_Resizable)) {
+                    for (const PrefEntry& e : store.Entries()) {
+                        ImGui::TableNextRow();
+                        ImGui::TableNextColumn();
+                        ImGui::TextUnformatted(e.key.c_str());
+                        ImGui::TableNextColumn();
+                        ImGui::TextUnformatted(PrefKindName(e.kind));
+                        ImGui::TableNextColumn();
+                        if (const int* i = std::get_if<int>(&e.value)) ImGui::Text("%d", *i);
+                        else if (const float* f = std::get_if<float>(&e.value)) ImGui::Text("%g", double(*f));
+                        else ImGui::TextUnformatted(std::get<std::string>(e.value).c_str());
+                    }
+                    ImGui::EndTable();
+                }
                 ImGui::EndTabItem();
             }
             ImGui::EndTabBar();
