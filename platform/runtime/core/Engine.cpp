@@ -18,6 +18,10 @@ namespace {
 thread_local Engine* current = nullptr;
 
 Behaviour* AsBehaviour(Component* c) { return dynamic_cast<Behaviour*>(c); }
+
+// Delays arrive as floats: 0.1f is a little more than 0.1, and a wait of 0.1 s must
+// end after five frames of 0.02 s.
+constexpr double kTimeTolerance = 1e-6;
 }  // namespace
 
 struct Engine::Invocation {
@@ -583,8 +587,8 @@ void Engine::RunRoutines(bool fixedPhase) {
             switch (w.kind) {
             case WaitState::Kind::None:
             case WaitState::Kind::NextFrame: ready = true; break;
-            case WaitState::Kind::GameSeconds: ready = clock.time >= w.until - 1e-9; break;
-            case WaitState::Kind::RealSeconds: ready = clock.unscaledTime >= w.until - 1e-9; break;
+            case WaitState::Kind::GameSeconds: ready = clock.time >= w.until - kTimeTolerance; break;
+            case WaitState::Kind::RealSeconds: ready = clock.unscaledTime >= w.until - kTimeTolerance; break;
             case WaitState::Kind::Until: {
                 Behaviour* b = s->owner.Get();
                 try {
@@ -640,7 +644,7 @@ void Engine::RunInvocations() {
             inv->cancelled = true;
             continue;
         }
-        if (clock.frameCount <= inv->frame || clock.time < inv->due - 1e-9) continue;
+        if (clock.frameCount <= inv->frame || clock.time < inv->due - kTimeTolerance) continue;
         if (inv->repeat > 0) inv->due += inv->repeat;
         else inv->cancelled = true;
         const MethodInfo* m = b->Type().FindMethod(inv->method);
@@ -651,7 +655,7 @@ void Engine::RunInvocations() {
 
     for (size_t i = 0; i < delayedDestroys.size();) {
         DelayedDestroy& d = delayedDestroys[i];
-        if (clock.time >= d.due - 1e-9) {
+        if (clock.time >= d.due - kTimeTolerance) {
             if (GameObject* o = d.object.Get()) Destroy(o);
             if (Component* c = d.component.Get()) Destroy(c);
             delayedDestroys.erase(delayedDestroys.begin() + long(i));

@@ -7,6 +7,10 @@
 //       light->SetEnabled(false);
 //   }
 //   StartRoutine(Blink());
+//
+// GCC 12 destroys a capturing lambda twice when the lambda is a temporary inside a
+// co_await expression: bind it to a named std::function first, then pass that to
+// WaitUntil.
 #pragma once
 
 #include <coroutine>
@@ -87,83 +91,43 @@ private:
 };
 
 namespace detail {
-// Records the wait in the suspending coroutine's promise.
-template <typename Fill> struct WaitAwaiter {
-    Fill fill;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) { fill(h.promise().wait); }
-    void await_resume() const noexcept {}
-};
 void StampSuspension(WaitState& w);
 double GameTimeNow();
 double RealTimeNow();
 }  // namespace detail
 
+// What co_await takes: the wait is worked out when the awaiter is made and handed
+// to the suspending sequence's promise.
+struct Wait {
+    WaitState state;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) {
+        h.promise().wait = std::move(state);
+        detail::StampSuspension(h.promise().wait);
+    }
+    void await_resume() const noexcept {}
+};
+
 // Waits `seconds` of game time; frozen while the time scale is 0.
-inline auto WaitForSeconds(float seconds) {
-    auto fill = [seconds](WaitState& w) {
-        w = {};
-        w.kind = WaitState::Kind::GameSeconds;
-        w.until = detail::GameTimeNow() + seconds;
-        detail::StampSuspension(w);
-    };
-    return detail::WaitAwaiter<decltype(fill)>{fill};
-}
+Wait WaitForSeconds(float seconds);
 // Waits `seconds` of real time, whatever the time scale.
-inline auto WaitForRealSeconds(float seconds) {
-    auto fill = [seconds](WaitState& w) {
-        w = {};
-        w.kind = WaitState::Kind::RealSeconds;
-        w.until = detail::RealTimeNow() + seconds;
-        detail::StampSuspension(w);
-    };
-    return detail::WaitAwaiter<decltype(fill)>{fill};
-}
+Wait WaitForRealSeconds(float seconds);
 // Resumes in the next frame's sequence phase.
-inline auto NextFrame() {
-    auto fill = [](WaitState& w) {
-        w = {};
-        w.kind = WaitState::Kind::NextFrame;
-        detail::StampSuspension(w);
-    };
-    return detail::WaitAwaiter<decltype(fill)>{fill};
-}
+Wait NextFrame();
 // Resumes after the next physics step.
-inline auto WaitForFixedStep() {
-    auto fill = [](WaitState& w) {
-        w = {};
-        w.kind = WaitState::Kind::FixedStep;
-        detail::StampSuspension(w);
-    };
-    return detail::WaitAwaiter<decltype(fill)>{fill};
-}
+Wait WaitForFixedStep();
 // Resumes in the first frame in which `condition` holds (checked once per frame).
-inline auto WaitUntil(std::function<bool()> condition) {
-    auto fill = [c = std::move(condition)](WaitState& w) mutable {
-        w = {};
-        w.kind = WaitState::Kind::Until;
-        w.condition = std::move(c);
-        detail::StampSuspension(w);
-    };
-    return detail::WaitAwaiter<decltype(fill)>{std::move(fill)};
-}
+Wait WaitUntil(std::function<bool()> condition);
 // Resumes once the operation is done.
-inline auto WaitFor(std::shared_ptr<const AsyncOperation> op) {
-    auto fill = [op = std::move(op)](WaitState& w) mutable {
-        w = {};
-        w.kind = WaitState::Kind::Operation;
-        w.operation = std::move(op);
-        detail::StampSuspension(w);
-    };
-    return detail::WaitAwaiter<decltype(fill)>{std::move(fill)};
-}
-template <typename Op, typename = std::enable_if_t<std::is_base_of_v<AsyncOperation, Op>>>
-inline auto operator co_await(std::shared_ptr<Op> op) {
-    return WaitFor(std::shared_ptr<const AsyncOperation>(std::move(op)));
-}
+Wait WaitFor(std::shared_ptr<const AsyncOperation> op);
 // Waits until another sequence has ended.
-auto WaitFor(const RoutineHandle& other) -> decltype(WaitFor(std::shared_ptr<const AsyncOperation>()));
-inline auto operator co_await(const RoutineHandle& other) { return WaitFor(other); }
+Wait WaitFor(const RoutineHandle& other);
+
+template <typename Op, typename = std::enable_if_t<std::is_base_of_v<AsyncOperation, Op>>>
+inline Wait operator co_await(const std::shared_ptr<Op>& op) {
+    return WaitFor(std::shared_ptr<const AsyncOperation>(op));
+}
+inline Wait operator co_await(const RoutineHandle& other) { return WaitFor(other); }
 
 }  // namespace rt
 

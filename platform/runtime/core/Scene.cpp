@@ -375,8 +375,7 @@ SceneManager::SceneManager(Engine& e) : engine(e) {
 }
 
 SceneManager::~SceneManager() {
-    for (auto& p : pending)
-        for (GameObject* o : p->roots) engine.DestroyImmediate(o);
+    for (auto& p : pending) Discard(*p);
 }
 
 Scene& SceneManager::GetActiveScene() { return *active; }
@@ -462,7 +461,7 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(int buildIndex)
 
 void SceneManager::LoadSceneNow(std::string_view name) {
     auto load = StartLoad(std::string(name), engine.project().BuildIndexOf(name));
-    BuildSome(engine, *this, *load, 0);
+    BuildNowOrDiscard(*load);
     SwitchTo(std::move(load->scene), load->roots);
 }
 
@@ -470,8 +469,23 @@ void SceneManager::LoadSceneFromJson(std::string name, const Json& document, std
     auto load = StartLoad(std::move(name), -1);
     load->document = document;
     load->source = std::move(source);
-    BuildSome(engine, *this, *load, 0);
+    BuildNowOrDiscard(*load);
     SwitchTo(std::move(load->scene), load->roots);
+}
+
+void SceneManager::BuildNowOrDiscard(PendingLoad& load) {
+    try {
+        BuildSome(engine, *this, load, 0);
+    } catch (...) {
+        Discard(load);
+        throw;
+    }
+}
+
+void SceneManager::Discard(PendingLoad& load) {
+    // Everything built so far belongs to the unloaded scene, roots or not.
+    engine.DestroySceneObjects(*load.scene);
+    load.roots.clear();
 }
 
 static bool BuildSome(Engine& engine, SceneManager& sm, SceneManager::PendingLoad& load, size_t budget) {
@@ -547,8 +561,7 @@ void SceneManager::AdvanceLoads() {
             BuildSome(engine, *this, load, std::max<size_t>(1, load.objects.size() / 8));
         } catch (const ContentError& e) {
             log::Error("Scene {} could not be loaded: {}", load.name, e.what());
-            for (GameObject* o : load.roots) engine.DestroyImmediate(o);
-            load.roots.clear();
+            Discard(load);
             load.op->failed = true;
             load.op->done = true;
             pending.erase(pending.begin() + long(i));
@@ -565,7 +578,9 @@ void SceneManager::ProcessPending() {
                 BuildSome(engine, *this, load, 0);
             } catch (const ContentError& e) {
                 log::Error("Scene {} could not be loaded: {}", load.name, e.what());
-                for (GameObject* o : load.roots) engine.DestroyImmediate(o);
+                Discard(load);
+                load.op->failed = true;
+                load.op->done = true;
                 pending.erase(pending.begin() + long(i));
                 --i;
                 continue;

@@ -122,6 +122,8 @@ public:
 
 private:
     void SwitchTo(std::unique_ptr<Scene> scene, std::vector<GameObject*> roots);
+    void BuildNowOrDiscard(PendingLoad& load);
+    void Discard(PendingLoad& load);
     std::unique_ptr<PendingLoad> StartLoad(std::string name, int buildIndex);
 
     Engine& engine;

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "platform/runtime/core/HookEvent.h"
+#include "platform/runtime/core/Log.h"
+#include "platform/runtime/core/Types.h"
+#include "tests/platform/runtime/core/Recorder.h"
+
+namespace rt::test {
+namespace {
+
+class Calls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterCoreTypes();
+        Recorder::StaticType();
+        Journal().clear();
+        host = engine.CreateObject("host");
+        rec = host->AddComponent<Recorder>();
+    }
+    Engine engine;
+    GameObject* host = nullptr;
+    Recorder* rec = nullptr;
+};
+
+TEST_F(Calls, MessagesReachEveryReceiverAndAMissingRequiredOneIsAnError) {
+    Recorder* second = host->AddComponent<Recorder>();
+    second->SetEnabled(false);  // disabled behaviours still receive messages
+    LogCapture log;
+    host->SendMessage("HitWith", 3);
+    EXPECT_EQ(rec->hits, 3);
+    EXPECT_EQ(second->hits, 3);
+    host->SendMessage("Hit", 7);  // a method without argument ignores the one given
+    EXPECT_EQ(rec->hits, 4);
+    EXPECT_EQ(log.Errors(), 0u);
+
+    host->SendMessage("Nobody", {}, false);
+    EXPECT_EQ(log.Errors(), 0u) << "no receiver is fine when none is required";
+    host->SendMessage("Nobody");
+    EXPECT_TRUE(log.Contains("SendMessage Nobody has no receiver!"));
+
+    host->SetActive(false);
+    host->SendMessage("Hit");
+    EXPECT_EQ(rec->hits, 4) << "inactive objects get no messages";
+}
+
+TEST_F(Calls, DelayedCallsByNameFollowGameTimeAndCanBeCancelled) {
+    rec->Invoke("Hit", 0.1f);
+    EXPECT_TRUE(rec->IsInvoking("Hit"));
+    Time::SetTimeScale(0);
+    for (int i = 0; i < 20; ++i) engine.Frame(0.02);
+    EXPECT_EQ(rec->hits, 0) << "time scale 0 holds delayed calls";
+    Time::SetTimeScale(1);
+    for (int i = 0; i < 5; ++i) engine.Frame(0.02);
+    EXPECT_EQ(rec->hits, 1);
+    EXPECT_FALSE(rec->IsInvoking("Hit"));
+
+    rec->Invoke("Hit", 0.1f);
+    rec->CancelInvoke("Hit");
+    for (int i = 0; i < 10; ++i) engine.Frame(0.02);
+    EXPECT_EQ(rec->hits, 1);
+
+    rec->InvokeRepeating("Hit", 0.0f, 0.1f);
+    for (int i = 0; i < 25; ++i) engine.Frame(0.02);
+    EXPECT_EQ(rec->hits, 1 + 6) << "at 0.32, then every 0.1 s up to 0.8";
+    rec->CancelInvoke();
+    EXPECT_FALSE(rec->IsInvoking());
+
+    LogCapture log;
+    rec->Invoke("NoSuchMethod", 0.1f);
+    EXPECT_TRUE(log.Contains("Trying to Invoke method: Recorder.NoSuchMethod couldn't be called."));
+}
+
+TEST_F(Calls, DelayedCallsEndWithTheirBehaviour) {
+    rec->Invoke("Hit", 0.05f);
+    engine.Destroy(host);
+    for (int i = 0; i < 10; ++i) engine.Frame(0.02);
+    EXPECT_EQ(TakeJournal().back(), "r.OnDestroy");
+}
+
+TEST(GameEvents, HandlersRunInOrderAndMayUnsubscribeDuringARaise) {
+    Event<int> event;
+    std::vector<std::string> calls;
+    uint64_t second = 0;
+    event.Subscribe([&](int v) { calls.push_back("first " + std::to_string(v)); });
+    second = event.Subscribe([&](int) {
+        calls.push_back("second");
+        event.Unsubscribe(second);  // itself
+    });
+    uint64_t third = event.Subscribe([&](int) { calls.push_back("third"); });
+    event.Subscribe([&](int) {
+        calls.push_back("fourth");
+        event.Subscribe([&](int) { calls.push_back("added"); });
+    });
+    // A handler that removes a later one: the later one is not called.
+    struct Remover {
+        Event<int>* e;
+        uint64_t victim;
+        void Handle(int) { e->Unsubscribe(victim); }
+    };
+    Event<int> other;
+    std::vector<int> got;
+    uint64_t victim = 0;
+    Remover remover{&other, 0};
+    other.Subscribe(&remover, &Remover::Handle);
+    victim = other.Subscribe([&](int v) { got.push_back(v); });
+    remover.victim = victim;
+
+    event.Raise(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first 1", "second", "third", "fourth"}));
+    calls.clear();
+    event.Unsubscribe(third);
+    event.Raise(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first 2", "fourth", "added"}));
+
+    other.Raise(5);
+    EXPECT_TRUE(got.empty()) << "a handler removed earlier in the raise is not called";
+    other.Unsubscribe(&remover, &Remover::Handle);
+    EXPECT_EQ(other.Count(), 0u);
+}
+
+TEST_F(Calls, HookEventKeepsDesignTimeCallsWhenListenersAreRemoved) {
+    HookEvent hook;
+    ReadContext ctx;
+    ctx.source = "test";
+    GameObject* target = engine.CreateObject("Target");
+    Recorder* t = target->AddComponent<Recorder>();
+    ctx.findObject = [&](std::string_view) { return target; };
+    ASSERT_TRUE(FieldCodec<HookEvent>::Read(
+        hook, Json::parse(R"([{"target": "Target", "component": "Recorder", "method": "HitWith", "argument": 2},
+                              {"target": "Target", "component": "GameObject", "method": "SetActive", "argument": true}])"),
+        ctx));
+    ctx.ResolveDeferred();
+    int runtime = 0;
+    hook.AddListener([&](const Value&) { ++runtime; });
+    hook.Invoke();
+    EXPECT_EQ(t->hits, 2);
+    EXPECT_EQ(runtime, 1);
+    hook.RemoveAllListeners();
+    hook.Invoke();
+    EXPECT_EQ(t->hits, 4) << "design-time calls stay";
+    EXPECT_EQ(runtime, 1);
+
+    ReadContext strict;
+    strict.source = "scene.json";
+    EXPECT_THROW(FieldCodec<HookEvent>::Read(hook, Json::parse(R"([{"target": "X", "component": "Recorder", "method": "Nope"}])"),
+                                             strict),
+                 ContentError);
+}
+
+}  // namespace
+}  // namespace rt::test

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/runtime/core/Log.h"
+#include "platform/runtime/core/Scene.h"
+#include "platform/runtime/core/Types.h"
+#include "tests/platform/runtime/core/Recorder.h"
+
+namespace rt::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+EngineConfig DataConfig() {
+    EngineConfig cfg;
+    cfg.assetsDir = std::filesystem::path(DEADAXLE_TEST_DATA_DIR) / "data";
+    return cfg;
+}
+
+class Scenes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterCoreTypes();
+        Recorder::StaticType();
+        Journal().clear();
+    }
+    Engine engine{DataConfig()};
+};
+
+TEST_F(Scenes, SwitchRunsTheOldScenesDisableAndDestroyBeforeTheNewScenesAwake) {
+    engine.scenes().LoadSceneNow("Alpha");
+    engine.Frame(0.02);
+    EXPECT_EQ(engine.scenes().GetActiveScene().name(), "Alpha");
+    EXPECT_EQ(engine.scenes().GetActiveScene().buildIndex(), 0);
+    TakeJournal();
+    std::string changedFrom;
+    engine.scenes().activeSceneChanged.Subscribe([&](const std::string& old, Scene&) { changedFrom = old; });
+    engine.scenes().LoadScene(1);
+    EXPECT_EQ(engine.scenes().GetActiveScene().name(), "Alpha") << "the switch waits for the end of the frame";
+    engine.Frame(0.02);
+    EXPECT_EQ(TakeJournal(), (Lines{"a.Update", "a.OnDisable", "a.OnDestroy", "b.Awake", "b.OnEnable", "crate.Awake",
+                                    "crate.OnEnable", "lid1.Awake", "lid1.OnEnable"}));
+    EXPECT_EQ(changedFrom, "Alpha");
+    EXPECT_EQ(engine.scenes().GetActiveScene().buildIndex(), 1);
+    GameObject* crate = engine.Find("Crate1");
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->tag, "Enemy");
+    EXPECT_EQ(crate->layer, 9);
+    EXPECT_EQ(crate->transform().Find("Lid")->position(), Vec3(3, 1, 0));
+}
+
+TEST_F(Scenes, ObjectsKeptAcrossLoadsLiveOn) {
+    engine.scenes().LoadSceneNow("Alpha");
+    GameObject* keeper = engine.CreateObject("Keeper");
+    keeper->AddComponent<Recorder>()->label = "k";
+    engine.DontDestroyOnLoad(keeper);
+    Ref<GameObject> a(engine.Find("A")), k(keeper);
+    engine.scenes().LoadScene("Beta");
+    engine.Frame(0.02);
+    EXPECT_FALSE(a);
+    ASSERT_TRUE(k);
+    EXPECT_EQ(k->scene(), &engine.scenes().DontDestroyOnLoadScene());
+    EXPECT_EQ(engine.FindObjectOfType<Recorder>(), keeper->GetComponent<Recorder>()) << "found in loaded scenes";
+}
+
+TEST_F(Scenes, ASceneCanExtendAnotherAndOverrideItsObjects) {
+    engine.scenes().LoadSceneNow("Arena_Child");
+    ASSERT_EQ(engine.scenes().GetActiveScene().GetRootGameObjects().size(), 2u);
+    EXPECT_EQ(engine.Find("Ground"), nullptr) << "overridden to inactive";
+    EXPECT_NE(engine.Find("Wave"), nullptr);
+}
+
+TEST_F(Scenes, AsyncLoadReportsProgressAndSwitchesWhenBuilt) {
+    engine.scenes().LoadSceneNow("Alpha");
+    auto op = engine.scenes().LoadSceneAsync("Beta");
+    op->allowSceneActivation = false;
+    std::vector<float> progress;
+    for (int i = 0; i < 6; ++i) {
+        engine.Frame(0.02);
+        progress.push_back(op->Progress());
+    }
+    EXPECT_FALSE(op->IsDone());
+    EXPECT_FLOAT_EQ(progress.back(), 0.9f);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_LT(progress.front(), 0.9f);
+    EXPECT_EQ(engine.scenes().GetActiveScene().name(), "Alpha");
+    op->allowSceneActivation = true;
+    engine.Frame(0.02);
+    EXPECT_TRUE(op->IsDone());
+    EXPECT_EQ(engine.scenes().GetActiveScene().name(), "Beta");
+}
+
+TEST_F(Scenes, BrokenContentNamesTheFileAndTheJsonPath) {
+    struct Case {
+        const char* scene;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Broken", "Broken.json: objects[1].components[0].label: expected a text"},
+        {"Missing", "Missing.json: no such scene"},
+    };
+    for (const Case& c : cases) {
+        try {
+            engine.scenes().LoadSceneNow(c.scene);
+            ADD_FAILURE() << c.scene << " loaded";
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
+    }
+    const std::pair<Json, const char*> docs[] = {
+        {Json::parse(R"({"objects": [{"components": [{"type": "NoSuchClass"}]}]})"), "objects[0].components[0]: unknown component class \"NoSuchClass\""},
+        {Json::parse(R"({"objects": [{"components": [{"type": "Recorder", "colour": 1}]}]})"), "objects[0].components[0].colour: Recorder has no field \"colour\""},
+        {Json::parse(R"({"objects": [{"tag": "Boss"}]})"), "objects[0].tag: unknown tag \"Boss\""},
+        {Json::parse(R"({"objects": [{"template": "NoSuchTemplate"}]})"), "NoSuchTemplate.json: no such template"},
+        {Json::parse(R"({"objects": [{"nmae": "typo"}]})"), "objects[0].nmae: unknown key"},
+    };
+    for (const auto& [doc, expected] : docs) {
+        try {
+            engine.scenes().LoadSceneFromJson("Inline", doc, "inline.json");
+            ADD_FAILURE() << doc.dump() << " loaded";
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+        }
+    }
+    // A queued load of a broken scene logs the error and keeps the current scene.
+    engine.scenes().LoadSceneNow("Alpha");
+    LogCapture log;
+    engine.scenes().LoadScene("Broken");
+    engine.Frame(0.02);
+    EXPECT_EQ(engine.scenes().GetActiveScene().name(), "Alpha");
+    EXPECT_TRUE(log.Contains("Scene Broken could not be loaded"));
+    EXPECT_NE(engine.Find("A"), nullptr);
+}
+
+TEST_F(Scenes, ProjectTableGivesLayersTagsAndTheCollisionMatrix) {
+    Project& p = engine.project();
+    EXPECT_EQ(p.NameToLayer("Enemy"), 9);
+    EXPECT_EQ(p.NameToLayer("Nope"), -1);
+    EXPECT_FALSE(p.LayersCollide(9, 9));
+    EXPECT_TRUE(p.LayersCollide(8, 9));
+    EXPECT_EQ(p.CollisionMaskOf(9) & (1u << 9), 0u);
+    EXPECT_EQ(p.BuildIndexOf("Beta"), 1);
+    EXPECT_TRUE(p.HasTag("Player"));
+}
+
+}  // namespace
+}  // namespace rt::test
