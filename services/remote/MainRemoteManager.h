@@ -75,7 +75,7 @@ public:
     rt::Ref<rt::Text> RewardCountDown;  // shows the rewarded countdown; may be unset
     bool inAppReviewActive = false;
     int inAppReviewSession = 0;
-    bool Update = false;  // the update prompt is on (a field: this class takes no Update callback)
+    bool Update = false;  // the update prompt is on (a field: this class has no per-frame Update)
     bool ForceUpdate = false;
     std::string Version;
     bool GlobalPromoActive = false;
