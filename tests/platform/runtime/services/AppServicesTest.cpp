@@ -5,12 +5,16 @@
 #include <SDL2/SDL_events.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
+#include <thread>
 
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/services/DataFolder.h"
+#include "tests/platform/runtime/services/TempFolder.h"
 
 namespace rt {
 namespace {
@@ -52,6 +56,14 @@ TEST(OpenURL, OnlyHttpAndHttpsAddressesAreOpened) {
     }
 }
 
+// A stand-in link handler that writes its argument count and arguments to
+// $DEADAXLE_LINK_OUT.
+void WriteHandler(const std::filesystem::path& file) {
+    std::ofstream(file) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$DEADAXLE_LINK_OUT.tmp\"\n"
+                           "mv \"$DEADAXLE_LINK_OUT.tmp\" \"$DEADAXLE_LINK_OUT\"\n";
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+}
+
 // Sets an environment variable for the scope and puts the old value back.
 class EnvScope {
 public:
@@ -90,6 +102,33 @@ TEST(DataFolder, FollowsXdgThenHome) {
     EXPECT_EQ(CurrentDataFolder(), "/given");
     Application::SetDataPath({});
     EXPECT_EQ(CurrentDataFolder(), "/data/deadaxle");
+}
+
+// With a window, the link goes to the desktop's handler as one argument, never
+// through a shell: a stand-in xdg-open first in PATH records what it was given.
+TEST(OpenURL, DesktopHandlerGetsTheAddressAsOneArgument) {
+    test::TempFolder dir;
+    WriteHandler(dir / "xdg-open");
+    const std::string path = dir.path().string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
+    EnvScope pathScope("PATH", path.c_str());
+    EnvScope outScope("DEADAXLE_LINK_OUT", (dir / "args").c_str());
+    const std::string url = "https://example.com/a;b&c=$(touch%20pwned)'x'*";
+    ASSERT_TRUE(IsOpenableURL(url));
+
+    Application::SetHeadless(false);
+    const bool opened = OpenURL(url);
+    Application::SetHeadless(true);
+    ASSERT_TRUE(opened);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(dir / "args") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::ifstream in(dir / "args");
+    std::string count, arg;
+    std::getline(in, count);
+    std::getline(in, arg);
+    EXPECT_EQ(count, "1");
+    EXPECT_EQ(arg, url);
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
 }
 
 TEST(Orientation, NamesAndWindowShapes) {
