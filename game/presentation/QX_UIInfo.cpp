@@ -35,8 +35,8 @@ rt::Routine QX_UIInfo::ShowNum(std::string titleText, std::string descriptionTex
     }
     root->gameObject().SetActive(true);
     if (animator) animator->PlayCurrentAgain();
-    title->SetText(titleText);
-    description->SetText(descriptionText);
+    title->text = titleText;
+    description->text = descriptionText;
     float remaining = activeTime;
     while (remaining > 0) {
         remaining -= rt::Time::deltaTime();

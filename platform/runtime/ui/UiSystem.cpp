@@ -13,11 +13,15 @@
 #include "platform/runtime/ui/Slider.h"
 #include "platform/runtime/ui/Text.h"
 #include "platform/runtime/ui/UiRenderer.h"
+#include "platform/runtime/ui/UiWindowGlue.h"
 
 namespace rt {
 
 UiSystem::UiSystem() = default;
-UiSystem::~UiSystem() = default;
+
+UiSystem::~UiSystem() {
+    if (detachWindow) detachWindow();
+}
 
 UiSystem* UiSystem::Get() { return Engine::HasCurrent() ? Engine::Current().GetSystem<UiSystem>() : nullptr; }
 
@@ -321,7 +325,11 @@ void UiSystem::Draw(Vec2 framebufferScale) {
     renderer->Draw(*this, framebufferScale, showSelection ? selected() : nullptr);
 }
 
-void UiSystem::PollInput() {}
+void UiSystem::ReleaseGraphics() { renderer.reset(); }
+
+void UiSystem::PollInput() {
+    if (!detachWindow) detachWindow = ui::AttachToWindow(*this);
+}
 
 void RegisterUiTypes() {
     RectTransform::StaticType();

@@ -113,6 +113,9 @@ public:
     // of the size set by hand.
     void SetWindowSizeSource(std::function<Vec2()> fn) { windowSize = std::move(fn); }
 
+    // Releases the OpenGL objects of the drawing while the context is still current.
+    void ReleaseGraphics();
+
     void PollInput() override;
 
 private:
@@ -130,7 +133,7 @@ private:
     Ref<Selectable> selection;
     bool showSelection = false;  // selection made by keys or controller: draw its outline
     std::unique_ptr<ui::Renderer> renderer;
-    bool attached = false;
+    std::function<void()> detachWindow;  // set once hooked into the window
     friend class ui::Renderer;
 };
 
