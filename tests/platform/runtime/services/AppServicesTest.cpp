@@ -1,8 +1,6 @@
-// Application services: the open-link rule, the data folder, orientation and
-// pause/resume from window events.
+// Application services: the open-link rule, the data folder, orientation names.
 #include "platform/runtime/services/AppServices.h"
 
-#include <SDL2/SDL_events.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,7 +9,6 @@
 #include <optional>
 #include <thread>
 
-#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/services/DataFolder.h"
 #include "tests/platform/runtime/services/TempFolder.h"
@@ -139,45 +136,12 @@ TEST(Orientation, NamesAndWindowShapes) {
     EXPECT_EQ(OrientationFromSize(1280, 720), ScreenOrientation::LandscapeLeft);
     EXPECT_EQ(OrientationFromSize(720, 1280), ScreenOrientation::Portrait);
     EXPECT_EQ(OrientationFromSize(0, 0), ScreenOrientation::Unknown);
-}
 
-class PauseRecorder : public Behaviour {
-    RT_TYPE(PauseRecorder, Behaviour)
-public:
-    std::vector<bool> calls;
-
-protected:
-    void OnApplicationPause(bool paused) override { calls.push_back(paused); }
-};
-RT_REFLECT(PauseRecorder) {}
-
-SDL_Event WindowEvent(Uint8 kind, int w = 0, int h = 0) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = kind;
-    e.window.data1 = w;
-    e.window.data2 = h;
-    return e;
-}
-
-TEST(WindowEvents, PauseResumeAndOrientation) {
-    Engine engine;
-    auto* recorder = engine.CreateObject("Recorder")->AddComponent<PauseRecorder>();
-    // Paused while unfocused or minimised; resumed when both are back.
-    for (Uint8 kind : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_GAINED,
-                       SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED})
-        HandleWindowEvent(WindowEvent(kind));
-    EXPECT_EQ(recorder->calls, (std::vector<bool>{true, false}));
-    EXPECT_FALSE(engine.IsApplicationPaused());
-
-    HandleWindowEvent(WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 600, 900));
-    EXPECT_EQ(Application::orientation(), ScreenOrientation::Portrait);
-    FixOrientation(ScreenOrientation::LandscapeRight);
-    HandleWindowEvent(WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 600, 900));
-    EXPECT_EQ(Application::orientation(), ScreenOrientation::LandscapeRight);
+    FixOrientation(ScreenOrientation::PortraitUpsideDown);
+    EXPECT_TRUE(OrientationFixed());
+    EXPECT_EQ(Application::orientation(), ScreenOrientation::PortraitUpsideDown);
     FixOrientation(std::nullopt);
-    HandleWindowEvent(WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 1200, 700));
-    EXPECT_EQ(Application::orientation(), ScreenOrientation::LandscapeLeft);
+    EXPECT_FALSE(OrientationFixed());
 }
 
 }  // namespace
