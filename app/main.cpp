@@ -17,9 +17,12 @@
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/core/Types.h"
 #include "platform/runtime/audio/AudioSystem.h"
+#include "platform/runtime/services/AppServices.h"
+#include "platform/runtime/services/DataFolder.h"
+#include "platform/runtime/services/Http.h"
+#include "platform/runtime/services/PrefsCommand.h"
 #include "platform/runtime/ui/DevOverlay.h"
 #include "platform/runtime/ui/UiSystem.h"
-#include "platform/runtime/services/Http.h"
 #include "services/remote/MainRemoteManager.h"
 
 namespace {
@@ -36,14 +39,9 @@ struct Options {
     std::string dataDir;
     std::string logFile;
     std::string assetsDir = DEADAXLE_ASSETS_DIR;
+    std::string orientation;
     RemoteAddresses remote;  // --settings-url and the promotion addresses
 };
-
-std::filesystem::path DefaultDataFolder() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "deadaxle";
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home ? home : ".") / ".local" / "share" / "deadaxle";
-}
 
 void RegisterAllTypes() {
     rt::RegisterCoreTypes();
@@ -53,7 +51,7 @@ void RegisterAllTypes() {
 }
 
 int RunGame(const Options& opt) {
-    const std::filesystem::path dataDir = opt.dataDir.empty() ? DefaultDataFolder() : std::filesystem::path(opt.dataDir);
+    const std::filesystem::path dataDir = opt.dataDir.empty() ? rt::DefaultDataFolder() : std::filesystem::path(opt.dataDir);
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (!opt.logFile.empty()) rt::log::OpenSingleFile(opt.logFile);
@@ -62,6 +60,7 @@ int RunGame(const Options& opt) {
     rt::Application::SetVersion(DEADAXLE_VERSION);
     rt::Application::SetDataPath(dataDir);
     rt::Application::SetHeadless(opt.headless);
+    if (!opt.orientation.empty()) rt::FixOrientation(rt::ParseOrientation(opt.orientation));
     if (opt.seedSet) rt::Random::Seed(opt.seed);
     RegisterAllTypes();
     MainRemoteManager::OverrideAddresses(opt.remote);
@@ -72,12 +71,12 @@ int RunGame(const Options& opt) {
     std::optional<rt::Engine> engine;
     try {
         engine.emplace(cfg);
+        engine->AddSystem(std::make_unique<rt::HttpSystem>());
         // Headless runs mix sound on the frame clock and discard it; a machine
         // without sound hardware runs on silently.
         engine->AddSystem(std::make_unique<rt::AudioSystem>(opt.headless ? rt::AudioOutput::Loopback : rt::AudioOutput::Device));
         engine->AddSystem(std::make_unique<rt::UiSystem>());
         engine->AddSystem(std::make_unique<rt::DevOverlay>())->SetVisible(opt.overlay);
-        engine->AddSystem(std::make_unique<rt::HttpSystem>());
         const auto& build = engine->project().buildList();
         const std::string scene = !opt.scene.empty() ? opt.scene : (build.empty() ? std::string() : build.front());
         if (scene.empty()) {
@@ -127,6 +126,9 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", opt.dataDir, "The player's data folder (store, log)");
     app.add_option("--log", opt.logFile, "Write the log to this file");
     app.add_option("--assets", opt.assetsDir, "The assets folder")->check(CLI::ExistingDirectory);
+    app.add_option("--orientation", opt.orientation, "Screen orientation instead of the window's shape")
+        ->check(CLI::IsMember({"portrait", "portrait-upside-down", "landscape-left", "landscape-right",
+                               "auto-rotation", "unknown"}));
     const CLI::Validator httpAddress(
         [](const std::string& url) -> std::string {
             return url.starts_with("http://") || url.starts_with("https://") ? "" : "expected an http:// or https:// address";
@@ -137,10 +139,18 @@ int main(int argc, char** argv) {
         ->check(httpAddress);
     app.add_option("--random-promo-url", opt.remote.randomPromo, "Address of the random promotion document")
         ->check(httpAddress);
+    // Everything after "prefs" is its own (values such as -5 included).
+    CLI::App* prefs = app.add_subcommand(
+        "prefs", "Read and edit the store: list | get KEY | set KEY int|float|string VALUE | delete KEY | delete-all");
+    prefs->prefix_command();
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
+    }
+    if (*prefs) {
+        rt::Application::SetDataPath(opt.dataDir.empty() ? rt::DefaultDataFolder() : std::filesystem::path(opt.dataDir));
+        return rt::RunPrefsCommand(prefs->remaining(), std::cout, std::cerr);
     }
     return RunGame(opt);
 }
