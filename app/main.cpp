@@ -16,11 +16,20 @@
 #include "platform/runtime/core/Random.h"
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/core/Types.h"
+#include "platform/runtime/audio/AudioSystem.h"
+#include "platform/runtime/services/AppServices.h"
+#include "platform/runtime/services/DataFolder.h"
+#include "platform/runtime/services/Http.h"
+#include "platform/runtime/services/PrefsCommand.h"
+#include "platform/runtime/ui/DevOverlay.h"
+#include "platform/runtime/ui/UiSystem.h"
+#include "services/remote/MainRemoteManager.h"
 
 namespace {
 
 struct Options {
     bool headless = false;
+    bool overlay = false;
     std::string scene;
     long long frames = 0;
     double maxSeconds = 0;
@@ -30,18 +39,19 @@ struct Options {
     std::string dataDir;
     std::string logFile;
     std::string assetsDir = DEADAXLE_ASSETS_DIR;
+    std::string orientation;
+    RemoteAddresses remote;  // --settings-url and the promotion addresses
 };
 
-std::filesystem::path DefaultDataFolder() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "deadaxle";
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home ? home : ".") / ".local" / "share" / "deadaxle";
+void RegisterAllTypes() {
+    rt::RegisterCoreTypes();
+    rt::RegisterUiTypes();
+    rt::RegisterAudioTypes();
+    RegisterRemoteTypes();
 }
 
-void RegisterAllTypes() { rt::RegisterCoreTypes(); }
-
 int RunGame(const Options& opt) {
-    const std::filesystem::path dataDir = opt.dataDir.empty() ? DefaultDataFolder() : std::filesystem::path(opt.dataDir);
+    const std::filesystem::path dataDir = opt.dataDir.empty() ? rt::DefaultDataFolder() : std::filesystem::path(opt.dataDir);
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (!opt.logFile.empty()) rt::log::OpenSingleFile(opt.logFile);
@@ -50,8 +60,10 @@ int RunGame(const Options& opt) {
     rt::Application::SetVersion(DEADAXLE_VERSION);
     rt::Application::SetDataPath(dataDir);
     rt::Application::SetHeadless(opt.headless);
+    if (!opt.orientation.empty()) rt::FixOrientation(rt::ParseOrientation(opt.orientation));
     if (opt.seedSet) rt::Random::Seed(opt.seed);
     RegisterAllTypes();
+    MainRemoteManager::OverrideAddresses(opt.remote);
 
     rt::EngineConfig cfg;
     cfg.assetsDir = opt.assetsDir;
@@ -59,6 +71,12 @@ int RunGame(const Options& opt) {
     std::optional<rt::Engine> engine;
     try {
         engine.emplace(cfg);
+        engine->AddSystem(std::make_unique<rt::HttpSystem>());
+        // Headless runs mix sound on the frame clock and discard it; a machine
+        // without sound hardware runs on silently.
+        engine->AddSystem(std::make_unique<rt::AudioSystem>(opt.headless ? rt::AudioOutput::Loopback : rt::AudioOutput::Device));
+        engine->AddSystem(std::make_unique<rt::UiSystem>());
+        engine->AddSystem(std::make_unique<rt::DevOverlay>())->SetVisible(opt.overlay);
         const auto& build = engine->project().buildList();
         const std::string scene = !opt.scene.empty() ? opt.scene : (build.empty() ? std::string() : build.front());
         if (scene.empty()) {
@@ -78,8 +96,13 @@ int RunGame(const Options& opt) {
         engine->Frame();
         if (opt.frames > 0 && engine->time().frameCount >= opt.frames) break;
         if (opt.maxSeconds > 0 && engine->time().time >= opt.maxSeconds) break;
-        // Without a fixed frame time a headless run keeps to real time.
+        // Without a fixed frame time a headless run keeps to real time. With one it
+        // runs as fast as it can, except while a request is in flight: then frames
+        // keep to real time too, so replies arrive after as much game time as they
+        // take, and a run against a backend goes the same way on any machine.
         if (!cfg.fixedFrameTime) std::this_thread::sleep_until(frameStart + frameBudget);
+        else if (rt::Http::InFlight() > 0)
+            std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(*cfg.fixedFrameTime));
     }
     engine.reset();
     rt::log::CloseFile();
@@ -92,6 +115,7 @@ int main(int argc, char** argv) {
     CLI::App app{"Dead Axle: armoured vehicles against waves of zombies"};
     Options opt;
     app.add_flag("--headless", opt.headless, "Run without window, sound or GPU");
+    app.add_flag("--overlay", opt.overlay, "Start with the developer overlay shown (F1 toggles it)");
     app.add_option("--scene", opt.scene, "Scene of the build list to start in (default: build index 0)");
     app.add_option("--frames", opt.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
     app.add_option("--max-seconds", opt.maxSeconds, "Stop after this many seconds of game time")
@@ -102,10 +126,31 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", opt.dataDir, "The player's data folder (store, log)");
     app.add_option("--log", opt.logFile, "Write the log to this file");
     app.add_option("--assets", opt.assetsDir, "The assets folder")->check(CLI::ExistingDirectory);
+    app.add_option("--orientation", opt.orientation, "Screen orientation instead of the window's shape")
+        ->check(CLI::IsMember({"portrait", "portrait-upside-down", "landscape-left", "landscape-right",
+                               "auto-rotation", "unknown"}));
+    const CLI::Validator httpAddress(
+        [](const std::string& url) -> std::string {
+            return url.starts_with("http://") || url.starts_with("https://") ? "" : "expected an http:// or https:// address";
+        },
+        "URL");
+    app.add_option("--settings-url", opt.remote.settings, "Address of the remote settings document")->check(httpAddress);
+    app.add_option("--local-promo-url", opt.remote.localPromo, "Address of the fixed promotion document")
+        ->check(httpAddress);
+    app.add_option("--random-promo-url", opt.remote.randomPromo, "Address of the random promotion document")
+        ->check(httpAddress);
+    // Everything after "prefs" is its own (values such as -5 included).
+    CLI::App* prefs = app.add_subcommand(
+        "prefs", "Read and edit the store: list | get KEY | set KEY int|float|string VALUE | delete KEY | delete-all");
+    prefs->prefix_command();
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
+    }
+    if (*prefs) {
+        rt::Application::SetDataPath(opt.dataDir.empty() ? rt::DefaultDataFolder() : std::filesystem::path(opt.dataDir));
+        return rt::RunPrefsCommand(prefs->remaining(), std::cout, std::cerr);
     }
     return RunGame(opt);
 }

@@ -39,10 +39,16 @@ function(deadaxle_test name)
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
   endif()
-  if(ARG_ENV)
-    list(APPEND props ENVIRONMENT "${ARG_ENV}")
-  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  if(ARG_ENV)
+    # gtest_discover_tests splits list values of PROPERTIES, so with several
+    # variables the environment is set by a script that ctest runs after the
+    # discovered tests are defined.
+    set(envScript "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+    file(WRITE "${envScript}"
+      "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${ARG_ENV}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${envScript}")
+  endif()
 endfunction()
 
 # deadaxle_bench(name SOURCES ... DEPS ...)

@@ -56,7 +56,7 @@ const std::string& QX_Enemy::dieSound() const { return Draw(dieSounds); }
 
 void QX_Enemy::Awake() {
     rigid = GetComponent<rt::Rigidbody>();
-    rigid->FreezeRotation(true);
+    rigid->SetFreezeRotation(rt::AllAxes);
     gameObject().layer = rt::Engine::Current().project().NameToLayer(QX_Settings::Instance()->enemyLayer);
     if (showHPSlider) {
         rt::GameObject* bar = rt::Instantiate(*QX_Settings::Instance()->hpCanvas, transform().position(),

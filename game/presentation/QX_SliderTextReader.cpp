@@ -15,5 +15,5 @@ void QX_SliderTextReader::Start() {
 void QX_SliderTextReader::Update() {
     if (!slider || !text) return;
     // Through int, so that ceil(-0.5) shows "0" rather than "-0".
-    text->SetText(std::to_string(int(std::ceil(slider->value()))));
+    text->text = std::to_string(int(std::ceil(slider->value())));
 }

@@ -34,9 +34,9 @@ rt::Routine QX_UIInfo::ShowNum(std::string titleText, std::string descriptionTex
         co_return;
     }
     root->gameObject().SetActive(true);
-    if (animator) animator->PlayCurrentAgain();
-    title->SetText(titleText);
-    description->SetText(descriptionText);
+    if (animator) animator->Replay();
+    title->text = titleText;
+    description->text = descriptionText;
     float remaining = activeTime;
     while (remaining > 0) {
         remaining -= rt::Time::deltaTime();

@@ -12,4 +12,4 @@ void QX_UIPoints::Awake() { text = gameObject().GetComponentInChildren<rt::Text>
 
 void QX_UIPoints::OnEnable() { rt::Destroy(&gameObject(), lifeTime); }
 
-void QX_UIPoints::Display(int points) { text->SetText(std::to_string(points)); }
+void QX_UIPoints::Display(int points) { text->text = std::to_string(points); }

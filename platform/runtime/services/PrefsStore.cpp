@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -35,10 +36,13 @@ const char* PrefKindName(PrefKind kind) {
 
 namespace {
 
+// The kind check is written with OR rather than IN (...): SQLite evaluates an IN
+// list of three through a temporary table built for every row written, which made
+// each write allocate and zero about 90 KB (several times the cost of the write).
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS prefs("
     "key TEXT PRIMARY KEY, "
-    "kind TEXT NOT NULL CHECK (kind IN ('int','float','string')), "
+    "kind TEXT NOT NULL CHECK (kind = 'int' OR kind = 'float' OR kind = 'string'), "
     "value NOT NULL)";
 
 // Why a file cannot serve as the store: its content (set it aside) or the system
@@ -76,6 +80,7 @@ bool HasForeignHeader(const std::filesystem::path& file) {
     static const char kHeader[16] = "SQLite format 3";  // with its terminating zero
     char head[16] = {};
     std::ifstream in(file, std::ios::binary);
+    if (!in) return false;  // unreadable is not damaged: SQLite's open reports it and the file stays
     in.read(head, sizeof head);
     return in.gcount() < 16 || std::memcmp(head, kHeader, 16) != 0;
 }
@@ -168,31 +173,37 @@ bool PrefsStore::OpenFile() {
         return false;
     };
 
-    auto attempt = [&]() -> bool {
+    auto connect = [&]() -> bool {
+        const int rc = sqlite3_open_v2(filePath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, "open");
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, 2000);  // the prefs command may be writing at the same time
+        return true;
+    };
+
+    // The file is checked on a connection of its own that closes without
+    // checkpointing the log into a damaged file or deleting the log: if the file is
+    // set aside, it goes as it was.
+    auto check = [&]() -> bool {
         if (HasForeignHeader(filePath)) {
             failure = OpenFailure::Damaged;
             reason = "not a database";
             return false;
         }
-        int rc = sqlite3_open_v2(filePath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) return fail(rc, "open");
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, 2000);  // the prefs command may be writing at the same time
-        // While the file is on trial, closing must neither checkpoint the log into a
-        // damaged file nor delete the log: if it is set aside, it goes as it was.
+        if (!connect()) return false;
         int on = 1;
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &on);
 
-        sqlite3_stmt* check = nullptr;
-        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
         if (rc != SQLITE_OK) return fail(rc, "quick check");
         std::string verdict;
-        while ((rc = sqlite3_step(check)) == SQLITE_ROW) {
-            const auto* text = sqlite3_column_text(check, 0);
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const auto* text = sqlite3_column_text(stmt, 0);
             if (verdict.empty() && text) verdict = reinterpret_cast<const char*>(text);
         }
-        sqlite3_finalize(check);
+        sqlite3_finalize(stmt);
         if (rc != SQLITE_DONE) return fail(rc, "quick check");
         if (verdict != "ok") {
             failure = OpenFailure::Damaged;
@@ -201,23 +212,27 @@ bool PrefsStore::OpenFile() {
         }
 
         // A table of this name from something else (other columns) is not ours to
-        // convert: check before the journal mode changes the file.
-        sqlite3_stmt* probe = nullptr;
-        rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", -1, &probe,
+        // convert to WAL and fill.
+        rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", -1, &stmt,
                                 nullptr);
         if (rc != SQLITE_OK) return fail(rc, "schema");
-        rc = sqlite3_step(probe);
-        sqlite3_finalize(probe);
+        rc = sqlite3_step(stmt);
+        sqlite3_finalize(stmt);
         if (rc == SQLITE_ROW) {
-            rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &probe, nullptr);
-            sqlite3_finalize(probe);
+            rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &stmt, nullptr);
+            sqlite3_finalize(stmt);
             if (rc != SQLITE_OK) return fail(rc, "table");
         } else if (rc != SQLITE_DONE) {
             return fail(rc, "schema");
         }
+        CloseDb();
+        return true;
+    };
 
+    auto open = [&]() -> bool {
+        if (!connect()) return false;
         sqlite3_stmt* mode = nullptr;
-        rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &mode, nullptr);
+        int rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &mode, nullptr);
         if (rc != SQLITE_OK) return fail(rc, "journal mode");
         rc = sqlite3_step(mode);
         sqlite3_finalize(mode);
@@ -227,12 +242,9 @@ bool PrefsStore::OpenFile() {
         rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return fail(rc, "table");
         if (!Prepare()) return fail(sqlite3_errcode(db), "statements");
-
-        on = 0;
-        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-        sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &on);
         return true;
     };
+    auto attempt = [&] { return check() && open(); };
 
     if (attempt()) return true;
     CloseDb();
@@ -557,7 +569,10 @@ PrefsStore& Store() {
     return *s.store;
 }
 
-void Close() { Shared().store.reset(); }
+void Close() {
+    assert(!(Shared().store && Shared().store->inTransaction()) && "Prefs::Close() inside a PrefsTransaction");
+    Shared().store.reset();
+}
 
 int GetInt(std::string_view key, int defaultValue) { return Store().GetInt(key, defaultValue); }
 float GetFloat(std::string_view key, float defaultValue) { return Store().GetFloat(key, defaultValue); }

@@ -10,18 +10,23 @@ RT_REFLECT(Image) {
     t.Field("preserveAspect", &Image::preserveAspect);
 }
 
-bool Image::SetOverridePicture(int width, int height, std::vector<uint8_t> rgba) {
-    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide ||
-        rgba.size() != size_t(width) * size_t(height) * 4) {
-        log::Error("A picture of {}x{} with {} bytes cannot be shown", width, height, rgba.size());
+bool Image::SetOverridePicture(std::shared_ptr<const Picture> p) {
+    if (!p || p->width <= 0 || p->height <= 0 || p->width > kMaxPictureSide || p->height > kMaxPictureSide ||
+        p->pixels.size() != size_t(p->width) * size_t(p->height) * 4) {
+        log::Error("A picture of {}x{} with {} bytes cannot be shown", p ? p->width : 0, p ? p->height : 0,
+                   p ? p->pixels.size() : 0);
         return false;
     }
-    auto p = std::make_shared<ui::Picture>();
-    p->width = width;
-    p->height = height;
-    p->rgba = std::move(rgba);
     override = std::move(p);
     return true;
+}
+
+bool Image::SetOverridePicture(int width, int height, std::vector<uint8_t> rgba) {
+    auto p = std::make_shared<Picture>();
+    p->width = width;
+    p->height = height;
+    p->pixels = std::move(rgba);
+    return SetOverridePicture(std::move(p));
 }
 
 }  // namespace rt

@@ -1,6 +1,6 @@
 // A filled rect: plain colour, or a picture tinted by the colour. The picture is a
 // file under assets (PNG or JPEG, decoded when first drawn), or an override picture
-// handed over in memory, such as a downloaded promotion.
+// handed over in memory, such as a downloaded promotion (rt::Picture).
 #pragma once
 
 #include <cstdint>
@@ -8,18 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/services/Picture.h"
 #include "platform/runtime/ui/Graphic.h"
 
 namespace rt {
-
-namespace ui {
-// Pixels in RGBA order, 8 bits each, rows from the top.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;  // width * height * 4 bytes
-};
-}  // namespace ui
 
 class Image : public Graphic {
     RT_TYPE(Image, Graphic)
@@ -28,16 +20,16 @@ public:
     float cornerRadius = 0;     // canvas units
     bool preserveAspect = false;
 
-    // Shows these pixels instead of `picture`. False (and nothing changes) when the
-    // size does not match the bytes or is out of bounds.
+    // Shows these pixels (RGBA, top row first) instead of `picture`, such as a
+    // downloaded picture. False (and nothing changes) when the size does not match
+    // the bytes or is out of bounds.
+    bool SetOverridePicture(std::shared_ptr<const Picture> pixels);
     bool SetOverridePicture(int width, int height, std::vector<uint8_t> rgba);
     void ClearOverridePicture() { override.reset(); }
-    std::shared_ptr<const ui::Picture> overridePicture() const { return override; }
-
-    static constexpr int kMaxPictureSide = 8192;
+    std::shared_ptr<const Picture> overridePicture() const { return override; }
 
 private:
-    std::shared_ptr<const ui::Picture> override;
+    std::shared_ptr<const Picture> override;
 };
 
 }  // namespace rt

@@ -22,6 +22,7 @@ public:
     bool bold = false;
 
     Text() { raycastTarget = false; }  // labels let hits through to their control
+    void SetText(std::string value) { text = std::move(value); }
 };
 
 }  // namespace rt

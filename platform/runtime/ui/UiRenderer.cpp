@@ -129,7 +129,7 @@ unsigned Renderer::TextureOf(const Image& image, Vec2& size) {
     if (auto pic = image.overridePicture()) {
         size = {float(pic->width), float(pic->height)};
         auto& entry = pictureTextures[pic.get()];
-        if (!entry.texture) entry = {pic, Upload(pic->width, pic->height, pic->rgba.data())};
+        if (!entry.texture) entry = {pic, Upload(pic->width, pic->height, pic->pixels.data())};
         return entry.texture;
     }
     if (image.picture.empty()) return 0;

@@ -20,8 +20,9 @@ class Selectable;
 class Image;
 class Text;
 
-namespace ui {
 struct Picture;
+
+namespace ui {
 struct Rect;
 
 class Renderer {

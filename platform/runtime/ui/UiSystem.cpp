@@ -13,11 +13,15 @@
 #include "platform/runtime/ui/Slider.h"
 #include "platform/runtime/ui/Text.h"
 #include "platform/runtime/ui/UiRenderer.h"
+#include "platform/runtime/ui/UiWindowGlue.h"
 
 namespace rt {
 
 UiSystem::UiSystem() = default;
-UiSystem::~UiSystem() = default;
+
+UiSystem::~UiSystem() {
+    if (detachWindow) detachWindow();
+}
 
 UiSystem* UiSystem::Get() { return Engine::HasCurrent() ? Engine::Current().GetSystem<UiSystem>() : nullptr; }
 
@@ -256,6 +260,11 @@ bool UiSystem::NavigateSlider(Direction d) {
 }
 
 void UiSystem::Navigate(Direction d) {
+    // After pointer use the first move shows the selection where it is.
+    if (Selectable* current = selected(); current && !showSelection && current->IsInteractable()) {
+        Select(current);
+        return;
+    }
     if (NavigateSlider(d)) return;
     struct Candidate {
         Selectable* control;
@@ -321,7 +330,11 @@ void UiSystem::Draw(Vec2 framebufferScale) {
     renderer->Draw(*this, framebufferScale, showSelection ? selected() : nullptr);
 }
 
-void UiSystem::PollInput() {}
+void UiSystem::ReleaseGraphics() { renderer.reset(); }
+
+void UiSystem::PollInput() {
+    if (!detachWindow) detachWindow = ui::AttachToWindow(*this);
+}
 
 void RegisterUiTypes() {
     RectTransform::StaticType();

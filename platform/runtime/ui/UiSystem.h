@@ -91,7 +91,8 @@ public:
     // ---- [SECTION] Keyboard and controller navigation
     enum class Direction { Up, Down, Left, Right };
     // Moves the selection to the nearest interactable control that way; the first
-    // move with nothing selected selects the control nearest the top-left.
+    // move with nothing selected selects the control nearest the top-left, and the
+    // first move after a pointer press shows the pressed control as selected.
     // A selected horizontal slider takes left and right as steps of its value.
     void Navigate(Direction direction);
     // Presses the selected button (when interactable).
@@ -113,6 +114,9 @@ public:
     // of the size set by hand.
     void SetWindowSizeSource(std::function<Vec2()> fn) { windowSize = std::move(fn); }
 
+    // Releases the OpenGL objects of the drawing while the context is still current.
+    void ReleaseGraphics();
+
     void PollInput() override;
 
 private:
@@ -130,7 +134,7 @@ private:
     Ref<Selectable> selection;
     bool showSelection = false;  // selection made by keys or controller: draw its outline
     std::unique_ptr<ui::Renderer> renderer;
-    bool attached = false;
+    std::function<void()> detachWindow;  // set once hooked into the window
     friend class ui::Renderer;
 };
 

@@ -57,6 +57,9 @@ struct Pictures {
 class HttpTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The test server is local; a proxy from the environment must not get in between.
+        setenv("no_proxy", "127.0.0.1", 1);
+        setenv("NO_PROXY", "127.0.0.1", 1);
         static const Pictures pictures;
         ASSERT_GT(pictures.png.size(), 24u);
         ASSERT_GT(pictures.jpeg.size(), 4u);
@@ -178,8 +181,10 @@ TEST_F(HttpTest, OutcomesOfTextRequests) {
         {"/loop", HttpResult::ConnectionError, 302, "", "redirect"},
         {"/to-file", HttpResult::ConnectionError, 302, "", "file"},
     };
+    // All in flight at once, with the default limits: none of these is slow, and the
+    // test server's small listen backlog can make a connection wait for a SYN resend.
     std::vector<std::shared_ptr<HttpRequest>> requests;
-    for (const auto& c : cases) requests.push_back(Http::Get(Url(c.path), Quick()));  // all in flight at once
+    for (const auto& c : cases) requests.push_back(Http::Get(Url(c.path)));
     for (size_t i = 0; i < requests.size(); ++i) {
         const Case& c = cases[i];
         const auto& r = requests[i];

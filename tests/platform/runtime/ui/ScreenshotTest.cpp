@@ -5,8 +5,11 @@
 #include <SDL_image.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "tests/platform/runtime/ui/UiFixture.h"
+
+#include "platform/runtime/ui/DevOverlay.h"
 
 namespace rt::test {
 namespace {
@@ -33,11 +36,12 @@ protected:
     }
 
     // The frame as RGBA rows from the top.
-    std::vector<uint8_t> Capture() {
+    std::vector<uint8_t> Capture(const std::function<void()>& drawAfter = {}) {
         glViewport(0, 0, kWidth, kHeight);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         ui->Draw();
+        if (drawAfter) drawAfter();
         glFinish();
         std::vector<uint8_t> bottomUp(size_t(kWidth) * kHeight * 4);
         glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
@@ -130,6 +134,21 @@ TEST_F(Screenshot, OverridePicturesAndGroupAlphaAreDrawn) {
     promo->AddComponent<CanvasGroup>()->alpha = 0.5f;
     px = Capture();
     EXPECT_GT(CountNear(px, left, {0.5f, 0, 0, 1}, 8).share(), 0.95f);
+}
+
+TEST_F(Screenshot, TheDeveloperOverlayDrawsOverTheInterface) {
+    LoadTestCanvas();
+    auto* overlay = engine.AddSystem(std::make_unique<DevOverlay>());
+    const auto drawOverlay = [&] { overlay->Draw(window); };
+    const auto hidden = Capture(drawOverlay);  // hidden: draws nothing
+    EXPECT_EQ(hidden, Capture());
+    overlay->SetVisible(true);
+    const auto shown = Capture(drawOverlay);
+    // Its window sits at the top left, over the title; the bottom-right corner is untouched.
+    const ui::Rect topLeft{{20, 20}, {200, 120}}, bottomRight{{600, 500}, {800, 600}};
+    EXPECT_LT(CountNear(shown, topLeft, {0.1f, 0.12f, 0.2f, 1}, 4).share(), 0.5f);
+    EXPECT_EQ(CountNear(shown, bottomRight, {0.1f, 0.12f, 0.2f, 1}).share(), 1.0f);
+    overlay->ReleaseGraphics();
 }
 
 }  // namespace

@@ -1,0 +1,89 @@
+#include "platform/runtime/render/AnimationClip.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rt {
+
+RT_REFLECT(AnimationTrack) {
+    t.Field("path", &AnimationTrack::path);
+    t.Field("property", &AnimationTrack::property);
+    t.Field("keys", &AnimationTrack::keys);
+}
+
+RT_REFLECT(AnimationEvent) {
+    t.Field("time", &AnimationEvent::time);
+    t.Field("method", &AnimationEvent::method);
+}
+
+RT_REFLECT(AnimationClip) {
+    t.Field("length", &AnimationClip::length);
+    t.Field("loop", &AnimationClip::loop);
+    t.Field("tracks", &AnimationClip::tracks);
+    t.Field("events", &AnimationClip::events);
+}
+
+bool FieldCodec<Keyframe>::Read(Keyframe& v, const Json& j, ReadContext& ctx) {
+    float tmp[4];
+    if (!detail::ReadFloatArray(j, tmp, 4, ctx)) return false;
+    if (tmp[0] < 0) {
+        ctx.Problem("a key's time must not be negative");
+        return false;
+    }
+    v.time = tmp[0];
+    v.value = {tmp[1], tmp[2], tmp[3]};
+    return true;
+}
+
+namespace {
+
+// The keys around `time`: indices a <= b and the blend between them.
+struct Span {
+    size_t a = 0, b = 0;
+    float t = 0;
+};
+
+Span Find(const std::vector<Keyframe>& keys, float time) {
+    if (keys.size() < 2 || time <= keys.front().time) return {0, 0, 0};
+    if (time >= keys.back().time) return {keys.size() - 1, keys.size() - 1, 0};
+    const auto it = std::upper_bound(keys.begin(), keys.end(), time,
+                                     [](float t, const Keyframe& k) { return t < k.time; });
+    const size_t b = size_t(it - keys.begin());
+    const size_t a = b - 1;
+    const float span = keys[b].time - keys[a].time;
+    return {a, b, span > 0 ? (time - keys[a].time) / span : 1};
+}
+
+}  // namespace
+
+Vec3 AnimationTrack::SampleVector(float time) const {
+    if (keys.empty()) return property == TrackProperty::Scale ? Vec3(1) : Vec3(0);
+    const Span s = Find(keys, time);
+    return glm::mix(keys[s.a].value, keys[s.b].value, s.t);
+}
+
+Quat AnimationTrack::SampleRotation(float time) const {
+    if (keys.empty()) return Quat(1, 0, 0, 0);
+    const Span s = Find(keys, time);
+    const Quat a = math::Euler(keys[s.a].value);
+    if (s.a == s.b) return a;
+    return glm::slerp(a, math::Euler(keys[s.b].value), s.t);  // glm takes the shorter arc
+}
+
+float AnimationClip::Duration() const {
+    if (length > 0) return length;
+    float end = 0;
+    for (const auto& track : tracks)
+        if (!track.keys.empty()) end = std::max(end, track.keys.back().time);
+    return end;
+}
+
+float AnimationClip::ClipTime(float elapsed) const {
+    const float d = Duration();
+    if (d <= 0) return 0;
+    if (!loop) return std::clamp(elapsed, 0.0f, d);
+    const float t = std::fmod(std::max(elapsed, 0.0f), d);
+    return t < 0 ? t + d : t;
+}
+
+}  // namespace rt

@@ -1,0 +1,69 @@
+// Keyframe clips: tracks of position, rotation (Euler degrees) or scale of named
+// child transforms, sampled with linear interpolation (rotations along the shorter
+// arc). Clips live in template data inside an animator's states:
+//
+//   {"name": "Walking", "clip": {"loop": true, "tracks": [
+//       {"path": "Body/LeftLeg", "property": "Rotation",
+//        "keys": [[0, 25, 0, 0], [0.4, -25, 0, 0], [0.8, 25, 0, 0]]}],
+//     "events": [{"time": 0.4, "method": "Footstep"}]}}
+//
+// A key is [time, x, y, z]; a path is relative to the animator's object ("" is
+// the object itself).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/runtime/core/Math.h"
+#include "platform/runtime/core/Reflection.h"
+
+namespace rt {
+
+struct Keyframe {
+    float time = 0;
+    Vec3 value{0};
+};
+
+// Keys read as [time, x, y, z].
+template <> struct FieldCodec<Keyframe> {
+    static constexpr FieldKind kind = FieldKind::Other;
+    static bool Read(Keyframe& v, const Json& j, ReadContext& ctx);
+    static Json Write(const Keyframe& v) { return Json::array({v.time, v.value.x, v.value.y, v.value.z}); }
+};
+
+enum class TrackProperty { Position, Rotation, Scale };
+RT_ENUM(TrackProperty, "Position", "Rotation", "Scale");
+
+struct AnimationTrack {
+    RT_RECORD(AnimationTrack)
+    std::string path;  // child path from the animator's object; "" for the object itself
+    TrackProperty property = TrackProperty::Position;
+    std::vector<Keyframe> keys;  // in increasing time
+
+    // The value at `time` (clamped to the first and last key); rotation tracks
+    // interpolate as rotations.
+    Vec3 SampleVector(float time) const;
+    Quat SampleRotation(float time) const;
+};
+
+// A message sent by name to the animator's object when playback passes `time`.
+struct AnimationEvent {
+    RT_RECORD(AnimationEvent)
+    float time = 0;
+    std::string method;
+};
+
+struct AnimationClip {
+    RT_RECORD(AnimationClip)
+    float length = 0;  // seconds; 0: the time of the last key of any track
+    bool loop = true;
+    std::vector<AnimationTrack> tracks;
+    std::vector<AnimationEvent> events;
+
+    float Duration() const;
+    // The clip time after `elapsed` seconds of play: wrapped when looping, held at
+    // the end otherwise.
+    float ClipTime(float elapsed) const;
+};
+
+}  // namespace rt

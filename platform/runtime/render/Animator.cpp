@@ -1,0 +1,199 @@
+#include "platform/runtime/render/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/runtime/core/GameObject.h"
+#include "platform/runtime/core/Log.h"
+#include "platform/runtime/core/Time.h"
+
+namespace rt {
+
+RT_REFLECT(AnimatorState) {
+    t.Field("name", &AnimatorState::name);
+    t.Field("clip", &AnimatorState::clip);
+    t.Field("speed", &AnimatorState::speed);
+    t.Field("next", &AnimatorState::next);
+}
+
+RT_REFLECT(AnimatorLayer) {
+    t.Field("name", &AnimatorLayer::name);
+    t.Field("defaultState", &AnimatorLayer::defaultState);
+    t.Field("states", &AnimatorLayer::states);
+}
+
+RT_REFLECT(Animator) {
+    t.Field("layers", &Animator::layers);
+    t.Field("speed", &Animator::speed);
+    t.Field("unscaledTime", &Animator::unscaledTime);
+    t.Method("Play", &Animator::Play);
+    t.Method("Replay", &Animator::Replay);
+}
+
+namespace {
+// Keys out of order would break the search while sampling.
+void SortKeys(std::vector<AnimatorLayer>& layers) {
+    for (auto& layer : layers)
+        for (auto& state : layer.states)
+            for (auto& track : state.clip.tracks)
+                std::stable_sort(track.keys.begin(), track.keys.end(),
+                                 [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+}
+}  // namespace
+
+const std::vector<AnimatorLayer>& AnimatorLayers::get() const {
+    static const std::vector<AnimatorLayer> none;
+    return data ? *data : none;
+}
+
+bool FieldCodec<AnimatorLayers>::Read(AnimatorLayers& v, const Json& j, ReadContext& ctx) {
+    std::vector<AnimatorLayer> layers;
+    if (!FieldCodec<std::vector<AnimatorLayer>>::Read(layers, j, ctx)) return false;
+    SortKeys(layers);
+    v.data = std::make_shared<const std::vector<AnimatorLayer>>(std::move(layers));
+    return true;
+}
+
+Json FieldCodec<AnimatorLayers>::Write(const AnimatorLayers& v) {
+    return FieldCodec<std::vector<AnimatorLayer>>::Write(v.get());
+}
+
+void Animator::SetLayers(std::vector<AnimatorLayer> newLayers) {
+    SortKeys(newLayers);
+    layers.data = std::make_shared<const std::vector<AnimatorLayer>>(std::move(newLayers));
+    Prepare();
+}
+
+void Animator::Awake() { Prepare(); }
+
+// (Re)starts every layer at its default state when the layer data changed.
+void Animator::Prepare() {
+    const auto& data = layers.get();
+    preparedFor = layers.data.get();
+    playing.assign(data.size(), Playing{});
+    for (size_t i = 0; i < data.size(); ++i) {
+        const AnimatorLayer& layer = data[i];
+        int state = layer.states.empty() ? -1 : 0;
+        for (size_t s = 0; s < layer.states.size(); ++s)
+            if (!layer.defaultState.empty() && layer.states[s].name == layer.defaultState) state = int(s);
+        if (state >= 0) Enter(i, state);
+    }
+}
+
+void Animator::Enter(size_t layer, int state) {
+    Playing& p = playing[layer];
+    p.state = state;
+    p.time = 0;
+    p.fresh = true;
+    p.targets.clear();
+    const AnimationClip& clip = layers.get()[layer].states[size_t(state)].clip;
+    for (const AnimationTrack& track : clip.tracks) {
+        Transform* t = track.path.empty() ? &transform() : transform().Find(track.path);
+        if (!t) log::Warning("Animator on {}: no child {} for a track", gameObject().Path(), track.path);
+        p.targets.emplace_back(t ? &t->gameObject() : nullptr);
+    }
+}
+
+void Animator::Apply(size_t layer) {
+    const Playing& p = playing[layer];
+    if (p.state < 0) return;
+    const AnimationClip& clip = layers.get()[layer].states[size_t(p.state)].clip;
+    const float t = clip.ClipTime(p.time);
+    for (size_t i = 0; i < clip.tracks.size() && i < p.targets.size(); ++i) {
+        GameObject* target = p.targets[i].Get();
+        if (!target) continue;
+        const AnimationTrack& track = clip.tracks[i];
+        if (track.keys.empty()) continue;
+        Transform& tf = target->transform();
+        switch (track.property) {
+            case TrackProperty::Position: tf.SetLocalPosition(track.SampleVector(t)); break;
+            case TrackProperty::Rotation: tf.SetLocalRotation(track.SampleRotation(t)); break;
+            case TrackProperty::Scale: tf.SetLocalScale(track.SampleVector(t)); break;
+        }
+    }
+}
+
+void Animator::Play(const std::string& stateName) {
+    if (preparedFor != layers.data.get()) Prepare();
+    const auto& data = layers.get();
+    for (size_t l = 0; l < data.size(); ++l)
+        for (size_t s = 0; s < data[l].states.size(); ++s)
+            if (data[l].states[s].name == stateName) {
+                Enter(l, int(s));
+                if (enabled()) Apply(l);
+                return;
+            }
+    log::Warning("Animator on {} has no state named {}", gameObject().Path(), stateName);
+}
+
+void Animator::Replay() {
+    if (preparedFor != layers.data.get()) Prepare();
+    for (size_t l = 0; l < playing.size(); ++l) {
+        if (playing[l].state < 0) continue;
+        Enter(l, playing[l].state);
+        if (enabled()) Apply(l);
+    }
+}
+
+bool Animator::HasState(const std::string& stateName) const {
+    for (const auto& layer : layers.get())
+        for (const auto& state : layer.states)
+            if (state.name == stateName) return true;
+    return false;
+}
+
+std::string Animator::CurrentState(int layer) const {
+    if (layer < 0 || size_t(layer) >= playing.size() || playing[size_t(layer)].state < 0) return "";
+    if (preparedFor != layers.data.get()) return "";
+    return layers.get()[size_t(layer)].states[size_t(playing[size_t(layer)].state)].name;
+}
+
+float Animator::StateTime(int layer) const {
+    if (layer < 0 || size_t(layer) >= playing.size()) return 0;
+    return playing[size_t(layer)].time;
+}
+
+void Animator::Advance(float seconds) {
+    if (preparedFor != layers.data.get()) Prepare();
+    const auto& data = layers.get();
+    std::vector<std::string> due;  // events, sent once every layer has moved
+    for (size_t l = 0; l < data.size(); ++l) {
+        Playing& p = playing[l];
+        if (p.state < 0) continue;
+        const AnimatorState& state = data[l].states[size_t(p.state)];
+        const AnimationClip& clip = state.clip;
+        const float duration = clip.Duration();
+        const float before = p.time;
+        p.time += std::max(0.0f, seconds * speed * state.speed);
+
+        // Events in (before, after], or [0, after] on the state's first step; a
+        // looping clip wraps at most once per step.
+        if (!clip.events.empty() && duration > 0) {
+            const float from = p.fresh ? -1.0f : clip.ClipTime(before);
+            const float to = clip.ClipTime(p.time);
+            const bool wrapped = clip.loop && std::floor(p.time / duration) > std::floor(before / duration);
+            for (const AnimationEvent& e : clip.events) {
+                const bool hit = wrapped ? (e.time > from || e.time <= to) : (e.time > from && e.time <= to);
+                if (hit) due.push_back(e.method);
+            }
+        }
+        p.fresh = false;
+
+        if (!clip.loop && p.time >= duration && !state.next.empty()) {
+            const float overflow = p.time - duration;
+            int next = -1;
+            for (size_t s = 0; s < data[l].states.size(); ++s)
+                if (data[l].states[s].name == state.next) next = int(s);
+            if (next >= 0) {
+                Enter(l, next);
+                p.time = overflow;
+            }
+        }
+        Apply(l);
+    }
+    for (const std::string& method : due) gameObject().SendMessage(method, {}, false);
+}
+
+void Animator::LateUpdate() { Advance(unscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime()); }
+
+}  // namespace rt

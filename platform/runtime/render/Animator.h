@@ -1,0 +1,95 @@
+// Animators play named states on layers; each state is a keyframe clip that moves
+// child transforms of the animator's object. Zombies walk, attack, flinch, stand up
+// and die this way; the camera rig runs its intro and countdown; interface panels
+// slide in. Everything is template data (see AnimationClip.h):
+//
+//   {"type": "Animator", "layers": [{"name": "Base", "defaultState": "Walking",
+//     "states": [{"name": "Walking", "clip": {...}},
+//                {"name": "Dying", "clip": {"loop": false, ...}},
+//                {"name": "Hit", "clip": {"loop": false, ...}, "next": "Walking"}]}]}
+//
+// Sampling runs in LateUpdate with the frame time (scaled, or unscaled on request)
+// and only while the animator is enabled: switching it off leaves the pose as it
+// is. Layers apply in order, a later layer overriding an earlier one's tracks.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/core/Component.h"
+#include "platform/runtime/core/Handle.h"
+#include "platform/runtime/render/AnimationClip.h"
+
+namespace rt {
+
+struct AnimatorState {
+    RT_RECORD(AnimatorState)
+    std::string name;
+    AnimationClip clip;
+    float speed = 1;
+    std::string next;  // played when a clip that does not loop ends ("": hold the last pose)
+};
+
+struct AnimatorLayer {
+    RT_RECORD(AnimatorLayer)
+    std::string name = "Base";
+    std::string defaultState;  // "": the first state
+    std::vector<AnimatorState> states;
+};
+
+// An animator's layers, read once and shared by every copy of a template.
+struct AnimatorLayers {
+    std::shared_ptr<const std::vector<AnimatorLayer>> data;
+    const std::vector<AnimatorLayer>& get() const;
+};
+
+template <> struct FieldCodec<AnimatorLayers> {
+    static constexpr FieldKind kind = FieldKind::Other;
+    static bool Read(AnimatorLayers& v, const Json& j, ReadContext& ctx);
+    static Json Write(const AnimatorLayers& v);
+};
+
+class Animator : public Behaviour {
+    RT_TYPE(Animator, Behaviour)
+public:
+    AnimatorLayers layers;
+    float speed = 1;
+    bool unscaledTime = false;  // keep playing while the game is paused (interface)
+
+    // Switches at once to the state of that name on the first layer that has it and
+    // plays it from its start. An unknown name is logged and changes nothing.
+    void Play(const std::string& state);
+    // Plays every layer's current state again from its start.
+    void Replay();
+    bool HasState(const std::string& state) const;
+    // The state playing on a layer ("" when the layer has none).
+    std::string CurrentState(int layer = 0) const;
+    float StateTime(int layer = 0) const;  // seconds since the state started
+    // Replaces the layers (code-built animators, tests); every layer restarts at its
+    // default state.
+    void SetLayers(std::vector<AnimatorLayer> newLayers);
+
+    // Advances by `seconds` and applies the poses; LateUpdate calls it each frame.
+    void Advance(float seconds);
+
+protected:
+    void Awake() override;
+    void LateUpdate() override;
+
+private:
+    struct Playing {
+        int state = -1;
+        float time = 0;
+        bool fresh = true;  // events at time 0 are still due
+        std::vector<Ref<GameObject>> targets;  // per track of the state's clip
+    };
+    void Prepare();
+    void Enter(size_t layer, int state);
+    void Apply(size_t layer);
+
+    std::vector<Playing> playing;
+    const void* preparedFor = nullptr;  // the layer data `playing` was built for
+};
+
+}  // namespace rt

@@ -1,0 +1,93 @@
+#include "platform/runtime/render/Camera.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+
+#include "platform/runtime/core/GameObject.h"
+#include "platform/runtime/render/Window.h"
+
+namespace rt {
+
+RT_REFLECT(Camera) {
+    t.Field("fieldOfView", &Camera::fieldOfView);
+    t.Field("nearClipPlane", &Camera::nearClipPlane);
+    t.Field("farClipPlane", &Camera::farClipPlane);
+    t.Field("clearFlags", &Camera::clearFlags);
+    t.Field("clearColor", &Camera::clearColor);
+    t.Field("cullingMask", &Camera::cullingMask);
+}
+
+namespace {
+std::vector<Camera*>& Enabled() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+Vec2& HeadlessSize() {
+    static Vec2 size{1280, 720};
+    return size;
+}
+}  // namespace
+
+Camera::~Camera() { std::erase(Enabled(), this); }
+
+void Camera::OnEnable() {
+    if (std::find(Enabled().begin(), Enabled().end(), this) == Enabled().end()) Enabled().push_back(this);
+}
+void Camera::OnDisable() { std::erase(Enabled(), this); }
+
+Camera* Camera::main() {
+    for (Camera* c : Enabled())
+        if (c->gameObject().CompareTag("MainCamera")) return c;
+    return nullptr;
+}
+
+const std::vector<Camera*>& Camera::allCameras() { return Enabled(); }
+
+Vec2 Camera::ScreenSize() {
+    if (Window* w = Window::Get()) return w->size();
+    return HeadlessSize();
+}
+
+void Camera::SetHeadlessScreenSize(Vec2 size) { HeadlessSize() = glm::max(size, Vec2(1)); }
+
+float Camera::aspect() const {
+    const Vec2 s = ScreenSize();
+    return s.y > 0 ? s.x / s.y : 1;
+}
+
+Mat4 Camera::viewMatrix() const {
+    const Transform& t = transform();
+    const Mat4 world = glm::translate(Mat4(1), t.position()) * glm::mat4_cast(t.rotation());
+    return glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(world);
+}
+
+Mat4 Camera::projectionMatrix(float aspectRatio) const {
+    const float fov = std::clamp(fieldOfView, 0.1f, 179.0f);
+    const float nearPlane = std::max(nearClipPlane, 0.001f);
+    const float farPlane = std::max(farClipPlane, nearPlane * 1.001f);
+    return glm::perspective(glm::radians(fov), std::max(aspectRatio, 0.001f), nearPlane, farPlane);
+}
+
+Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
+    const Vec2 screen = ScreenSize();
+    const Vec4 clip = projectionMatrix(screen.x / std::max(screen.y, 1.0f)) * viewMatrix() * Vec4(world, 1);
+    const float depth = glm::dot(world - transform().position(), transform().forward());
+    if (std::abs(clip.w) < 1e-6f) return {screen.x * 0.5f, screen.y * 0.5f, depth};
+    const Vec3 ndc = Vec3(clip) / clip.w;
+    return {(ndc.x * 0.5f + 0.5f) * screen.x, (ndc.y * 0.5f + 0.5f) * screen.y, depth};
+}
+
+void Camera::ScreenPointToRay(Vec2 screen, Vec3& origin, Vec3& direction) const {
+    const Vec2 size = ScreenSize();
+    const Vec2 ndc{screen.x / std::max(size.x, 1.0f) * 2 - 1, screen.y / std::max(size.y, 1.0f) * 2 - 1};
+    const Mat4 inverse = glm::inverse(projectionMatrix(size.x / std::max(size.y, 1.0f)) * viewMatrix());
+    Vec4 nearPoint = inverse * Vec4(ndc, -1, 1);
+    Vec4 farPoint = inverse * Vec4(ndc, 1, 1);
+    nearPoint /= nearPoint.w;
+    farPoint /= farPoint.w;
+    origin = Vec3(nearPoint);
+    direction = math::Normalized(Vec3(farPoint - nearPoint));
+}
+
+}  // namespace rt

@@ -1,0 +1,38 @@
+// A scene's sky, ambient light and fog. The first enabled one in the loaded scenes
+// is used; a scene without one gets these defaults (a clear day).
+#pragma once
+
+#include "platform/runtime/core/Component.h"
+#include "platform/runtime/core/Reflection.h"
+#include "platform/runtime/render/LiveList.h"
+
+namespace rt {
+
+class Environment : public Behaviour {
+    RT_TYPE(Environment, Behaviour)
+public:
+    Color skyColor{0.33f, 0.55f, 0.86f, 1};      // overhead
+    Color horizonColor{0.78f, 0.86f, 0.93f, 1};
+    Color groundColor{0.36f, 0.34f, 0.31f, 1};   // below the horizon, past the arena
+    Color ambientSkyColor{0.56f, 0.62f, 0.72f, 1};     // light from above on shaded sides
+    Color ambientGroundColor{0.36f, 0.33f, 0.29f, 1};  // light bounced from the ground
+    float ambientIntensity = 1;
+    bool fog = true;
+    Color fogColor{0.78f, 0.86f, 0.93f, 1};
+    float fogStart = 60;  // metres from the camera where fog begins
+    float fogEnd = 320;   // and where it hides everything
+
+    ~Environment() override;
+    // The environment in force: the first live one, or the defaults.
+    static const Environment& Current();
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    template <typename> friend class LiveList;
+    int liveSlot = -1;
+};
+
+}  // namespace rt

@@ -1,0 +1,58 @@
+// Draws one procedural shape on its object with a simple material: colour,
+// emission and an optional pattern. Compound shapes (a vehicle, a zombie) are
+// objects with a mesh renderer on each child part.
+#pragma once
+
+#include "platform/runtime/core/Component.h"
+#include "platform/runtime/core/Reflection.h"
+#include "platform/runtime/render/LiveList.h"
+#include "platform/runtime/render/MeshData.h"
+#include "platform/runtime/render/RenderFrame.h"
+#include "platform/runtime/render/TextureData.h"
+
+namespace rt {
+
+RT_ENUM(MeshKind, "Box", "Cylinder", "Sphere", "Capsule", "Cone", "Plane");
+RT_ENUM(TextureKind, "None", "Checker", "Noise", "Bricks", "Stripes");
+
+class MeshRenderer : public Behaviour {
+    RT_TYPE(MeshRenderer, Behaviour)
+public:
+    MeshKind mesh = MeshKind::Box;
+    Vec3 size{1, 1, 1};    // extents of the shape along the object's axes
+    Vec3 offset{0, 0, 0};  // centre of the shape in the object's frame
+    int segments = 16;     // around round shapes
+    bool flatShading = false;
+    Color color{0.8f, 0.8f, 0.8f, 1};
+    Color emission{0, 0, 0, 1};  // glow that needs no light: lamps, headlights, fire
+    float emissionIntensity = 1;
+    TextureKind texture = TextureKind::None;
+    float textureScale = 1;    // pattern repeats per metre
+    float smoothness = 0.2f;   // 0 matte .. 1 glossy highlights
+    bool castShadows = true;
+
+    ~MeshRenderer() override;
+
+    MeshShape shape() const;
+    MaterialKey material() const;
+    // From the unit shape to the object's frame (size and offset).
+    Mat4 shapeMatrix() const;
+
+    static const std::vector<MeshRenderer*>& Live();
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    template <typename> friend class LiveList;
+    friend class RenderSystem;
+    int liveSlot = -1;
+    // The renderer's table entries for the last shape and material seen.
+    unsigned tableId = 0;
+    uint32_t meshId = 0, materialId = 0;
+    MeshShape idShape;
+    MaterialKey idMaterial;
+};
+
+}  // namespace rt

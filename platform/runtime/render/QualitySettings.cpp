@@ -1,0 +1,77 @@
+#include "platform/runtime/render/QualitySettings.h"
+
+#include <algorithm>
+
+#include "platform/runtime/core/Application.h"
+#include "platform/runtime/core/Log.h"
+#include "platform/runtime/core/Scene.h"
+
+namespace rt {
+
+RT_REFLECT(QualityLevel) {
+    t.Field("renderScale", &QualityLevel::renderScale);
+    t.Field("msaa", &QualityLevel::msaa);
+    t.Field("shadows", &QualityLevel::shadows);
+    t.Field("shadowMapSize", &QualityLevel::shadowMapSize);
+    t.Field("shadowDistance", &QualityLevel::shadowDistance);
+    t.Field("maxLights", &QualityLevel::maxLights);
+    t.Field("particleBudget", &QualityLevel::particleBudget);
+}
+
+namespace QualitySettings {
+namespace {
+std::vector<QualityLevel>& Table() {
+    static std::vector<QualityLevel> table;
+    return table;
+}
+
+// Keeps values inside what the renderer can honour.
+QualityLevel Sanitised(QualityLevel q) {
+    q.renderScale = std::clamp(q.renderScale, 0.25f, 1.0f);
+    q.msaa = std::clamp(q.msaa, 0, 8);
+    q.shadowMapSize = std::clamp(q.shadowMapSize, 256, 4096);
+    q.shadowDistance = std::clamp(q.shadowDistance, 5.0f, 500.0f);
+    q.maxLights = std::clamp(q.maxLights, 0, 8);
+    q.particleBudget = std::clamp(q.particleBudget, 0.0f, 1.0f);
+    return q;
+}
+}  // namespace
+
+void SetLevels(std::vector<QualityLevel> levels) {
+    for (auto& l : levels) l = Sanitised(l);
+    Table() = std::move(levels);
+}
+
+void Load(const std::filesystem::path& file) {
+    try {
+        const Json doc = ReadJsonFile(file);
+        ReadContext ctx;
+        ctx.source = file.string();
+        std::vector<QualityLevel> levels;
+        if (!doc.is_object() || !doc.contains("levels")) {
+            ctx.Problem("expected an object with \"levels\"");
+        }
+        ReadContext::Scope scope(ctx, "levels");
+        FieldCodec<std::vector<QualityLevel>>::Read(levels, doc["levels"], ctx);
+        if (levels.size() != Quality::names().size())
+            log::Warning("{}: {} quality levels for {} named levels", file.string(), levels.size(),
+                         Quality::names().size());
+        SetLevels(std::move(levels));
+    } catch (const std::exception& e) {
+        log::Error("Quality settings not loaded: {}", e.what());
+        Table().clear();
+    }
+}
+
+const std::vector<QualityLevel>& Levels() { return Table(); }
+
+const QualityLevel& Current() {
+    static const QualityLevel defaults;
+    const auto& table = Table();
+    const int level = Quality::level();
+    if (level < 0 || size_t(level) >= table.size()) return defaults;
+    return table[size_t(level)];
+}
+
+}  // namespace QualitySettings
+}  // namespace rt

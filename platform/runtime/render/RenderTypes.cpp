@@ -1,0 +1,21 @@
+#include "platform/runtime/render/RenderTypes.h"
+
+#include "platform/runtime/render/Animator.h"
+#include "platform/runtime/render/Camera.h"
+#include "platform/runtime/render/Environment.h"
+#include "platform/runtime/render/Light.h"
+#include "platform/runtime/render/MeshRenderer.h"
+#include "platform/runtime/render/ParticleSystem.h"
+
+namespace rt {
+
+void RegisterRenderTypes() {
+    Camera::StaticType();
+    MeshRenderer::StaticType();
+    Light::StaticType();
+    Environment::StaticType();
+    Animator::StaticType();
+    ParticleSystem::StaticType();
+}
+
+}  // namespace rt

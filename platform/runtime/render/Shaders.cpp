@@ -1,0 +1,286 @@
+#include "platform/runtime/render/Shaders.h"
+
+#include <string>
+
+namespace rt::shaders {
+namespace {
+
+// Output encoding shared by every program that writes colour: a soft shoulder above
+// 0.8 so that bright lights and emission roll off instead of clipping, then gamma.
+const char* kEncode = R"(
+vec3 Encode(vec3 linearColor) {
+    vec3 c = max(linearColor, vec3(0.0));
+    vec3 over = max(c - vec3(0.8), vec3(0.0));
+    c = min(c, vec3(0.8)) + 0.2 * (vec3(1.0) - exp(-over / 0.2));
+    return pow(c, vec3(1.0 / 2.2));
+}
+float FogAmount(float distance, vec2 range) {
+    return clamp((distance - range.x) / max(range.y - range.x, 0.001), 0.0, 1.0);
+}
+)";
+
+const char* kLitVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in mat4 iModel;
+layout(location = 6) in vec4 iColor;
+layout(location = 7) in vec4 iEmission;
+
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+uniform float uShadowNormalOffset;
+
+out vec3 vWorldPosition;
+out vec3 vNormal;
+out vec3 vColor;
+out vec3 vEmission;
+out vec3 vTexPosition;
+out vec3 vTexNormal;
+out vec4 vShadowPosition;
+
+void main() {
+    vec4 world = iModel * vec4(aPosition, 1.0);
+    mat3 linearPart = mat3(iModel);
+    vec3 normal = normalize(transpose(inverse(linearPart)) * aNormal);
+    vec3 scale = vec3(length(linearPart[0]), length(linearPart[1]), length(linearPart[2]));
+    vWorldPosition = world.xyz;
+    vNormal = normal;
+    vColor = iColor.rgb;
+    vEmission = iEmission.rgb;
+    // Texture coordinates in metres along the mesh's own axes, so that patterns keep
+    // their size however a part is scaled and stay put while it moves.
+    vTexPosition = aPosition * scale;
+    vTexNormal = aNormal;
+    vShadowPosition = uLightViewProjection * vec4(world.xyz + normal * uShadowNormalOffset, 1.0);
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* kLitFragment = R"(
+in vec3 vWorldPosition;
+in vec3 vNormal;
+in vec3 vColor;
+in vec3 vEmission;
+in vec3 vTexPosition;
+in vec3 vTexNormal;
+in vec4 vShadowPosition;
+
+layout(location = 0) out vec4 fragColor;
+
+uniform vec3 uCameraPosition;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform int uSun;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform int uShadows;
+uniform highp sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+uniform float uShadowDistance;
+uniform int uLightCount;
+uniform vec4 uLightPosition[MAX_LIGHTS];   // xyz, range
+uniform vec4 uLightColor[MAX_LIGHTS];      // rgb, cosine where a spot starts to fade
+uniform vec4 uLightDirection[MAX_LIGHTS];  // xyz, cosine of the spot's edge (-2: a point light)
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform int uTextured;
+uniform sampler2D uTexture;
+uniform float uTextureScale;
+uniform float uSmoothness;
+
+float SunShadow(float cameraDistance) {
+    vec3 p = vShadowPosition.xyz / vShadowPosition.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float lit = 0.0;
+    lit += texture(uShadowMap, vec3(p.xy + vec2(-uShadowTexel, -uShadowTexel), p.z));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(uShadowTexel, -uShadowTexel), p.z));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(-uShadowTexel, uShadowTexel), p.z));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(uShadowTexel, uShadowTexel), p.z));
+    // Fade out towards the end of the shadow distance instead of ending in a line.
+    return mix(lit * 0.25, 1.0, smoothstep(uShadowDistance * 0.8, uShadowDistance, cameraDistance));
+}
+
+void main() {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 toCamera = uCameraPosition - vWorldPosition;
+    float cameraDistance = length(toCamera);
+    vec3 v = toCamera / max(cameraDistance, 0.0001);
+
+    vec3 albedo = vColor;
+    if (uTextured != 0) {
+        vec3 a = abs(vTexNormal);
+        vec2 uv = a.x > a.y && a.x > a.z ? vTexPosition.zy : (a.y > a.z ? vTexPosition.xz : vTexPosition.xy);
+        albedo *= texture(uTexture, uv * uTextureScale).rgb;
+    }
+
+    float shininess = mix(8.0, 96.0, uSmoothness);
+    float specularStrength = uSmoothness * uSmoothness * 0.6;
+    vec3 diffuse = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vec3 specular = vec3(0.0);
+
+    if (uSun != 0) {
+        float ndl = max(dot(n, uToSun), 0.0);
+        float shadow = (uShadows != 0 && ndl > 0.0) ? SunShadow(cameraDistance) : 1.0;
+        diffuse += uSunColor * ndl * shadow;
+        vec3 h = normalize(uToSun + v);
+        specular += uSunColor * pow(max(dot(n, h), 0.0), shininess) * specularStrength * shadow * step(0.0001, ndl);
+    }
+
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 d = uLightPosition[i].xyz - vWorldPosition;
+        float dist = length(d);
+        float range = uLightPosition[i].w;
+        if (dist >= range) continue;
+        vec3 l = d / max(dist, 0.0001);
+        float x = dist / range;
+        float window = clamp(1.0 - x * x, 0.0, 1.0);
+        float attenuation = window * window / (1.0 + 8.0 * x * x);
+        float cosOuter = uLightDirection[i].w;
+        if (cosOuter > -1.5) {
+            float c = dot(-l, uLightDirection[i].xyz);
+            attenuation *= smoothstep(cosOuter, uLightColor[i].w, c);
+        }
+        float ndl = max(dot(n, l), 0.0);
+        vec3 radiance = uLightColor[i].rgb * attenuation;
+        diffuse += radiance * ndl;
+        vec3 h = normalize(l + v);
+        specular += radiance * pow(max(dot(n, h), 0.0), shininess) * specularStrength * step(0.0001, ndl);
+    }
+
+    vec3 color = albedo * diffuse + specular + vEmission;
+    if (uFog != 0) color = mix(color, uFogColor, FogAmount(cameraDistance, uFogRange));
+    fragColor = vec4(Encode(color), 1.0);
+}
+)";
+
+const char* kShadowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in mat4 iModel;
+uniform mat4 uLightViewProjection;
+void main() {
+    gl_Position = uLightViewProjection * (iModel * vec4(aPosition, 1.0));
+}
+)";
+
+const char* kShadowFragment = R"(
+void main() {}
+)";
+
+const char* kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+    // One triangle that covers the screen, from the vertex number alone.
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(
+in vec2 vNdc;
+layout(location = 0) out vec4 fragColor;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uCameraPosition;
+uniform vec3 uSkyColor;
+uniform vec3 uHorizonColor;
+uniform vec3 uGroundColor;
+uniform int uSun;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+void main() {
+    vec4 farPoint = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(farPoint.xyz / farPoint.w - uCameraPosition);
+    float h = dir.y;
+    vec3 color = h >= 0.0 ? mix(uHorizonColor, uSkyColor, pow(clamp(h, 0.0, 1.0), 0.6))
+                          : mix(uHorizonColor, uGroundColor, pow(clamp(-h * 4.0, 0.0, 1.0), 0.5));
+    if (uSun != 0) {
+        float s = max(dot(dir, uToSun), 0.0);
+        color += uSunColor * (pow(s, 900.0) * 3.0 + pow(s, 12.0) * 0.12);
+    }
+    fragColor = vec4(Encode(color), 1.0);
+}
+)";
+
+const char* kParticleVertex = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPositionSize;
+layout(location = 2) in vec4 iColor;
+layout(location = 3) in vec4 iVelocityStretch;
+
+uniform mat4 uViewProjection;
+uniform vec3 uCameraRight;
+uniform vec3 uCameraUp;
+uniform vec3 uCameraPosition;
+
+out vec2 vCorner;
+out vec4 vColor;
+out float vDistance;
+
+void main() {
+    float halfSize = iPositionSize.w * 0.5;
+    vec3 along = uCameraRight;
+    vec3 across = uCameraUp;
+    float length0 = halfSize;
+    if (iVelocityStretch.w > 0.0) {
+        // Streaks: the long side follows the velocity as seen on screen.
+        vec2 onScreen = vec2(dot(iVelocityStretch.xyz, uCameraRight), dot(iVelocityStretch.xyz, uCameraUp));
+        float speed = length(onScreen);
+        if (speed > 0.0001) {
+            vec2 axis = onScreen / speed;
+            along = uCameraRight * axis.x + uCameraUp * axis.y;
+            across = uCameraUp * axis.x - uCameraRight * axis.y;
+            length0 = halfSize * (1.0 + iVelocityStretch.w * speed);
+        }
+    }
+    vec3 world = iPositionSize.xyz + along * aCorner.x * length0 + across * aCorner.y * halfSize;
+    vCorner = aCorner;
+    vColor = iColor;
+    vDistance = length(world - uCameraPosition);
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+const char* kParticleFragment = R"(
+in vec2 vCorner;
+in vec4 vColor;
+in float vDistance;
+layout(location = 0) out vec4 fragColor;
+uniform int uAdditive;
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+void main() {
+    float r = length(vCorner);
+    float alpha = vColor.a * (1.0 - smoothstep(0.35, 1.0, r));
+    if (alpha <= 0.002) discard;
+    vec3 color = vColor.rgb;
+    if (uFog != 0) {
+        float f = FogAmount(vDistance, uFogRange);
+        if (uAdditive != 0) alpha *= 1.0 - f;
+        else color = mix(color, uFogColor, f);
+    }
+    fragColor = vec4(Encode(color), alpha);
+}
+)";
+
+std::string Fragment(const char* body) { return std::string(kEncode) + body; }
+
+}  // namespace
+
+std::string Preamble(Dialect dialect) {
+    std::string p = dialect == Dialect::Es300 ? "#version 300 es\n" : "#version 330 core\n";
+    p += "precision highp float;\nprecision highp int;\n";
+    p += "#define MAX_LIGHTS " + std::to_string(kMaxLights) + "\n";
+    return p;
+}
+
+ProgramSource Lit() { return {"lit", kLitVertex, Fragment(kLitFragment)}; }
+ProgramSource Shadow() { return {"shadow", kShadowVertex, kShadowFragment}; }
+ProgramSource Sky() { return {"sky", kSkyVertex, Fragment(kSkyFragment)}; }
+ProgramSource Particles() { return {"particles", kParticleVertex, Fragment(kParticleFragment)}; }
+
+std::vector<ProgramSource> All() { return {Lit(), Shadow(), Sky(), Particles()}; }
+
+}  // namespace rt::shaders

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include "platform/runtime/core/Log.h"
+#include "platform/runtime/render/Animator.h"
+#include "tests/platform/runtime/render/RenderFixture.h"
+
+namespace rt::test {
+namespace {
+
+AnimationTrack Track(TrackProperty property, std::vector<Keyframe> keys, std::string path = "") {
+    AnimationTrack t;
+    t.path = std::move(path);
+    t.property = property;
+    t.keys = std::move(keys);
+    return t;
+}
+
+TEST(AnimationClips, SamplingInterpolatesBetweenKeysAndHoldsOutside) {
+    const AnimationTrack track = Track(TrackProperty::Position, {{0, {0, 0, 0}}, {1, {2, 0, 0}}, {2, {2, 4, 0}}});
+    struct Case {
+        float time;
+        Vec3 expected;
+    };
+    for (const Case& c : std::vector<Case>{{-1, {0, 0, 0}}, {0, {0, 0, 0}}, {0.5f, {1, 0, 0}}, {1, {2, 0, 0}},
+                                           {1.25f, {2, 1, 0}}, {2, {2, 4, 0}}, {9, {2, 4, 0}}}) {
+        const Vec3 v = track.SampleVector(c.time);
+        EXPECT_NEAR(glm::distance(v, c.expected), 0, 1e-5) << "at " << c.time;
+    }
+}
+
+TEST(AnimationClips, ClipTimeWrapsWhenLoopingAndHoldsAtTheEndOtherwise) {
+    AnimationClip clip;
+    clip.tracks.push_back(Track(TrackProperty::Position, {{0, {}}, {2, {}}}));
+    struct Case {
+        bool loop;
+        float elapsed, expected;
+    };
+    for (const Case& c : std::vector<Case>{{true, 0.5f, 0.5f}, {true, 2.5f, 0.5f}, {true, 4, 0}, {false, 2.5f, 2},
+                                           {false, 1, 1}}) {
+        clip.loop = c.loop;
+        EXPECT_NEAR(clip.ClipTime(c.elapsed), c.expected, 1e-5) << c.loop << " " << c.elapsed;
+    }
+    clip.length = 1;  // an explicit length wins over the keys
+    clip.loop = true;
+    EXPECT_NEAR(clip.ClipTime(1.25f), 0.25f, 1e-5);
+}
+
+TEST(AnimationClips, RotationsTurnTheShortWayRound) {
+    // 0 to 350 degrees of yaw is a turn of 10 degrees the other way, not 350.
+    const AnimationTrack track = Track(TrackProperty::Rotation, {{0, {0, 0, 0}}, {1, {0, 350, 0}}});
+    const Vec3 forward = track.SampleRotation(0.5f) * math::Forward;
+    EXPECT_NEAR(math::Angle(forward, math::Euler(0, -5, 0) * math::Forward), 0, 0.05);
+}
+
+// A figure with a body and an arm; the base layer walks or attacks, a second
+// layer waves the arm.
+const char* kFigure = R"({
+  "components": [{"type": "Animator", "layers": [
+    {"name": "Base", "defaultState": "Walk", "states": [
+      {"name": "Walk", "clip": {"loop": true, "tracks": [
+        {"path": "Body", "property": "Position", "keys": [[0, 0, 1, 0], [0.5, 0, 2, 0], [1, 0, 1, 0]]}]}},
+      {"name": "Attack", "clip": {"loop": false, "tracks": [
+        {"path": "Body", "property": "Position", "keys": [[0, 0, 0, 0], [0.4, 0, 0, 4]]}],
+        "events": [{"time": 0.19, "method": "Strike"}]}},
+      {"name": "Hit", "next": "Walk", "clip": {"loop": false, "tracks": [
+        {"path": "Body", "property": "Scale", "keys": [[0, 1, 1, 1], [0.2, 2, 2, 2]]}]}}]},
+    {"name": "Arms", "defaultState": "Rest", "states": [
+      {"name": "Rest", "clip": {"tracks": [{"path": "Body/Arm", "property": "Rotation", "keys": [[0, 0, 0, 0]]}]}},
+      {"name": "Walk", "clip": {"tracks": [{"path": "Body/Arm", "property": "Rotation", "keys": [[0, 0, 0, 45]]}]}},
+      {"name": "Wave", "clip": {"tracks": [{"path": "Body/Arm", "property": "Rotation", "keys": [[0, 0, 0, 90]]}]}}]}
+  ]}],
+  "children": [{"name": "Body", "children": [{"name": "Arm"}]}]
+})";
+
+// Counts the animation events that reach its object.
+class Striker : public Behaviour {
+    RT_TYPE(Striker, Behaviour)
+public:
+    int strikes = 0;
+    void Strike() { ++strikes; }
+};
+RT_REFLECT(Striker) { t.Method("Strike", &Striker::Strike); }
+
+class Animators : public RenderFixture {
+protected:
+    Animators() {
+        Striker::StaticType();
+        engine.templates().Add("Figure", Json::parse(kFigure), "Figure.json");
+        figure = Instantiate(engine.templates().Get("Figure"));
+        animator = figure->GetComponent<Animator>();
+        body = &figure->transform().Find("Body")->gameObject();
+        arm = &figure->transform().Find("Body/Arm")->gameObject();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine.Frame(0.02);
+    }
+    GameObject* figure = nullptr;
+    Animator* animator = nullptr;
+    GameObject* body = nullptr;
+    GameObject* arm = nullptr;
+};
+
+float ArmRoll(GameObject* arm) { return math::Angle(arm->transform().localRotation() * math::Up, math::Up); }
+
+TEST_F(Animators, EachLayerStartsAtItsDefaultStateAndPosesFollowTheClock) {
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(animator->CurrentState(0), "Walk");
+    EXPECT_EQ(animator->CurrentState(1), "Rest");
+    // Frames of 0.02 s: height of the body along the walk cycle.
+    struct Case {
+        int frames;
+        float height;
+    };
+    int done = 0;
+    for (const Case& c : std::vector<Case>{{5, 1.2f}, {20, 1.8f}, {25, 2.0f}, {50, 1.0f}, {60, 1.4f}}) {
+        Frames(c.frames - done);
+        done = c.frames;
+        EXPECT_NEAR(body->transform().localPosition().y, c.height, 1e-4) << "after " << c.frames << " frames";
+    }
+}
+
+TEST_F(Animators, PlaySwitchesTheFirstLayerThatHasTheStateAtOnce) {
+    Frames(10);
+    animator->Play("Attack");
+    EXPECT_EQ(animator->CurrentState(0), "Attack");
+    EXPECT_EQ(animator->StateTime(0), 0);
+    EXPECT_NEAR(glm::length(body->transform().localPosition()), 0, 1e-5) << "the first pose applies at once";
+    Frames(10);
+    EXPECT_NEAR(body->transform().localPosition().z, 2, 1e-4);
+    Frames(30);
+    EXPECT_NEAR(body->transform().localPosition().z, 4, 1e-4) << "a clip that does not loop holds its last pose";
+
+    // "Walk" exists on both layers: only the base layer switches.
+    animator->Play("Walk");
+    EXPECT_EQ(animator->CurrentState(0), "Walk");
+    EXPECT_EQ(animator->CurrentState(1), "Rest");
+    // "Wave" exists on the second layer only.
+    animator->Play("Wave");
+    EXPECT_EQ(animator->CurrentState(0), "Walk");
+    EXPECT_EQ(animator->CurrentState(1), "Wave");
+    EXPECT_NEAR(ArmRoll(arm), 90, 0.01);
+}
+
+TEST_F(Animators, AnUnknownStateIsLoggedAndChangesNothing) {
+    Frames(5);
+    LogCapture log;
+    animator->Play("Dance");
+    EXPECT_TRUE(log.Contains("has no state named Dance"));
+    EXPECT_EQ(animator->CurrentState(0), "Walk");
+    EXPECT_NEAR(animator->StateTime(0), 0.1f, 1e-5);
+}
+
+TEST_F(Animators, ASwitchedOffAnimatorLeavesThePoseAlone) {
+    Frames(10);
+    const Vec3 before = body->transform().localPosition();
+    animator->SetEnabled(false);
+    body->transform().SetLocalPosition({5, 5, 5});  // as a camera rig does after its intro
+    Frames(10);
+    EXPECT_EQ(body->transform().localPosition(), Vec3(5, 5, 5));
+    animator->SetEnabled(true);
+    Frames(1);
+    EXPECT_NE(body->transform().localPosition(), before);
+    EXPECT_NEAR(animator->StateTime(0), 0.22f, 1e-5) << "time does not pass while switched off";
+}
+
+TEST_F(Animators, ReplayStartsTheCurrentStatesAgain) {
+    animator->Play("Attack");
+    Frames(15);
+    animator->Replay();
+    EXPECT_EQ(animator->CurrentState(0), "Attack");
+    EXPECT_EQ(animator->StateTime(0), 0);
+    EXPECT_NEAR(body->transform().localPosition().z, 0, 1e-5);
+}
+
+TEST_F(Animators, AClipThatEndsMovesOnToItsNextState) {
+    animator->Play("Hit");
+    Frames(5);
+    EXPECT_EQ(animator->CurrentState(0), "Hit");
+    EXPECT_NEAR(body->transform().localScale().x, 1.5f, 1e-4);
+    Frames(6);
+    EXPECT_EQ(animator->CurrentState(0), "Walk");
+}
+
+TEST_F(Animators, EventsReachTheObjectOnceWhenPlaybackPassesThem) {
+    auto* striker = figure->AddComponent<Striker>();
+    animator->Play("Attack");
+    Frames(9);
+    EXPECT_EQ(striker->strikes, 0);
+    Frames(1);
+    EXPECT_EQ(striker->strikes, 1) << "at 0.19 s";
+    Frames(30);
+    EXPECT_EQ(striker->strikes, 1);
+}
+
+TEST_F(Animators, CopiesShareTheClipDataButMoveTheirOwnParts) {
+    GameObject* second = Instantiate(engine.templates().Get("Figure"));
+    EXPECT_EQ(second->GetComponent<Animator>()->layers.data, animator->layers.data);
+    animator->Play("Attack");
+    Frames(20);
+    EXPECT_NEAR(body->transform().localPosition().z, 4, 1e-4);
+    EXPECT_NEAR(second->transform().Find("Body")->localPosition().z, 0, 1e-5);
+    EXPECT_EQ(engine.templates().Get("Figure").transform().Find("Body")->localPosition(), Vec3(0))
+        << "the template itself never moves";
+}
+
+TEST_F(Animators, SampleZombieTemplatePlaysEveryRelayState) {
+    GameObject* zombie = Instantiate(engine.templates().Get("SampleZombie"));
+    auto* a = zombie->GetComponent<Animator>();
+    ASSERT_NE(a, nullptr);
+    LogCapture log;
+    for (const char* state : {"Walking", "Attacking", "Hit", "Standing Up", "Dying"}) {
+        a->Play(state);
+        EXPECT_EQ(a->CurrentState(), state);
+        Frames(10);
+    }
+    Frames(60);
+    EXPECT_EQ(log.Errors(), 0u);
+    EXPECT_FALSE(log.Contains("Animator on")) << "every track finds its part";
+    EXPECT_LT(zombie->transform().Find("Hips")->position().y, 0.5f) << "a dying zombie ends up on the ground";
+}
+
+TEST(AnimatorContent, BadKeysAreReportedWithTheFileAndPath) {
+    RegisterCoreTypes();
+    RegisterRenderTypes();
+    Engine engine;
+    const Json broken = Json::parse(R"({"components": [{"type": "Animator", "layers": [{"states": [
+        {"name": "A", "clip": {"tracks": [{"property": "Position", "keys": [[-1, 0, 0, 0]]}]}}]}]}]})");
+    try {
+        engine.templates().Add("Broken", broken, "Broken.json");
+        FAIL() << "a negative key time is bad content";
+    } catch (const ContentError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("Broken.json"), std::string::npos) << message;
+        EXPECT_NE(message.find("keys"), std::string::npos) << message;
+    }
+}
+
+}  // namespace
+}  // namespace rt::test

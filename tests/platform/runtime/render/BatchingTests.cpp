@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "platform/runtime/render/Light.h"
+#include "platform/runtime/render/RenderFrame.h"
+#include "tests/platform/runtime/render/RenderFixture.h"
+
+namespace rt::test {
+namespace {
+
+DrawItem Item(uint32_t mesh, uint32_t material, float tag) {
+    DrawItem d;
+    d.mesh = mesh;
+    d.material = material;
+    d.instance.color = Vec4(tag);
+    return d;
+}
+
+TEST(Batching, FiveHundredCopiesOfOneMeshAndMaterialAreOneBatch) {
+    std::vector<DrawItem> items;
+    for (int i = 0; i < 500; ++i) items.push_back(Item(3, 1, float(i)));
+    std::vector<InstanceData> instances;
+    std::vector<Batch> batches;
+    BuildBatches(items, instances, batches);
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0].count, 500u);
+    EXPECT_EQ(batches[0].first, 0u);
+    ASSERT_EQ(instances.size(), 500u);
+    EXPECT_EQ(instances[499].color.x, 499) << "instances keep their order inside a batch";
+}
+
+TEST(Batching, MixedItemsGroupByMeshThenMaterial) {
+    // (mesh, material) in submission order; expected batches in key order.
+    const std::vector<std::pair<uint32_t, uint32_t>> submitted{{2, 0}, {1, 1}, {2, 0}, {1, 0}, {1, 1}, {2, 0}};
+    std::vector<DrawItem> items;
+    for (size_t i = 0; i < submitted.size(); ++i) items.push_back(Item(submitted[i].first, submitted[i].second, float(i)));
+    std::vector<InstanceData> instances;
+    std::vector<Batch> batches;
+    BuildBatches(items, instances, batches);
+    struct Expected {
+        uint32_t mesh, material, first, count;
+    };
+    const std::vector<Expected> expected{{1, 0, 0, 1}, {1, 1, 1, 2}, {2, 0, 3, 3}};
+    ASSERT_EQ(batches.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(batches[i].mesh, expected[i].mesh) << i;
+        EXPECT_EQ(batches[i].material, expected[i].material) << i;
+        EXPECT_EQ(batches[i].first, expected[i].first) << i;
+        EXPECT_EQ(batches[i].count, expected[i].count) << i;
+    }
+    EXPECT_EQ(instances[1].color.x, 1);
+    EXPECT_EQ(instances[2].color.x, 4);
+    EXPECT_EQ(instances[5].color.x, 5);
+}
+
+class SceneBatching : public RenderFixture {};
+
+// A wave of tinted zombie-like figures (box and sphere parts) costs one batch per
+// kind of part, however many figures there are; colour does not split batches.
+TEST_F(SceneBatching, AWaveOfCompoundFiguresCostsOneBatchPerKindOfPart) {
+    Camera* camera = AddCamera({0, 40, -60}, {0, 0, 0});
+    for (int i = 0; i < 300; ++i) {
+        GameObject* root = engine.CreateObject("Figure");
+        root->transform().SetPosition({float(i % 20) * 2 - 20, 0, float(i / 20) * 2 - 15});
+        for (int part = 0; part < 4; ++part) {
+            GameObject* child = engine.CreateObject("Part");
+            child->transform().SetParent(&root->transform(), false);
+            child->transform().SetLocalPosition({0, 0.5f + float(part) * 0.4f, 0});
+            auto* r = child->AddComponent<MeshRenderer>();
+            r->mesh = part == 3 ? MeshKind::Sphere : MeshKind::Box;
+            r->size = {0.4f, 0.4f + float(part) * 0.1f, 0.3f};
+            r->color = {float(i % 7) / 7, 0.5f, 0.3f, 1};
+        }
+    }
+    RenderFrame frame;
+    system->Gather(*camera, {1280, 720}, frame);
+    EXPECT_EQ(frame.instances.size(), 1200u);
+    EXPECT_EQ(frame.batches.size(), 2u) << "boxes of any size and colour share one mesh and one material";
+}
+
+TEST_F(SceneBatching, OnlyWhatTheCameraCanSeeIsDrawnAndDisabledRenderersAreNot) {
+    Camera* camera = AddCamera({0, 2, -10}, {0, 1, 0});
+    AddMesh("Ahead", MeshKind::Box, {0, 1, 0});
+    AddMesh("Behind", MeshKind::Box, {0, 1, -30});
+    AddMesh("FarLeft", MeshKind::Box, {-200, 1, 5});
+    AddMesh("Off", MeshKind::Sphere, {1, 1, 0})->SetEnabled(false);
+    MeshRenderer* hidden = AddMesh("Hidden", MeshKind::Sphere, {-1, 1, 0});
+    hidden->gameObject().SetActive(false);
+    RenderFrame frame;
+    system->Gather(*camera, {1280, 720}, frame);
+    ASSERT_EQ(frame.instances.size(), 1u);
+    EXPECT_NEAR(frame.instances[0].model[3].z, 0, 1e-5);
+
+    hidden->gameObject().SetActive(true);
+    system->Gather(*camera, {1280, 720}, frame);
+    EXPECT_EQ(frame.instances.size(), 2u);
+}
+
+TEST_F(SceneBatching, DifferentPatternsAndShapesSplitBatches) {
+    Camera* camera = AddCamera({0, 5, -10}, {0, 0, 0});
+    AddMesh("A", MeshKind::Box, {0, 0, 0});
+    AddMesh("B", MeshKind::Box, {1, 0, 0})->texture = TextureKind::Checker;
+    AddMesh("C", MeshKind::Cylinder, {2, 0, 0});
+    MeshRenderer* faceted = AddMesh("D", MeshKind::Cylinder, {3, 0, 0});
+    faceted->flatShading = true;
+    RenderFrame frame;
+    system->Gather(*camera, {1280, 720}, frame);
+    EXPECT_EQ(frame.batches.size(), 4u);
+    faceted->flatShading = false;
+    system->Gather(*camera, {1280, 720}, frame);
+    EXPECT_EQ(frame.batches.size(), 3u) << "a changed renderer moves to its new batch";
+}
+
+TEST_F(SceneBatching, ShadowCastersComeFromTheSunsViewNotTheCamera) {
+    Quality::SetLevel(5);
+    Camera* camera = AddCamera({0, 3, -10}, {0, 1, 0});
+    GameObject* sun = engine.CreateObject("Sun");
+    sun->transform().SetRotation(math::Euler(50, 30, 0));
+    sun->AddComponent<Light>()->type = LightType::Directional;
+    AddMesh("Seen", MeshKind::Box, {0, 1, 0});
+    AddMesh("BehindCamera", MeshKind::Box, {0, 1, -14});  // not on screen, but its shadow may be
+    MeshRenderer* noShadow = AddMesh("NoShadow", MeshKind::Box, {1, 1, 0});
+    noShadow->castShadows = false;
+    RenderFrame frame;
+    system->Gather(*camera, {1280, 720}, frame);
+    EXPECT_TRUE(frame.shadows);
+    EXPECT_EQ(frame.instances.size(), 2u);
+    EXPECT_EQ(frame.shadowInstances.size(), 2u);
+}
+
+}  // namespace
+}  // namespace rt::test

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "platform/runtime/render/MeshData.h"
+#include "platform/runtime/render/TextureData.h"
+
+namespace rt::test {
+namespace {
+
+struct ShapeCase {
+    const char* name;
+    MeshShape shape;
+};
+
+class Meshes : public ::testing::TestWithParam<ShapeCase> {};
+
+// Culling and lighting both depend on this: every triangle winds so that its
+// geometric normal points the same way as the normals stored at its corners, all
+// normals are unit length and every vertex fits the unit box.
+TEST_P(Meshes, TrianglesFaceOutwardAlongUnitNormalsInsideTheUnitBox) {
+    const MeshData mesh = BuildMesh(GetParam().shape);
+    ASSERT_FALSE(mesh.indices.empty());
+    ASSERT_EQ(mesh.indices.size() % 3, 0u);
+    for (const MeshVertex& v : mesh.vertices) {
+        EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+        for (int axis = 0; axis < 3; ++axis) EXPECT_LE(std::abs(v.position[axis]), 0.5f + 1e-5f);
+    }
+    for (size_t i = 0; i < mesh.indices.size(); i += 3) {
+        ASSERT_LT(mesh.indices[i + 2], mesh.vertices.size());
+        const MeshVertex& a = mesh.vertices[mesh.indices[i]];
+        const MeshVertex& b = mesh.vertices[mesh.indices[i + 1]];
+        const MeshVertex& c = mesh.vertices[mesh.indices[i + 2]];
+        const Vec3 face = glm::cross(b.position - a.position, c.position - a.position);
+        ASSERT_GT(glm::length(face), 1e-7f) << "degenerate triangle " << i / 3;
+        EXPECT_GT(glm::dot(face, a.normal + b.normal + c.normal), 0) << "triangle " << i / 3 << " faces inwards";
+    }
+}
+
+// A surface seen from outside: the centre lies behind every face (the shapes are
+// convex), so an outward face never points at the centre.
+TEST_P(Meshes, FacesPointAwayFromTheCentre) {
+    const MeshShape shape = GetParam().shape;
+    if (shape.kind == MeshKind::Plane) GTEST_SKIP() << "a plane has no inside";
+    const MeshData mesh = BuildMesh(shape);
+    for (size_t i = 0; i < mesh.indices.size(); i += 3) {
+        const Vec3 a = mesh.vertices[mesh.indices[i]].position;
+        const Vec3 b = mesh.vertices[mesh.indices[i + 1]].position;
+        const Vec3 c = mesh.vertices[mesh.indices[i + 2]].position;
+        EXPECT_GT(glm::dot(glm::cross(b - a, c - a), (a + b + c) / 3.0f), -1e-6f) << "triangle " << i / 3;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryShape, Meshes,
+    ::testing::Values(ShapeCase{"Box", {MeshKind::Box}}, ShapeCase{"Plane", {MeshKind::Plane}},
+                      ShapeCase{"Cylinder", {MeshKind::Cylinder, 12}},
+                      ShapeCase{"FlatCylinder", {MeshKind::Cylinder, 6, true}},
+                      ShapeCase{"Sphere", {MeshKind::Sphere, 16}}, ShapeCase{"FlatSphere", {MeshKind::Sphere, 8, true}},
+                      ShapeCase{"Capsule", {MeshKind::Capsule, 16, false, 3}},
+                      ShapeCase{"RoundCapsule", {MeshKind::Capsule, 10, false, 1}},
+                      ShapeCase{"Cone", {MeshKind::Cone, 16}}, ShapeCase{"FlatCone", {MeshKind::Cone, 5, true}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Meshes, FlatShadingGivesEveryTriangleOneNormal) {
+    const MeshData flat = BuildMesh({MeshKind::Sphere, 8, true});
+    for (size_t i = 0; i < flat.indices.size(); i += 3) {
+        EXPECT_EQ(flat.vertices[flat.indices[i]].normal, flat.vertices[flat.indices[i + 1]].normal);
+        EXPECT_EQ(flat.vertices[flat.indices[i]].normal, flat.vertices[flat.indices[i + 2]].normal);
+    }
+}
+
+TEST(Meshes, CapsulesOfOneAspectShareAMeshAndOthersDoNot) {
+    const MeshShape a{MeshKind::Capsule, 16, false, 2}, b{MeshKind::Capsule, 16, false, 2.5f};
+    MeshShape boxA{MeshKind::Box}, boxB{MeshKind::Box};
+    boxB.aspect = 7;  // ignored for anything but capsules
+    EXPECT_FALSE(a == b);
+    EXPECT_TRUE(boxA == boxB);
+    EXPECT_EQ(MeshShapeHash()(boxA), MeshShapeHash()(boxB));
+}
+
+// Ground and walls repeat their texture many times: the last column must run on
+// into the first one as smoothly as neighbouring columns do.
+TEST(Textures, PatternsTileWithoutASeam) {
+    for (TextureKind kind : {TextureKind::Noise, TextureKind::Bricks}) {
+        const ImageData image = MakeTexture(kind, 128);
+        auto at = [&](int x, int y) { return int(image.rgba[(size_t(y) * 128 + size_t(x)) * 4]); };
+        long seam = 0, inside = 0;
+        for (int y = 0; y < 128; ++y) {
+            seam += std::abs(at(127, y) - at(0, y));
+            inside += std::abs(at(40, y) - at(41, y));
+        }
+        EXPECT_LE(seam, inside * 2 + 128 * 4) << "texture kind " << int(kind);
+    }
+}
+
+}  // namespace
+}  // namespace rt::test
