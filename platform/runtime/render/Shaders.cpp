@@ -136,7 +136,7 @@ void main() {
         vec3 l = d / max(dist, 0.0001);
         float x = dist / range;
         float window = clamp(1.0 - x * x, 0.0, 1.0);
-        float attenuation = window * window / (1.0 + 8.0 * x * x);
+        float attenuation = window * window / (1.0 + 4.0 * x * x);
         float cosOuter = uLightDirection[i].w;
         if (cosOuter > -1.5) {
             float c = dot(-l, uLightDirection[i].xyz);
