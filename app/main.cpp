@@ -16,11 +16,15 @@
 #include "platform/runtime/core/Random.h"
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/core/Types.h"
+#include "platform/runtime/audio/AudioSystem.h"
+#include "platform/runtime/ui/DevOverlay.h"
+#include "platform/runtime/ui/UiSystem.h"
 
 namespace {
 
 struct Options {
     bool headless = false;
+    bool overlay = false;
     std::string scene;
     long long frames = 0;
     double maxSeconds = 0;
@@ -38,7 +42,11 @@ std::filesystem::path DefaultDataFolder() {
     return std::filesystem::path(home ? home : ".") / ".local" / "share" / "deadaxle";
 }
 
-void RegisterAllTypes() { rt::RegisterCoreTypes(); }
+void RegisterAllTypes() {
+    rt::RegisterCoreTypes();
+    rt::RegisterUiTypes();
+    rt::RegisterAudioTypes();
+}
 
 int RunGame(const Options& opt) {
     const std::filesystem::path dataDir = opt.dataDir.empty() ? DefaultDataFolder() : std::filesystem::path(opt.dataDir);
@@ -59,6 +67,11 @@ int RunGame(const Options& opt) {
     std::optional<rt::Engine> engine;
     try {
         engine.emplace(cfg);
+        // Headless runs mix sound on the frame clock and discard it; a machine
+        // without sound hardware runs on silently.
+        engine->AddSystem(std::make_unique<rt::AudioSystem>(opt.headless ? rt::AudioOutput::Loopback : rt::AudioOutput::Device));
+        engine->AddSystem(std::make_unique<rt::UiSystem>());
+        engine->AddSystem(std::make_unique<rt::DevOverlay>())->SetVisible(opt.overlay);
         const auto& build = engine->project().buildList();
         const std::string scene = !opt.scene.empty() ? opt.scene : (build.empty() ? std::string() : build.front());
         if (scene.empty()) {
@@ -92,6 +105,7 @@ int main(int argc, char** argv) {
     CLI::App app{"Dead Axle: armoured vehicles against waves of zombies"};
     Options opt;
     app.add_flag("--headless", opt.headless, "Run without window, sound or GPU");
+    app.add_flag("--overlay", opt.overlay, "Start with the developer overlay shown (F1 toggles it)");
     app.add_option("--scene", opt.scene, "Scene of the build list to start in (default: build index 0)");
     app.add_option("--frames", opt.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
     app.add_option("--max-seconds", opt.maxSeconds, "Stop after this many seconds of game time")

@@ -1,0 +1,198 @@
+#include "game/enemies/QX_Enemy.h"
+
+#include <cmath>
+
+#include "game/enemies/QX_ThrowedObject.h"
+#include "game/enemies/QX_WaveManager.h"
+#include "game/session/QX_GamePlayManager.h"
+#include "game/session/QX_PlayerManager.h"
+#include "game/session/QX_Settings.h"
+#include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/Random.h"
+#include "platform/runtime/core/Scene.h"
+#include "platform/runtime/physics/Collision.h"
+#include "platform/runtime/physics/Rigidbody.h"
+#include "platform/runtime/render/ParticleSystem.h"
+#include "platform/runtime/ui/Slider.h"
+#include "platform/vehicle/VehicleController.h"
+
+RT_REFLECT(QX_Enemy) {
+    t.Field("enemyName", &QX_Enemy::enemyName);
+    t.Field("hp", &QX_Enemy::hp);
+    t.Field("attackDamage", &QX_Enemy::attackDamage);
+    t.Field("randomizeAttackDamage", &QX_Enemy::randomizeAttackDamage);
+    t.Field("attackDistance", &QX_Enemy::attackDistance);
+    t.Field("attackRate", &QX_Enemy::attackRate);
+    t.Field("standUpRate", &QX_Enemy::standUpRate);
+    t.Field("moveSpeed", &QX_Enemy::moveSpeed);
+    t.Field("rotateSpeed", &QX_Enemy::rotateSpeed);
+    t.Field("points", &QX_Enemy::points);
+    t.Field("canThrowObjects", &QX_Enemy::canThrowObjects);
+    t.Field("throwObject", &QX_Enemy::throwObject);
+    t.Field("throwLocation", &QX_Enemy::throwLocation);
+    t.Field("attackSounds", &QX_Enemy::attackSounds);
+    t.Field("hitSounds", &QX_Enemy::hitSounds);
+    t.Field("dieSounds", &QX_Enemy::dieSounds);
+    t.Field("bloodParticles", &QX_Enemy::bloodParticles);
+    t.Field("sendMessageComponent", &QX_Enemy::sendMessageComponent);
+    t.Field("sendMessageAttacking", &QX_Enemy::sendMessageAttacking);
+    t.Field("sendMessageWalking", &QX_Enemy::sendMessageWalking);
+    t.Field("sendMessageDying", &QX_Enemy::sendMessageDying);
+    t.Field("sendMessageOnHit", &QX_Enemy::sendMessageOnHit);
+    t.Field("sendMessageOnStandingUp", &QX_Enemy::sendMessageOnStandingUp);
+    t.Field("showHPSlider", &QX_Enemy::showHPSlider);
+    t.Method("Damage", &QX_Enemy::Damage);
+}
+
+namespace {
+const std::string& Draw(const std::vector<std::string>& pool) {
+    return pool.at(size_t(rt::Random::Range(0, int(pool.size()))));
+}
+}  // namespace
+
+const std::string& QX_Enemy::attackSound() const { return Draw(attackSounds); }
+const std::string& QX_Enemy::hitSound() const { return Draw(hitSounds); }
+const std::string& QX_Enemy::dieSound() const { return Draw(dieSounds); }
+
+void QX_Enemy::Awake() {
+    rigid = GetComponent<rt::Rigidbody>();
+    rigid->SetFreezeRotation(rt::AllAxes);
+    gameObject().layer = rt::Engine::Current().project().NameToLayer(QX_Settings::Instance()->enemyLayer);
+    if (showHPSlider) {
+        rt::GameObject* bar = rt::Instantiate(*QX_Settings::Instance()->hpCanvas, transform().position(),
+                                              transform().rotation(), &transform());
+        hpSlider = bar->GetComponentInChildren<rt::Slider>(true);
+        hpSlider->SetMaxValue(hp);
+        hpSlider->SetValue(hp);
+    }
+    if (bloodParticles) bloodParticles->SetEmission(false);
+}
+
+void QX_Enemy::Send(const std::string& message) {
+    sendMessageComponent->gameObject().SendMessage(message, {}, false);
+}
+
+void QX_Enemy::PlaySound(const std::vector<std::string>& pool) {
+    const std::string name = Draw(pool);
+    const std::string clip = Draw(pool);
+    rt::VehicleController::CreateSoundSource(gameObject(), name, 10, 100, 0.5f, clip, false, true, true);
+}
+
+void QX_Enemy::Update() {
+    if (died) return;
+    QX_GamePlayManager* session = QX_GamePlayManager::Instance();
+    if (!playerVehicle) {
+        if (session->playerVehicle) playerVehicle = session->playerVehicle;
+        return;
+    }
+    distance = rt::math::Distance(transform().position(), session->playerVehicle->transform().position());
+    canAttack = distance <= attackDistance && !onHitNow;
+    if (onAttackNow || onHitNow) {
+        canMove = false;
+        oldCanMove = false;
+    } else {
+        canMove = true;
+        if (!oldCanMove) {
+            Send(sendMessageWalking);
+            oldCanMove = true;
+        }
+        Move();
+    }
+    if (canRotate) Rotate();
+    if (canAttack && !onAttackNow) StartRoutine(AttackSequence());
+}
+
+void QX_Enemy::Move() { transform().Translate({0, 0, moveSpeed * rt::Time::deltaTime()}, rt::Space::Self); }
+
+void QX_Enemy::Rotate() {
+    const rt::Vec3 forward = transform().forward();
+    const rt::Vec3 target = playerVehicle->transform().position() - transform().position();
+    if (rt::math::Angle(forward, target) <= 2) return;
+    const float s = glm::dot(rt::math::Up, glm::cross(forward, target));
+    if (s == 0) return;
+    const float side = s > 0 ? 1.0f : -1.0f;
+    transform().Rotate(rt::math::Up, side * rotateSpeed * rt::Time::deltaTime(), rt::Space::Self);
+}
+
+rt::Routine QX_Enemy::AttackSequence() {
+    Send(sendMessageAttacking);
+    PlaySound(attackSounds);
+    const float drawn = attackDamage * rt::Random::Range(randomizeAttackDamage, 1.0f);
+    onAttackNow = true;
+    float elapsed = 0;
+    while (elapsed < attackRate * 0.5f) {
+        co_await rt::NextFrame();
+        elapsed += rt::Time::deltaTime();
+    }
+    if (canAttack && !onHitNow) {
+        if (canThrowObjects) {
+            rt::Transform& from = throwLocation->transform();
+            QX_ThrowedObject* thrown = rt::Instantiate(*throwObject, from.position(), from.rotation());
+            thrown->damage = drawn;
+        } else if (distance <= attackDistance) {
+            playerVehicle->ChangeHP(-drawn);
+        }
+    }
+    while (elapsed < attackRate) {
+        co_await rt::NextFrame();
+        elapsed += rt::Time::deltaTime();
+    }
+    onAttackNow = false;
+}
+
+rt::Routine QX_Enemy::HitSequence() {
+    Send(sendMessageOnHit);
+    PlaySound(hitSounds);
+    onHitNow = true;
+    canRotate = false;
+    if (bloodParticles) {
+        bloodParticles->SetEmission(true);
+        bloodParticles->Play(true);
+    }
+    float elapsed = 0;
+    while (elapsed < standUpRate) {
+        co_await rt::NextFrame();
+        elapsed += rt::Time::deltaTime();
+    }
+    if (bloodParticles) bloodParticles->SetEmission(false);
+    if (died) {
+        canRotate = true;
+        co_return;
+    }
+    Send(sendMessageOnStandingUp);
+    co_await rt::WaitForSeconds(3);
+    onHitNow = false;
+    canRotate = true;
+}
+
+void QX_Enemy::Damage(float amount) {
+    if (died) return;
+    hp -= amount;
+    rt::GameObject* label = rt::Instantiate(*QX_Settings::Instance()->pointsCanvas, transform().position(), rt::Quat{1, 0, 0, 0});
+    // The label shows whole points: the damage is rounded to the nearest one.
+    label->SendMessage("Display", int(std::lround(amount)), true);
+    if (showHPSlider) hpSlider->SetValue(hp);
+    if (!onHitNow) StartRoutine(HitSequence());
+    if (hp <= 0) Die();
+}
+
+void QX_Enemy::Die() {
+    onAttackNow = false;
+    onHitNow = false;
+    canAttack = false;
+    canMove = false;
+    canRotate = false;
+    died = true;
+    rt::Destroy(&gameObject(), 5);
+    Send(sendMessageDying);
+    PlaySound(dieSounds);
+    playerVehicle->ChangeScore(points);
+    QX_WaveManager::Instance()->EnemyKiled(this);
+}
+
+void QX_Enemy::OnCollisionEnter(const rt::Collision& collision) {
+    if (died) return;
+    QX_PlayerManager* vehicle = collision.collider->GetComponentInParent<QX_PlayerManager>();
+    if (!vehicle || vehicle->speed < 20) return;
+    Damage(vehicle->damage * vehicle->speed / 50);
+}

@@ -1,0 +1,16 @@
+#include "game/enemies/Types.h"
+
+#include "game/enemies/QX_Enemy.h"
+#include "game/enemies/QX_ThrowedObject.h"
+#include "game/enemies/QX_WaveManager.h"
+#include "game/enemies/QX_ZombieAnimator.h"
+
+namespace game {
+void RegisterEnemyTypes() {
+    QX_EnemyData::StaticType();
+    QX_WaveManager::StaticType();
+    QX_Enemy::StaticType();
+    QX_ThrowedObject::StaticType();
+    QX_ZombieAnimator::StaticType();
+}
+}  // namespace game

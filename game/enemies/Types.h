@@ -1,0 +1,6 @@
+// Registers the enemies' reflected classes.
+#pragma once
+
+namespace game {
+void RegisterEnemyTypes();
+}

@@ -1,0 +1,46 @@
+#include "game/presentation/QX_UIInfo.h"
+
+#include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/Log.h"
+#include "platform/runtime/render/Animator.h"
+#include "platform/runtime/ui/CanvasGroup.h"
+#include "platform/runtime/ui/Text.h"
+
+rt::Ref<QX_UIInfo> QX_UIInfo::instance;
+
+RT_REFLECT(QX_UIInfo) {
+    t.Field("root", &QX_UIInfo::root);
+    t.Field("title", &QX_UIInfo::title);
+    t.Field("description", &QX_UIInfo::description);
+    t.Field("activeTime", &QX_UIInfo::activeTime);
+}
+
+QX_UIInfo* QX_UIInfo::Instance() {
+    if (!instance) instance = rt::FindObjectOfType<QX_UIInfo>();
+    return instance.Get();
+}
+
+void QX_UIInfo::Awake() { animator = GetComponent<rt::Animator>(); }
+
+void QX_UIInfo::OnEnable() { root->gameObject().SetActive(false); }
+
+void QX_UIInfo::Show(std::string titleText, std::string descriptionText) {
+    StartRoutine(ShowNum(std::move(titleText), std::move(descriptionText)));
+}
+
+rt::Routine QX_UIInfo::ShowNum(std::string titleText, std::string descriptionText) {
+    if (!title || !description) {
+        rt::log::Error("Texts are not found!");
+        co_return;
+    }
+    root->gameObject().SetActive(true);
+    if (animator) animator->PlayCurrentAgain();
+    title->text = titleText;
+    description->text = descriptionText;
+    float remaining = activeTime;
+    while (remaining > 0) {
+        remaining -= rt::Time::deltaTime();
+        co_await rt::NextFrame();
+    }
+    root->gameObject().SetActive(false);
+}

@@ -1,0 +1,35 @@
+// The info toast: a panel with a title and a description shown for a fixed time.
+#pragma once
+
+#include <string>
+
+#include "platform/runtime/core/Component.h"
+
+namespace rt {
+class CanvasGroup;
+class Text;
+class Animator;
+}  // namespace rt
+
+class QX_UIInfo : public rt::Behaviour {
+    RT_TYPE(QX_UIInfo, rt::Behaviour)
+public:
+    static QX_UIInfo* Instance();
+
+    rt::Ref<rt::CanvasGroup> root;
+    rt::Ref<rt::Text> title;
+    rt::Ref<rt::Text> description;
+    float activeTime = 2;
+
+    void Show(std::string titleText, std::string descriptionText);
+    // The sequence Show starts; callers may also start it themselves.
+    rt::Routine ShowNum(std::string titleText, std::string descriptionText);
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+
+private:
+    static rt::Ref<QX_UIInfo> instance;
+    rt::Ref<rt::Animator> animator;
+};

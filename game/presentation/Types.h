@@ -1,0 +1,6 @@
+// Registers the presentation's reflected classes.
+#pragma once
+
+namespace game {
+void RegisterPresentationTypes();
+}

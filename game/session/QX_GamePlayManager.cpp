@@ -1,0 +1,133 @@
+#include "game/session/QX_GamePlayManager.h"
+
+#include "game/session/QX_API.h"
+#include "game/session/QX_PlayerManager.h"
+#include "game/session/QX_PlayerVehicles.h"
+#include "game/session/QX_Settings.h"
+#include "game/session/QX_Waves.h"
+#include "platform/runtime/audio/AudioListener.h"
+#include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/Log.h"
+#include "platform/runtime/core/Scene.h"
+#include "platform/runtime/services/PrefsStore.h"
+#include "platform/vehicle/VehicleController.h"
+
+rt::Ref<QX_GamePlayManager> QX_GamePlayManager::instance;
+rt::Event<QX_PlayerManager*> QX_GamePlayManager::OnPlayerSpawned;
+rt::Event<> QX_GamePlayManager::OnCountDownStarted;
+rt::Event<> QX_GamePlayManager::OnGameStarted;
+rt::Event<bool, int, int> QX_GamePlayManager::OnGameFinished;
+rt::Event<bool> QX_GamePlayManager::OnGamePaused;
+
+RT_REFLECT(QX_GamePlayManager) {
+    t.Field("spawnPoint", &QX_GamePlayManager::spawnPoint);
+    t.Field("isNight", &QX_GamePlayManager::isNight);
+    t.Field("countDown", &QX_GamePlayManager::countDown);
+    t.Method("StartGame", &QX_GamePlayManager::StartGame);
+    t.Method("FinishGame", &QX_GamePlayManager::FinishGame);
+    t.Method("RestartGame", &QX_GamePlayManager::RestartGame);
+    t.Method("NextGame", &QX_GamePlayManager::NextGame);
+    t.Method("QuitGame", &QX_GamePlayManager::QuitGame);
+    t.Method("PauseGame", &QX_GamePlayManager::PauseGame);
+}
+
+QX_GamePlayManager* QX_GamePlayManager::Instance() {
+    if (!instance) instance = rt::FindObjectOfType<QX_GamePlayManager>();
+    return instance.Get();
+}
+
+void QX_GamePlayManager::Awake() {
+    rt::Time::SetTimeScale(QX_Settings::Instance()->timeScale);
+    rt::AudioListener::SetPause(false);
+}
+
+void QX_GamePlayManager::Start() { SpawnPlayer(); }
+
+void QX_GamePlayManager::SpawnPlayer() {
+    rt::log::Info("Spawned Player");
+    selectedPlayerVehicleIndex = rt::Prefs::GetInt("SelectedPlayerVehicleIndex", 0);
+    auto& vehicles = QX_PlayerVehicles::Instance()->playerVehicles;
+    int index = selectedPlayerVehicleIndex;
+    if (index < 0 || size_t(index) >= vehicles.size()) {
+        rt::log::Warning("Stored vehicle index {} is not in the vehicle table of {}; spawning vehicle 0", index,
+                         vehicles.size());
+        index = 0;
+    }
+    rt::VehicleController* prefab = vehicles.at(size_t(index)).vehicle->GetComponent<rt::VehicleController>();
+    rt::Transform& at = spawnPoint->transform();
+    rt::VehicleController* copy =
+        rt::VehicleController::Spawn(*prefab, at.position(), at.rotation(), false, false, false);
+    playerVehicle = copy->GetComponent<QX_PlayerManager>();
+    copy->LoadCustomization();
+    copy->SetLowBeamHeadlights(isNight);
+    OnPlayerSpawned.Raise(playerVehicle.Get());
+}
+
+void QX_GamePlayManager::StartGame() {
+    rt::log::Info("Started Count Down");
+    StartRoutine(StartGameWithCountDown());
+    OnCountDownStarted.Raise();
+}
+
+rt::Routine QX_GamePlayManager::StartGameWithCountDown() {
+    co_await rt::WaitForSeconds(float(countDown));
+    rt::log::Info("Started Game");
+    rt::VehicleController::RegisterPlayerVehicle(*playerVehicle->GetComponent<rt::VehicleController>(), true, true);
+    OnGameStarted.Raise();
+}
+
+void QX_GamePlayManager::FinishGame(bool success) {
+    if (finished) {
+        // A wreck still rolling, or a weapon, can make the last kill after a loss:
+        // paying again would count the score twice and turn the loss into a win.
+        rt::log::Info("Finish Game ignored: the game has already finished");
+        return;
+    }
+    finished = true;
+    rt::log::Info("Finished Game With {}", success ? "Success" : "Fail");
+    const float score = playerVehicle->currentScore;
+    const int waveScore = success ? QX_Waves::Instance()->wave.at(size_t(QX_API::GetLatestWave())).waveCompletedPoints : 0;
+    const int playerScore = int(score);
+    QX_API::AddCurrency(playerScore);
+    QX_API::AddCurrency(waveScore);
+    OnGameFinished.Raise(success, playerScore, waveScore);
+    rt::VehicleController::DeregisterPlayerVehicle();
+    if (success) QX_API::ClearedWave(QX_API::GetLatestWave());
+    rt::log::Info("Next wave is: {}", QX_API::GetLatestWave());
+}
+
+void QX_GamePlayManager::PauseGame(bool state) {
+    rt::log::Info("Paused Game {}", state ? "True" : "False");
+    if (rt::Time::timeScale() != 0) {
+        rt::Time::SetTimeScale(0);
+        rt::AudioListener::SetPause(true);
+    } else {
+        rt::Time::SetTimeScale(QX_Settings::Instance()->timeScale);
+        rt::AudioListener::SetPause(false);
+    }
+    OnGamePaused.Raise(rt::AudioListener::pause());
+}
+
+void QX_GamePlayManager::RestartGame() {
+    rt::log::Info("Restarting Game");
+    auto& scenes = rt::Engine::Current().scenes();
+    const int index = scenes.GetActiveScene().buildIndex();
+    if (index >= 0) scenes.LoadScene(index);
+    else scenes.LoadScene(scenes.GetActiveScene().name());
+}
+
+void QX_GamePlayManager::NextGame() {
+    const int w = QX_API::GetLatestWave();
+    const int count = int(QX_Waves::Instance()->wave.size());
+    // The last wave is also reachable while it has not been cleared yet.
+    const bool lastWaveOpen = w == count - 1 && !QX_API::AllWavesCleared();
+    if (w < count - 1 || lastWaveOpen) {
+        rt::log::Info("Loading Next Game");
+        rt::Engine::Current().scenes().LoadScene(QX_Waves::Instance()->wave.at(size_t(w)).sceneName);
+    }
+}
+
+void QX_GamePlayManager::QuitGame() {
+    rt::log::Info("Quitting Game");
+    rt::Engine::Current().scenes().LoadScene(0);
+}

@@ -1,0 +1,48 @@
+// Runs one play of a wave: spawns the selected vehicle at the spawn point, counts
+// down, hands the vehicle to the player, finishes with success or failure and pays
+// out, pauses, and leaves the wave by restarting it, loading the next one or
+// returning to the menu. One per wave scene.
+#pragma once
+
+#include "platform/runtime/core/Component.h"
+#include "platform/runtime/core/Event.h"
+
+class QX_PlayerManager;
+
+class QX_GamePlayManager : public rt::Behaviour {
+    RT_TYPE(QX_GamePlayManager, rt::Behaviour)
+public:
+    // The scene's manager, found once and cached until it is destroyed.
+    static QX_GamePlayManager* Instance();
+
+    static rt::Event<QX_PlayerManager*> OnPlayerSpawned;
+    static rt::Event<> OnCountDownStarted;
+    static rt::Event<> OnGameStarted;
+    static rt::Event<bool, int, int> OnGameFinished;  // success, playerScore, waveScore
+    static rt::Event<bool> OnGamePaused;              // true when now paused
+
+    rt::Ref<QX_PlayerManager> playerVehicle;  // empty until SpawnPlayer
+    rt::Ref<rt::GameObject> spawnPoint;
+    bool isNight = false;
+    int countDown = 3;
+
+    void SpawnPlayer();
+    void StartGame();
+    void FinishGame(bool success);
+    void RestartGame();
+    void NextGame();
+    void QuitGame();
+    void PauseGame(bool state);
+    bool HasFinished() const { return finished; }
+
+protected:
+    void Awake() override;
+    void Start() override;
+
+private:
+    rt::Routine StartGameWithCountDown();
+
+    static rt::Ref<QX_GamePlayManager> instance;
+    int selectedPlayerVehicleIndex = 0;
+    bool finished = false;  // the first FinishGame of the scene pays out; later ones are ignored
+};

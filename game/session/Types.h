@@ -1,0 +1,6 @@
+// Registers the session's reflected classes.
+#pragma once
+
+namespace game {
+void RegisterSessionTypes();
+}

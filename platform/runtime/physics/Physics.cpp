@@ -1,0 +1,36 @@
+#include "platform/runtime/physics/Physics.h"
+
+#include "platform/runtime/core/Engine.h"
+#include "platform/runtime/physics/BoxCollider.h"
+#include "platform/runtime/physics/CapsuleCollider.h"
+#include "platform/runtime/physics/ConvexCollider.h"
+#include "platform/runtime/physics/PhysicsSystem.h"
+#include "platform/runtime/physics/Rigidbody.h"
+#include "platform/runtime/physics/SphereCollider.h"
+#include "platform/runtime/physics/WheelCollider.h"
+
+namespace rt {
+
+std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, LayerMask mask, bool includeTriggers) {
+    PhysicsSystem& s = PhysicsSystem::Of(Engine::Current());
+    s.Sync();
+    std::vector<Collider*> out;
+    for (ShapeId id : s.world().OverlapSphere(center, radius, mask.value, includeTriggers))
+        if (Collider* c = s.ColliderOf(id)) out.push_back(c);
+    return out;
+}
+
+Vec3 Physics::gravity() { return PhysicsSystem::Of(Engine::Current()).world().gravity(); }
+void Physics::SetGravity(Vec3 g) { PhysicsSystem::Of(Engine::Current()).world().SetGravity(g); }
+
+void RegisterPhysicsTypes() {
+    (void)Rigidbody::StaticType();
+    (void)Collider::StaticType();
+    (void)BoxCollider::StaticType();
+    (void)SphereCollider::StaticType();
+    (void)CapsuleCollider::StaticType();
+    (void)ConvexCollider::StaticType();
+    (void)WheelCollider::StaticType();
+}
+
+}  // namespace rt

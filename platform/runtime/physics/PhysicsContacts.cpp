@@ -1,0 +1,226 @@
+// Contact pairs after a step, pairs ended by removals, and the sphere overlap.
+//
+// After each step every Bullet manifold point is mapped to the pair of shapes it
+// joins (compound children are told apart by the point's child index). Each pair
+// is kept once per step with all of its points; a pair that was not touching after
+// the previous step begins, one that was stays, and one that is no longer found
+// ends. Begin and stay events come in the order Bullet reports the pairs, the
+// ends after them in the order the pairs began.
+#include <algorithm>
+
+#include "platform/runtime/physics/PhysicsWorld.h"
+#include "platform/runtime/physics/PhysicsWorldState.h"
+
+namespace rt {
+
+namespace {
+
+// Solid shapes closer than this touch (the contact offset of engines of this kind).
+constexpr float kContactOffset = 0.01f;
+
+uint64_t PairKey(ShapeId a, ShapeId b) { return (uint64_t(a.slot) << 32) | b.slot; }
+
+const ObjectTag* TagOf(const btCollisionObject* o) {
+    return o ? static_cast<const ObjectTag*>(o->getUserPointer()) : nullptr;
+}
+
+bool Awake(const BodyRecord& b) {
+    return b.def.kind != BodyKind::Static && b.rigid && b.rigid->isActive();
+}
+
+struct RawPoint {
+    uint32_t pair;  // index into the step's touched list
+    ContactPoint point;
+    float impulse;
+};
+
+}  // namespace
+
+void PhysicsWorldState::CollectContacts() {
+    events.clear();
+    points.clear();
+    std::vector<uint64_t> touched;
+    std::vector<RawPoint> raw;
+
+    const int manifolds = dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        const int n = m->getNumContacts();
+        if (n == 0) continue;
+        const ObjectTag* t0 = TagOf(m->getBody0());
+        const ObjectTag* t1 = TagOf(m->getBody1());
+        if (!t0 || !t1 || !t0->body->alive || !t1->body->alive) continue;
+        const bool trigger = t0->sensor || t1->sensor;
+        for (int p = 0; p < n; ++p) {
+            const btManifoldPoint& cp = m->getContactPoint(p);
+            if (cp.getDistance() > (trigger ? 0.0f : kContactOffset)) continue;
+            const ShapeId s0 = ShapeAt(*t0, cp.m_index0);
+            const ShapeId s1 = ShapeAt(*t1, cp.m_index1);
+            if (!s0 || !s1) continue;
+            // Compound children on layers that do not meet can still share a
+            // manifold with children that do.
+            if (!((layerMasks[size_t(shapes[s0.slot].def.layer)] >> shapes[s1.slot].def.layer) & 1u)) continue;
+            const bool swap = trigger ? !t0->sensor : s0.slot > s1.slot;
+            const ShapeId a = swap ? s1 : s0, b = swap ? s0 : s1;
+            const uint64_t key = PairKey(a, b);
+            auto [it, inserted] = pairs.try_emplace(key);
+            PairState& ps = it->second;
+            if (inserted) {
+                ps.a = a;
+                ps.b = b;
+                ps.trigger = trigger;
+                ps.fresh = true;
+            }
+            if (ps.seenStep != stepCount) {
+                ps.touchIndex = uint32_t(touched.size());
+                touched.push_back(key);
+            }
+            // Bullet's normal points from body 1 to body 0; a's normal points to a.
+            const Vec3 nB = FromBt(cp.m_normalWorldOnB);
+            ContactPoint pt;
+            pt.point = (FromBt(cp.getPositionWorldOnA()) + FromBt(cp.getPositionWorldOnB())) * 0.5f;
+            pt.normal = swap ? -nB : nB;
+            pt.separation = cp.getDistance();
+            raw.push_back({ps.touchIndex, pt, cp.getAppliedImpulse()});
+            ps.seenStep = stepCount;
+        }
+    }
+
+    // Points grouped by pair, pairs in the order they were first met.
+    std::vector<uint32_t> start(touched.size() + 1, 0);
+    for (const RawPoint& r : raw) ++start[r.pair + 1];
+    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    points.resize(raw.size());
+    std::vector<Vec3> impulses(touched.size(), Vec3(0));
+    {
+        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+        for (const RawPoint& r : raw) {
+            points[fill[r.pair]++] = r.point;
+            impulses[r.pair] += r.point.normal * r.impulse;
+        }
+    }
+
+    for (size_t i = 0; i < touched.size(); ++i) {
+        PairState& ps = pairs[touched[i]];
+        const bool stay = !ps.fresh;
+        ps.fresh = false;
+        const BodyRecord& ba = *bodies[shapes[ps.a.slot].body.slot];
+        const BodyRecord& bb = *bodies[shapes[ps.b.slot].body.slot];
+        // Two resting bodies keep their pair quietly.
+        if (stay && !ps.trigger && !Awake(ba) && !Awake(bb)) continue;
+        ContactEvent e;
+        e.phase = stay ? ContactPhase::Stay : ContactPhase::Begin;
+        e.trigger = ps.trigger;
+        e.a = ps.a;
+        e.b = ps.b;
+        e.relativeVelocity = bb.stepVelocity - ba.stepVelocity;
+        e.impulse = impulses[i];
+        e.firstPoint = start[i];
+        e.pointCount = start[i + 1] - start[i];
+        events.push_back(e);
+    }
+    for (uint64_t k : activePairs) {
+        auto it = pairs.find(k);
+        if (it == pairs.end() || it->second.seenStep == stepCount) continue;
+        const PairState& ps = it->second;
+        ContactEvent e;
+        e.phase = ContactPhase::End;
+        e.trigger = ps.trigger;
+        e.a = ps.a;
+        e.b = ps.b;
+        const BodyRecord& ba = *bodies[shapes[ps.a.slot].body.slot];
+        const BodyRecord& bb = *bodies[shapes[ps.b.slot].body.slot];
+        if (ba.rigid && bb.rigid) e.relativeVelocity = FromBt(bb.rigid->getLinearVelocity() - ba.rigid->getLinearVelocity());
+        events.push_back(e);
+        pairs.erase(it);
+    }
+    activePairs = std::move(touched);
+}
+
+void PhysicsWorldState::EndPairsOf(const std::vector<uint32_t>& shapeSlots, std::vector<ContactEvent>* ended) {
+    auto involved = [&](const PairState& ps) {
+        return std::find(shapeSlots.begin(), shapeSlots.end(), ps.a.slot) != shapeSlots.end() ||
+               std::find(shapeSlots.begin(), shapeSlots.end(), ps.b.slot) != shapeSlots.end();
+    };
+    std::vector<uint64_t> keep;
+    keep.reserve(activePairs.size());
+    for (uint64_t k : activePairs) {
+        auto it = pairs.find(k);
+        if (it == pairs.end()) continue;
+        if (!involved(it->second)) {
+            keep.push_back(k);
+            continue;
+        }
+        if (ended) {
+            ContactEvent e;
+            e.phase = ContactPhase::End;
+            e.trigger = it->second.trigger;
+            e.a = it->second.a;
+            e.b = it->second.b;
+            ended->push_back(e);
+        }
+        pairs.erase(it);
+    }
+    activePairs = std::move(keep);
+}
+
+// ---------------------------------------------------------------------------
+// Sphere overlap
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct OverlapCollector : public btCollisionWorld::ContactResultCallback {
+    const PhysicsWorldState* state = nullptr;
+    const btCollisionObject* query = nullptr;
+    unsigned layerMask = ~0u;
+    bool includeTriggers = true;
+    std::vector<ShapeId> found;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const ObjectTag* t = TagOf(o);
+        if (!t || !t->body->alive) return false;
+        if (t->sensor && !includeTriggers) return false;
+        return (unsigned(proxy->m_collisionFilterGroup) & layerMask) != 0;
+    }
+
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        if (cp.getDistance() > 0) return 0;
+        const bool firstIsQuery = w0->getCollisionObject() == query;
+        const btCollisionObject* other = firstIsQuery ? w1->getCollisionObject() : w0->getCollisionObject();
+        const int index = firstIsQuery ? index1 : index0;
+        const ObjectTag* t = TagOf(other);
+        if (!t) return 0;
+        const ShapeId id = state->ShapeAt(*t, index);
+        if (!id) return 0;
+        if (!((layerMask >> state->shapes[id.slot].def.layer) & 1u)) return 0;
+        found.push_back(id);
+        return 0;
+    }
+};
+
+}  // namespace
+
+std::vector<ShapeId> PhysicsWorld::OverlapSphere(Vec3 centre, float radius, unsigned layerMask,
+                                                 bool includeTriggers) const {
+    btSphereShape sphere(std::max(radius, 1e-4f));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
+    OverlapCollector collector;
+    collector.state = s.get();
+    collector.query = &probe;
+    collector.layerMask = layerMask;
+    collector.includeTriggers = includeTriggers;
+    collector.m_collisionFilterGroup = int(~0u);
+    collector.m_collisionFilterMask = int(layerMask);
+    s->world->contactTest(&probe, collector);
+    auto& f = collector.found;
+    std::sort(f.begin(), f.end(), [](ShapeId x, ShapeId y) { return x.slot < y.slot; });
+    f.erase(std::unique(f.begin(), f.end()), f.end());
+    return f;
+}
+
+}  // namespace rt

@@ -1,0 +1,106 @@
+// A rigid body on its object: the object's colliders and those of its children
+// (up to the next Rigidbody) move together under physics. Moving the object's
+// transform from code teleports the body and wakes it; a kinematic body follows
+// its transform and pushes others without being pushed.
+//
+// Every setting works before the body is in the world too; it is kept and
+// applied when the body joins.
+#pragma once
+
+#include "platform/runtime/core/Component.h"
+#include "platform/runtime/physics/PhysicsTypes.h"
+
+namespace rt {
+
+class PhysicsSystem;
+class PhysicsWorld;
+
+// A set of axes: in content a text such as "xz", or "xyz" for all, or "".
+struct AxisSet {
+    unsigned bits = 0;  // AxisBits
+    bool operator==(const AxisSet&) const = default;
+};
+template <> struct FieldCodec<AxisSet> {
+    static constexpr FieldKind kind = FieldKind::Other;
+    static bool Read(AxisSet& v, const Json& j, ReadContext& ctx);
+    static Json Write(const AxisSet& v);
+};
+
+class Rigidbody : public Behaviour {
+    RT_TYPE(Rigidbody, Behaviour)
+public:
+    float mass() const { return bodyMass; }
+    void SetMass(float m);
+    float drag() const { return linearDrag; }
+    void SetDrag(float d);
+    float angularDrag() const { return rotationDrag; }
+    void SetAngularDrag(float d);
+    bool useGravity() const { return gravity; }
+    void SetUseGravity(bool on);
+    bool isKinematic() const { return kinematic; }
+    void SetIsKinematic(bool on);
+    unsigned freezePosition() const { return frozenPosition.bits; }
+    unsigned freezeRotation() const { return frozenRotation.bits; }
+    void SetFreezePosition(unsigned axes);
+    void SetFreezeRotation(unsigned axes);
+    Vec3 centerOfMass() const { return localCenterOfMass; }
+    void SetCenterOfMass(Vec3 local);
+    Vec3 worldCenterOfMass() const;
+
+    Vec3 velocity() const;
+    void SetVelocity(Vec3 v);
+    Vec3 angularVelocity() const;  // radians per second
+    void SetAngularVelocity(Vec3 w);
+    Vec3 GetPointVelocity(Vec3 worldPoint) const;
+    Vec3 position() const;
+    Quat rotation() const;
+
+    void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
+    void AddRelativeForce(Vec3 localForce, ForceMode mode = ForceMode::Force);
+    void AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode = ForceMode::Force);
+    void AddTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
+    // Pushes the body away from `position` with `force` falling off linearly to 0
+    // at `radius` (distance measured to the nearest point of the body's collider
+    // bounds; radius 0 means no fall-off). The push points from `position` lowered
+    // by `upwardsModifier` to the body's centre of mass, so a positive value lifts.
+    void AddExplosionForce(float force, Vec3 position, float radius, float upwardsModifier = 0,
+                           ForceMode mode = ForceMode::Force);
+
+    void Sleep();
+    void WakeUp();
+    bool IsSleeping() const;
+    // Keeps the body awake whatever its speed (a driven vehicle).
+    void SetNeverSleep(bool on);
+
+    // The body in the physics world, for platform code; empty while not in it.
+    BodyId bodyId() const { return body; }
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class PhysicsSystem;
+    BodyDef Describe() const;
+    PhysicsWorld* WorldIfPlaced() const;
+
+    float bodyMass = 1;
+    float linearDrag = 0;
+    float rotationDrag = 0.05f;
+    bool gravity = true;
+    bool kinematic = false;
+    AxisSet frozenPosition;
+    AxisSet frozenRotation;
+    Vec3 localCenterOfMass{0};
+    // Kept while the body is not in the world.
+    Vec3 pendingVelocity{0};
+    Vec3 pendingAngularVelocity{0};
+    bool sleepWhenPlaced = false;
+    bool neverSleep = false;
+
+    BodyId body;
+    int listIndex = -1;
+    bool waiting = false;
+};
+
+}  // namespace rt

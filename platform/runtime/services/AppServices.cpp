@@ -1,0 +1,181 @@
+#include "platform/runtime/services/AppServices.h"
+
+#include <SDL2/SDL_events.h>
+#include <curl/curl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/Log.h"
+
+extern char** environ;
+
+namespace rt {
+
+const char* BuildVersion() { return DEADAXLE_VERSION; }
+
+// ---------------------------------------------------------------------------
+// Links
+
+namespace {
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), s.begin(),
+                      [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); });
+}
+
+// The address as it may appear in the log: control characters shown as '?'.
+std::string Printable(std::string_view s) {
+    std::string out(s.substr(0, 512));
+    for (char& c : out)
+        if ((unsigned char)c < 0x20 || c == 0x7f) c = '?';
+    return out;
+}
+
+}  // namespace
+
+bool IsOpenableURL(std::string_view url) {
+    if (url.empty() || url.size() > 4096) return false;
+    if (!StartsWithNoCase(url, "http://") && !StartsWithNoCase(url, "https://")) return false;
+    for (unsigned char c : url) {
+        if (c <= 0x20 || c >= 0x7f) return false;
+        if (std::strchr("\"<>\\^`{|}", c)) return false;
+    }
+    // The host must be there and well formed; libcurl's parser decides.
+    CURLU* u = curl_url();
+    bool ok = false;
+    const std::string text(url);
+    if (curl_url_set(u, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK) {
+        char* host = nullptr;
+        ok = curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK && host && *host;
+        curl_free(host);
+    }
+    curl_url_cleanup(u);
+    return ok;
+}
+
+bool OpenURL(std::string_view url) {
+    if (!IsOpenableURL(url)) {
+        log::Warning("Not opening \"{}\": not a well-formed http or https address", Printable(url));
+        return false;
+    }
+    if (Application::isHeadless()) {
+        log::Info("Opening link: {}", url);
+        return true;
+    }
+    std::string program = "xdg-open";
+    std::string address(url);
+    std::array<char*, 3> argv{program.data(), address.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (rc != 0) {
+        log::Warning("Cannot open \"{}\": starting xdg-open failed: {}", address, std::strerror(rc));
+        return false;
+    }
+    log::Info("Opening link: {}", address);
+    // Reaped in the background so that the handler leaves no zombie behind.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Orientation, pause and resume
+
+namespace {
+
+struct WindowState {
+    bool focused = true;
+    bool minimized = false;
+    bool orientationFixed = false;
+};
+WindowState& Window() {
+    static WindowState s;
+    return s;
+}
+
+constexpr std::pair<ScreenOrientation, const char*> kOrientationNames[] = {
+    {ScreenOrientation::Portrait, "portrait"},
+    {ScreenOrientation::PortraitUpsideDown, "portrait-upside-down"},
+    {ScreenOrientation::LandscapeLeft, "landscape-left"},
+    {ScreenOrientation::LandscapeRight, "landscape-right"},
+    {ScreenOrientation::AutoRotation, "auto-rotation"},
+    {ScreenOrientation::Unknown, "unknown"},
+};
+
+}  // namespace
+
+ScreenOrientation OrientationFromSize(int width, int height) {
+    if (width <= 0 || height <= 0) return ScreenOrientation::Unknown;
+    return width >= height ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait;
+}
+
+std::optional<ScreenOrientation> ParseOrientation(std::string_view name) {
+    for (const auto& [o, n] : kOrientationNames)
+        if (name == n) return o;
+    return std::nullopt;
+}
+
+const char* OrientationName(ScreenOrientation orientation) {
+    for (const auto& [o, n] : kOrientationNames)
+        if (o == orientation) return n;
+    return "unknown";
+}
+
+void FixOrientation(std::optional<ScreenOrientation> orientation) {
+    Window().orientationFixed = orientation.has_value();
+    if (orientation) Application::SetOrientation(*orientation);
+}
+
+void HandleWindowEvent(const SDL_Event& event) {
+    if (event.type != SDL_WINDOWEVENT) return;
+    WindowState& w = Window();
+    const bool wasPaused = !w.focused || w.minimized;
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED: w.focused = true; break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: w.focused = false; break;
+    case SDL_WINDOWEVENT_MINIMIZED: w.minimized = true; break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN: w.minimized = false; break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        if (!w.orientationFixed)
+            Application::SetOrientation(OrientationFromSize(event.window.data1, event.window.data2));
+        return;
+    default: return;
+    }
+    const bool paused = !w.focused || w.minimized;
+    if (paused != wasPaused && Engine::HasCurrent()) Engine::Current().SetApplicationPaused(paused);
+}
+
+// ---------------------------------------------------------------------------
+// Frame pacing
+
+void FramePacer::Wait() {
+    const int fps = Application::targetFrameRate();
+    const auto now = std::chrono::steady_clock::now();
+    if (fps <= 0) {
+        next = now;
+        return;
+    }
+    const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / fps));
+    if (next.time_since_epoch().count() == 0 || now > next + interval) {
+        next = now + interval;
+        return;
+    }
+    std::this_thread::sleep_until(next);
+    next += interval;
+}
+
+}  // namespace rt

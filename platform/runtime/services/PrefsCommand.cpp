@@ -1,0 +1,140 @@
+#include "platform/runtime/services/PrefsCommand.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <limits>
+#include <optional>
+#include <cmath>
+#include <ostream>
+
+#include "platform/runtime/services/DataFolder.h"
+#include "platform/runtime/services/PrefsStore.h"
+
+namespace rt {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: deadaxle prefs list\n"
+    "       deadaxle prefs get KEY\n"
+    "       deadaxle prefs set KEY int|float|string VALUE\n"
+    "       deadaxle prefs delete KEY\n"
+    "       deadaxle prefs delete-all\n";
+
+// One entry per line, tab-separated; escapes keep a key or text on its line.
+std::string Escaped(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string ValueText(const PrefEntry& e) {
+    switch (e.kind) {
+    case PrefKind::Int: return std::to_string(std::get<int>(e.value));
+    case PrefKind::Float: return fmt::format("{}", std::get<float>(e.value));
+    case PrefKind::String: return std::get<std::string>(e.value);
+    }
+    return {};
+}
+
+std::optional<PrefEntry> Find(PrefsStore& store, const std::string& key) {
+    for (auto& e : store.Entries())
+        if (e.key == key) return std::move(e);
+    return std::nullopt;
+}
+
+int Set(PrefsStore& store, const std::string& key, const std::string& kind, const std::string& text,
+        std::ostream& err) {
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    bool ok;
+    if (kind == "int") {
+        int v = 0;
+        const auto r = std::from_chars(first, last, v);
+        if (r.ec != std::errc() || r.ptr != last) {
+            err << "\"" << text << "\" is not a whole number from " << std::numeric_limits<int>::min() << " to "
+                << std::numeric_limits<int>::max() << "\n";
+            return 1;
+        }
+        ok = store.SetInt(key, v);
+    } else if (kind == "float") {
+        float v = 0;
+        const auto r = std::from_chars(first, last, v);
+        if (r.ec != std::errc() || r.ptr != last || !std::isfinite(v)) {
+            err << "\"" << text << "\" is not a finite number that fits a float\n";
+            return 1;
+        }
+        ok = store.SetFloat(key, v);
+    } else if (kind == "string") {
+        ok = store.SetString(key, text);
+    } else {
+        err << "unknown kind \"" << kind << "\": use int, float or string\n" << kUsage;
+        return 2;
+    }
+    if (!ok) {
+        err << "Cannot write to " << store.file().string() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const std::string op = args.empty() ? "" : args[0];
+    const size_t want = op == "list" || op == "delete-all" ? 1 : op == "get" || op == "delete" ? 2 : op == "set" ? 4 : 0;
+    if (want == 0 || args.size() != want) {
+        if (!op.empty() && want == 0) err << "unknown operation \"" << op << "\"\n";
+        err << kUsage;
+        return 2;
+    }
+
+    PrefsStore store(CurrentDataFolder());
+    if (store.inMemory()) {
+        err << "Cannot open the store in " << store.folder().string() << "\n";
+        return 1;
+    }
+
+    if (op == "list") {
+        for (const auto& e : store.Entries())
+            out << Escaped(e.key) << '\t' << PrefKindName(e.kind) << '\t' << Escaped(ValueText(e)) << '\n';
+        return 0;
+    }
+    if (op == "get") {
+        const auto e = Find(store, args[1]);
+        if (!e) {
+            err << "No key \"" << args[1] << "\"\n";
+            return 1;
+        }
+        out << ValueText(*e) << '\n';
+        return 0;
+    }
+    if (op == "set") return Set(store, args[1], args[2], args[3], err);
+    if (op == "delete") {
+        if (!store.HasKey(args[1])) {
+            err << "No key \"" << args[1] << "\"\n";
+            return 1;
+        }
+        if (!store.DeleteKey(args[1])) {
+            err << "Cannot write to " << store.file().string() << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    // delete-all
+    if (!store.DeleteAll()) {
+        err << "Cannot write to " << store.file().string() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace rt

@@ -1,0 +1,114 @@
+#include "platform/runtime/services/Resources.h"
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/Log.h"
+#include "platform/runtime/services/JsonReader.h"
+
+namespace rt {
+namespace {
+
+struct Cache {
+    std::filesystem::path explicitFolder;
+    std::filesystem::path loadedFrom;  // the folder the cached assets came from
+    std::map<std::string, std::unique_ptr<DataAsset>, std::less<>> assets;  // null: failed to load
+};
+Cache& State() {
+    static Cache c;
+    return c;
+}
+
+// Names are relative paths below resources/ without empty, "." or ".." parts.
+bool ValidName(std::string_view name) {
+    if (name.empty() || name.front() == '/') return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string_view::npos) end = name.size();
+        const std::string_view part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return name.find('\0') == std::string_view::npos && name.find('\\') == std::string_view::npos;
+}
+
+std::unique_ptr<DataAsset> Read(const std::filesystem::path& file, std::string_view name) {
+    const std::string source = "resources/" + std::string(name) + ".json";
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        log::Error("Resource \"{}\" not found: {} does not exist", name, file.string());
+        return nullptr;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+
+    Json doc;
+    std::string error;
+    std::vector<std::string> warnings;
+    if (!ParseJsonObject(text.str(), doc, error, warnings, source)) {
+        log::Error("{}: {}", source, error);
+        return nullptr;
+    }
+    const auto cls = doc.find("class");
+    if (cls == doc.end() || !cls->is_string()) {
+        log::Error("{}: the \"class\" member naming the asset's class is missing", source);
+        return nullptr;
+    }
+    const std::string className = cls->get<std::string>();
+    const TypeInfo* type = types::Find(className);
+    if (!type || !type->IsA(DataAsset::StaticType()) || !type->create) {
+        log::Error("{}: \"{}\" is not a registered data asset class", source, className);
+        return nullptr;
+    }
+    doc.erase(cls);
+    std::unique_ptr<Reflected> made = type->create();
+    std::unique_ptr<DataAsset> asset(static_cast<DataAsset*>(made.release()));
+    auto fieldWarnings = ReadJsonObject(doc, *type, asset.get(), source);
+    warnings.insert(warnings.end(), fieldWarnings.begin(), fieldWarnings.end());
+    for (const auto& w : warnings) log::Warning("{}", w);
+    return asset;
+}
+
+}  // namespace
+
+DataAsset* Resources::Load(std::string_view name, const TypeInfo& type) {
+    Cache& c = State();
+    std::filesystem::path folder = c.explicitFolder;
+    if (folder.empty() && Engine::HasCurrent()) folder = Engine::Current().config().assetsDir;
+    if (folder.empty()) {
+        log::Error("Resource \"{}\" cannot be loaded: no assets folder is set", name);
+        return nullptr;
+    }
+    if (folder != c.loadedFrom) {
+        c.assets.clear();
+        c.loadedFrom = folder;
+    }
+    if (!ValidName(name)) {
+        log::Error("Resource \"{}\" cannot be loaded: not a resource name", name);
+        return nullptr;
+    }
+
+    auto it = c.assets.find(name);
+    if (it == c.assets.end()) {
+        auto asset = Read(folder / "resources" / (std::string(name) + ".json"), name);
+        if (asset) asset->assetName = std::string(name);
+        it = c.assets.emplace(std::string(name), std::move(asset)).first;
+    }
+    DataAsset* asset = it->second.get();
+    if (!asset) return nullptr;
+    if (!asset->Type().IsA(type)) {
+        log::Error("Resource \"{}\" is a {}, not a {}", name, asset->Type().name, type.name);
+        return nullptr;
+    }
+    return asset;
+}
+
+void Resources::SetAssetsFolder(std::filesystem::path folder) { State().explicitFolder = std::move(folder); }
+
+void Resources::UnloadAll() { State().assets.clear(); }
+
+}  // namespace rt

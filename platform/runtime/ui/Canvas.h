@@ -1,0 +1,37 @@
+// The root of a tree of interface objects. A screen-space canvas covers the window
+// and scales its layout from a reference resolution; a world-space canvas is a
+// rect (its RectTransform's size, in canvas units turned into world units by the
+// object's Transform) drawn where it stands in the world: health bars over zombies,
+// floating points labels.
+#pragma once
+
+#include <vector>
+
+#include "platform/runtime/core/Component.h"
+
+namespace rt {
+
+enum class CanvasRenderMode { ScreenSpace, WorldSpace };
+RT_ENUM(CanvasRenderMode, "ScreenSpace", "WorldSpace");
+
+class Canvas : public Behaviour {
+    RT_TYPE(Canvas, Behaviour)
+public:
+    CanvasRenderMode renderMode = CanvasRenderMode::ScreenSpace;
+    bool scaleWithScreenSize = true;          // false: one canvas unit is one pixel
+    Vec2 referenceResolution{1920, 1080};     // the screen the layout was made for
+    float matchWidthOrHeight = 0.5f;          // 0 follows the width, 1 the height
+    int sortingOrder = 0;                     // higher screen canvases are drawn on top
+
+    bool isRootCanvas() const;
+    // Enabled canvases in the order they were enabled.
+    static std::vector<Canvas*> Enabled();
+
+private:
+    void OnEnable() override;
+    void OnDisable() override;
+    unsigned long long enableOrder = 0;
+    friend class UiSystem;
+};
+
+}  // namespace rt

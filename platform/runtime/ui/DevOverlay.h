@@ -1,0 +1,72 @@
+// The developer overlay (F1, or --overlay): the live scene hierarchy with each
+// component's reflected fields (basic kinds editable), the frame time graph, the
+// backends' counters, the tail of the log, and the persistent store's keys. Drawn
+// with its own Dear ImGui context over the interface.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/Log.h"
+#include "platform/runtime/core/Reflection.h"
+
+struct ImGuiContext;
+struct SDL_Window;
+union SDL_Event;
+
+namespace rt {
+
+class DevOverlay : public EngineSystem {
+public:
+    static constexpr size_t kLogLines = 400;
+    static constexpr size_t kFrameSamples = 240;
+
+    DevOverlay();
+    ~DevOverlay() override;
+
+    static DevOverlay* Get();
+
+    bool visible() const { return shown; }
+    void SetVisible(bool on) { shown = on; }
+    void Toggle() { shown = !shown; }
+
+    // F1 toggles; while shown, mouse and keys go to the overlay's windows.
+    void HandleEvent(const SDL_Event& event);
+    // The overlay takes this event (the interface and the game should skip it).
+    bool Captures(const SDL_Event& event) const;
+    // Draws into the current OpenGL context of `window` when shown.
+    void Draw(SDL_Window* window);
+    // Releases the OpenGL objects while the context is still current.
+    void ReleaseGraphics();
+
+    // Sets a reflected field from JSON the way the editor does; false (and the field
+    // unchanged) when the value does not fit.
+    static bool EditField(Reflected& owner, const FieldInfo& field, const Json& value);
+    const std::deque<LogLine>& logTail() const { return tail; }
+    const std::deque<float>& frameTimes() const { return frames; }
+
+    void PollInput() override;
+    void EndFrame() override;
+
+private:
+    bool Init(SDL_Window* window);
+    void DrawHierarchy();
+    void DrawNode(GameObject& object);
+    void DrawInspector();
+    void DrawField(Reflected& owner, const FieldInfo& field);
+
+    bool shown = false;
+    std::function<void()> detachWindow;  // set once hooked into the window
+    ImGuiContext* context = nullptr;
+    SDL_Window* initialisedFor = nullptr;
+    Ref<GameObject> inspected;
+    LogCapture capture;
+    std::deque<LogLine> tail;
+    std::deque<float> frames;
+};
+
+}  // namespace rt

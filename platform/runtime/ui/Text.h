@@ -1,0 +1,28 @@
+// A text label in the bundled DejaVu Sans: size in canvas units, colour, alignment
+// inside its rect, and wrapping at the rect's width.
+#pragma once
+
+#include <string>
+
+#include "platform/runtime/ui/Graphic.h"
+
+namespace rt {
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+RT_ENUM(TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight", "LowerLeft",
+        "LowerCenter", "LowerRight");
+
+class Text : public Graphic {
+    RT_TYPE(Text, Graphic)
+public:
+    std::string text;
+    float fontSize = 32;  // canvas units
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool wrap = true;     // break lines at the rect's width
+    bool bold = false;
+
+    Text() { raycastTarget = false; }  // labels let hits through to their control
+    void SetText(std::string value) { text = std::move(value); }
+};
+
+}  // namespace rt

@@ -1,0 +1,63 @@
+// Draws laid-out canvases with Dear ImGui: one ImGui context of its own, used only
+// for its draw lists, fonts and OpenGL backend (the widgets stay retained in the
+// scene). Needs a current OpenGL 3.3 context; created on first draw.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/runtime/core/Math.h"
+
+struct ImGuiContext;
+struct ImFont;
+struct ImDrawList;
+
+namespace rt {
+class UiSystem;
+class Selectable;
+class Image;
+class Text;
+
+struct Picture;
+
+namespace ui {
+struct Rect;
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    void Draw(const UiSystem& ui, Vec2 framebufferScale, const Selectable* outlined);
+
+private:
+    bool Init();
+    unsigned TextureOf(const Image& image, Vec2& pictureSize);
+    unsigned Upload(int width, int height, const unsigned char* rgba);
+    void DrawText(ImDrawList* list, const Text& text, const Rect& rect, float unitScale, unsigned colour);
+
+    ImGuiContext* context = nullptr;
+    ImFont* regular = nullptr;
+    ImFont* bold = nullptr;
+    bool initFailed = false;
+    struct PictureTexture {
+        std::weak_ptr<const Picture> picture;  // the texture is dropped with the picture
+        unsigned texture = 0;
+    };
+    std::map<const Picture*, PictureTexture> pictureTextures;
+    struct FileTexture {
+        unsigned texture = 0;  // 0: the file could not be read
+        int width = 0, height = 0;
+    };
+    std::map<std::string, FileTexture> fileTextures;
+};
+
+// The bundled font: the build's assets/fonts, else the system's DejaVu.
+std::string FindFont(const std::string& fileName);
+
+}  // namespace ui
+}  // namespace rt

@@ -1,0 +1,143 @@
+// The interface backend: lays out every enabled canvas, finds what a pointer hits,
+// turns pointer, touch, keyboard and controller input into clicks, drags and
+// navigation, and draws the canvases with Dear ImGui's draw lists and fonts.
+// Without a window it works on a screen size set by hand (headless runs, tests).
+//
+// [SECTION] Layout: what is where on the screen
+// [SECTION] Hits and pointer input
+// [SECTION] Keyboard and controller navigation
+// [SECTION] Drawing and the window
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/runtime/core/Engine.h"
+#include "platform/runtime/ui/Layout.h"
+
+union SDL_Event;
+
+namespace rt {
+
+class Canvas;
+class Graphic;
+class Selectable;
+class Slider;
+
+namespace ui {
+class Renderer;
+
+// One object of an enabled canvas, laid out, in drawing order.
+struct Node {
+    GameObject* object = nullptr;
+    Rect screen;            // pixels, top-left origin
+    float unitScale = 1;    // pixels per canvas unit here
+    float alpha = 1;        // product of the canvas groups above
+    bool interactable = true;
+    bool blocksRaycasts = true;
+    const Canvas* canvas = nullptr;
+};
+}  // namespace ui
+
+class UiSystem : public EngineSystem {
+public:
+    UiSystem();
+    ~UiSystem() override;
+
+    // The interface system of the current engine, or null.
+    static UiSystem* Get();
+
+    // ---- [SECTION] Layout
+    // Without a window: the screen size in pixels (default 1920 x 1080).
+    void SetScreenSize(Vec2 pixels) { manualScreen = pixels; }
+    Vec2 screenSize() const;
+    // How a world point reaches the screen for world-space canvases: pixels from the
+    // top-left and, in z, the distance in front of the camera; nothing when the
+    // point cannot be seen. Without it world-space canvases are not shown.
+    using WorldToScreen = std::function<std::optional<Vec3>(Vec3)>;
+    void SetWorldToScreen(WorldToScreen fn) { worldToScreen = std::move(fn); }
+    // The scale from canvas units to pixels of a screen-space canvas.
+    float ScaleFactorOf(const Canvas& canvas) const;
+    // Every object of every enabled canvas that is active, laid out, in drawing order
+    // (world-space canvases far to near, then screen canvases by sorting order).
+    std::vector<ui::Node> Layout() const;
+    // The object's rect on the screen; nothing when it is not shown under a canvas.
+    std::optional<ui::Rect> ScreenRect(const GameObject& object) const;
+
+    // ---- [SECTION] Hits and pointer input
+    // The topmost graphic that takes hits at this point, or null.
+    Graphic* Raycast(Vec2 screenPoint) const;
+    // The control a press at this point reaches (the hit graphic's nearest control
+    // above it), interactable or not; null when the hit is not on a control.
+    Selectable* ControlAt(Vec2 screenPoint) const;
+    void PointerDown(Vec2 screenPoint, int pointer = 0);
+    void PointerMove(Vec2 screenPoint, int pointer = 0);
+    // True when the release completed a click of an interactable button.
+    bool PointerUp(Vec2 screenPoint, int pointer = 0);
+    static constexpr int kMousePointer = 0;
+    static constexpr int kScriptPointer = -1;  // ClickAt and Click
+    // Touches use 1 and up.
+    // A press and release at one point; true when a button ran its click.
+    bool ClickAt(Vec2 screenPoint);
+    // Clicks the centre of an object's rect the way a player would: covered or
+    // non-interactable controls do not react. False when nothing was clicked.
+    bool Click(const GameObject& object);
+    // True while a pointer is over a control or a blocking graphic (game input may skip it).
+    bool IsPointerOverInterface(Vec2 screenPoint) const { return Raycast(screenPoint) != nullptr; }
+
+    // ---- [SECTION] Keyboard and controller navigation
+    enum class Direction { Up, Down, Left, Right };
+    // Moves the selection to the nearest interactable control that way; the first
+    // move with nothing selected selects the control nearest the top-left.
+    // A selected horizontal slider takes left and right as steps of its value.
+    void Navigate(Direction direction);
+    // Presses the selected button (when interactable).
+    void Submit();
+    void Select(Selectable* control);
+    Selectable* selected() const;
+
+    // ---- [SECTION] Drawing and the window
+    // SDL input as the window forwards it (mouse, touch, keys, controller buttons).
+    void HandleEvent(const SDL_Event& event);
+    // Draws every canvas into the current OpenGL context, which shows the screen
+    // size; fbScale is drawable pixels per screen pixel.
+    void Draw(Vec2 framebufferScale = {1, 1});
+    // The pointer's hover state used for highlights.
+    Selectable* hovered() const;
+    // The state tint a control gives its target graphic now.
+    Color TintOf(const Selectable& control) const;
+    // With a window: where the screen size comes from (its logical size), instead
+    // of the size set by hand.
+    void SetWindowSizeSource(std::function<Vec2()> fn) { windowSize = std::move(fn); }
+
+    // Releases the OpenGL objects of the drawing while the context is still current.
+    void ReleaseGraphics();
+
+    void PollInput() override;
+
+private:
+    void LayoutCanvas(Canvas& canvas, std::vector<ui::Node>& out) const;
+    Selectable* SelectableOf(Graphic* g) const;
+    void DragSlider(Slider& slider, Vec2 screenPoint);
+    bool NavigateSlider(Direction direction);
+
+    Vec2 manualScreen{1920, 1080};
+    WorldToScreen worldToScreen;
+    std::function<Vec2()> windowSize;
+    std::map<int, Ref<Selectable>> pressed;  // per pointer
+    std::map<int, Vec2> pointerAt;
+    Ref<Selectable> hoverControl;
+    Ref<Selectable> selection;
+    bool showSelection = false;  // selection made by keys or controller: draw its outline
+    std::unique_ptr<ui::Renderer> renderer;
+    std::function<void()> detachWindow;  // set once hooked into the window
+    friend class ui::Renderer;
+};
+
+// Registers the interface's component classes for scene files.
+void RegisterUiTypes();
+
+}  // namespace rt

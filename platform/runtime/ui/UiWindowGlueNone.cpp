@@ -1,0 +1,7 @@
+// Builds without the window backend: the interface runs on a screen size set by hand.
+#include "platform/runtime/ui/UiWindowGlue.h"
+
+namespace rt::ui {
+std::function<void()> AttachToWindow(UiSystem&) { return {}; }
+std::function<void()> AttachToWindow(DevOverlay&) { return {}; }
+}  // namespace rt::ui

@@ -1,0 +1,91 @@
+// `deadaxle prefs ...` against a store in a temporary data folder.
+#include "platform/runtime/services/PrefsCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/runtime/core/Application.h"
+#include "platform/runtime/services/PrefsStore.h"
+#include "tests/platform/runtime/services/TempFolder.h"
+
+namespace rt {
+namespace {
+
+struct CommandRun {
+    int status;
+    std::string out, err;
+};
+
+CommandRun Prefs(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = RunPrefsCommand(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+class PrefsCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override { Application::SetDataPath(dir.path()); }
+    void TearDown() override { Application::SetDataPath({}); }
+    test::TempFolder dir;
+};
+
+TEST_F(PrefsCommandTest, EditsTheStoreInTheDataFolder) {
+    struct Step {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } steps[] = {
+        {{"list"}, 0, ""},
+        {{"set", "Coins", "int", "1500"}, 0, ""},
+        {{"set", "Volume", "float", "0.25"}, 0, ""},
+        {{"set", "Name", "string", "two\twords"}, 0, ""},
+        {{"get", "Coins"}, 0, "1500\n"},
+        {{"get", "Volume"}, 0, "0.25\n"},
+        {{"list"}, 0, "Coins\tint\t1500\nName\tstring\ttwo\\twords\nVolume\tfloat\t0.25\n"},
+        {{"set", "Coins", "string", "lots"}, 0, ""},
+        {{"get", "Coins"}, 0, "lots\n"},
+        {{"delete", "Coins"}, 0, ""},
+        {{"get", "Coins"}, 1, ""},
+        {{"delete", "Coins"}, 1, ""},
+        {{"delete-all"}, 0, ""},
+        {{"list"}, 0, ""},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(::testing::PrintToString(s.args));
+        const CommandRun r = Prefs(s.args);
+        EXPECT_EQ(r.status, s.status) << r.err;
+        EXPECT_EQ(r.out, s.out);
+    }
+}
+
+TEST_F(PrefsCommandTest, BadInputIsRefusedAndChangesNothing) {
+    ASSERT_EQ(Prefs({"set", "Coins", "int", "10"}).status, 0);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {{}, 2, "usage"},
+        {{"frobnicate"}, 2, "unknown operation"},
+        {{"get"}, 2, "usage"},
+        {{"set", "Coins", "int"}, 2, "usage"},
+        {{"set", "Coins", "double", "1"}, 2, "unknown kind"},
+        {{"set", "Coins", "int", "5000000000"}, 1, "whole number"},
+        {{"set", "Coins", "int", "12abc"}, 1, "whole number"},
+        {{"set", "Coins", "int", ""}, 1, "whole number"},
+        {{"set", "Coins", "float", "1e40"}, 1, "finite number"},
+        {{"set", "Coins", "float", "nan"}, 1, "finite number"},
+        {{"get", "Nothing"}, 1, "No key"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const CommandRun r = Prefs(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(PrefsStore(dir.path()).GetInt("Coins"), 10);
+}
+
+}  // namespace
+}  // namespace rt
