@@ -6,13 +6,15 @@ namespace rt::shaders {
 namespace {
 
 // Output encoding shared by every program that writes colour: a soft shoulder above
-// 0.8 so that bright lights and emission roll off instead of clipping, then gamma.
+// 0.8 so that bright lights and emission roll off instead of clipping, then gamma,
+// then a little noise so that sky gradients do not band.
 const char* kEncode = R"(
 vec3 Encode(vec3 linearColor) {
     vec3 c = max(linearColor, vec3(0.0));
     vec3 over = max(c - vec3(0.8), vec3(0.0));
     c = min(c, vec3(0.8)) + 0.2 * (vec3(1.0) - exp(-over / 0.2));
-    return pow(c, vec3(1.0 / 2.2));
+    float noise = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+    return pow(c, vec3(1.0 / 2.2)) + (noise - 0.5) / 255.0;
 }
 float FogAmount(float distance, vec2 range) {
     return clamp((distance - range.x) / max(range.y - range.x, 0.001), 0.0, 1.0);

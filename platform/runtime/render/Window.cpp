@@ -181,8 +181,12 @@ void Window::HandleWindowEvent(const SDL_Event& e) {
 }
 
 void Window::UpdateOrientation() {
+    // An orientation set by someone else since (a fixed one, for tests) is left alone.
+    if (orientationSet && Application::orientation() != lastOrientation) return;
     const Vec2 s = size();
-    Application::SetOrientation(s.x >= s.y ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait);
+    lastOrientation = s.x >= s.y ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait;
+    orientationSet = true;
+    Application::SetOrientation(lastOrientation);
 }
 
 void Window::PollInput() {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Math.h"
 #include "platform/runtime/render/TextureData.h"
@@ -105,6 +106,8 @@ private:
     bool isMinimised = false;
     bool hasFocus = true;
     bool paused = false;
+    bool orientationSet = false;
+    ScreenOrientation lastOrientation = ScreenOrientation::Unknown;  // as this window last set it
 
     std::vector<std::pair<int, std::function<void(const SDL_Event&)>>> listeners;
     std::vector<Overlay> overlays;
