@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "platform/runtime/core/GameObject.h"
 #include "platform/runtime/core/Log.h"
@@ -31,6 +32,13 @@ RT_REFLECT(Animator) {
 }
 
 namespace {
+// A track whose child is missing is reported once, not by every copy of a template
+// at every state change.
+bool WarnOnce(const AnimationTrack* track) {
+    static std::unordered_set<const AnimationTrack*> reported;
+    return reported.insert(track).second;
+}
+
 // Keys out of order would break the search while sampling.
 void SortKeys(std::vector<AnimatorLayer>& layers) {
     for (auto& layer : layers)
@@ -89,7 +97,7 @@ void Animator::Enter(size_t layer, int state) {
     const AnimationClip& clip = layers.get()[layer].states[size_t(state)].clip;
     for (const AnimationTrack& track : clip.tracks) {
         Transform* t = track.path.empty() ? &transform() : transform().Find(track.path);
-        if (!t) log::Warning("Animator on {}: no child {} for a track", gameObject().Path(), track.path);
+        if (!t && WarnOnce(&track)) log::Warning("Animator on {}: no child {} for a track", gameObject().Path(), track.path);
         p.targets.emplace_back(t ? &t->gameObject() : nullptr);
     }
 }

@@ -219,6 +219,23 @@ TEST_F(Animators, SampleZombieTemplatePlaysEveryRelayState) {
     EXPECT_LT(zombie->transform().Find("Hips")->position().y, 0.5f) << "a dying zombie ends up on the ground";
 }
 
+TEST_F(Animators, SampleCameraRigFliesInAndMovesCloserForTheCountdown) {
+    GameObject* rig = Instantiate(engine.templates().Get("SampleCameraRig"));
+    Transform* camera = rig->transform().Find("Camera");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(rig->GetComponent<Animator>()->CurrentState(), "Intro");
+    Frames(1);
+    const float start = glm::length(camera->localPosition());
+    Frames(250);
+    const float afterIntro = glm::length(camera->localPosition());
+    EXPECT_LT(afterIntro, start);
+    rig->GetComponent<Animator>()->Play("CountDown");
+    Frames(200);
+    EXPECT_LT(glm::length(camera->localPosition()), afterIntro);
+    EXPECT_EQ(camera->gameObject().tag, "MainCamera");
+    EXPECT_NE(camera->gameObject().GetComponent<Camera>(), nullptr);
+}
+
 TEST(AnimatorContent, BadKeysAreReportedWithTheFileAndPath) {
     RegisterCoreTypes();
     RegisterRenderTypes();
