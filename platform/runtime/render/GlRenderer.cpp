@@ -513,6 +513,7 @@ int GlRenderer::Draw(const RenderFrame& f, const std::vector<MeshShape>& meshes,
         p.Vec3("uCameraRight", f.cameraRight);
         p.Vec3("uCameraUp", f.cameraUp);
         p.Vec3("uCameraPosition", f.cameraPosition);
+        p.Float("uPixelAngle", 2.0f / (std::max(f.projection[1][1], 1e-6f) * float(th)));
         p.Int("uFog", f.fog ? 1 : 0);
         p.Vec3("uFogColor", fogColor);
         p.Vec2("uFogRange", fogRange);

@@ -215,13 +215,22 @@ uniform mat4 uViewProjection;
 uniform vec3 uCameraRight;
 uniform vec3 uCameraUp;
 uniform vec3 uCameraPosition;
+uniform float uPixelAngle;  // radians per pixel of the target's height
 
 out vec2 vCorner;
 out vec4 vColor;
 out float vDistance;
 
 void main() {
+    // Particles smaller than about two pixels grow to that size and fade in step, so
+    // that distant sparks shimmer less and do not vanish.
     float halfSize = iPositionSize.w * 0.5;
+    float smallest = length(iPositionSize.xyz - uCameraPosition) * uPixelAngle;
+    float fade = 1.0;
+    if (halfSize < smallest) {
+        fade = (halfSize * halfSize) / (smallest * smallest);
+        halfSize = smallest;
+    }
     vec3 along = uCameraRight;
     vec3 across = uCameraUp;
     float length0 = halfSize;
@@ -238,7 +247,7 @@ void main() {
     }
     vec3 world = iPositionSize.xyz + along * aCorner.x * length0 + across * aCorner.y * halfSize;
     vCorner = aCorner;
-    vColor = iColor;
+    vColor = vec4(iColor.rgb, iColor.a * fade);
     vDistance = length(world - uCameraPosition);
     gl_Position = uViewProjection * vec4(world, 1.0);
 }
