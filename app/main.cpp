@@ -20,6 +20,10 @@
 #include "platform/runtime/render/RenderSystem.h"
 #include "platform/runtime/render/RenderTypes.h"
 #include "platform/runtime/render/Window.h"
+#include "platform/runtime/services/AppServices.h"
+#include "platform/runtime/services/DataFolder.h"
+#include "platform/runtime/services/Http.h"
+#include "platform/runtime/services/PrefsCommand.h"
 #include "platform/runtime/ui/DevOverlay.h"
 #include "platform/runtime/ui/UiSystem.h"
 
@@ -39,13 +43,8 @@ struct Options {
     std::string dataDir;
     std::string logFile;
     std::string assetsDir = DEADAXLE_ASSETS_DIR;
+    std::string orientation;
 };
-
-std::filesystem::path DefaultDataFolder() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "deadaxle";
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home ? home : ".") / ".local" / "share" / "deadaxle";
-}
 
 void RegisterAllTypes() {
     rt::RegisterCoreTypes();
@@ -55,7 +54,7 @@ void RegisterAllTypes() {
 }
 
 int RunGame(const Options& opt) {
-    const std::filesystem::path dataDir = opt.dataDir.empty() ? DefaultDataFolder() : std::filesystem::path(opt.dataDir);
+    const std::filesystem::path dataDir = opt.dataDir.empty() ? rt::DefaultDataFolder() : std::filesystem::path(opt.dataDir);
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (!opt.logFile.empty()) rt::log::OpenSingleFile(opt.logFile);
@@ -64,6 +63,7 @@ int RunGame(const Options& opt) {
     rt::Application::SetVersion(DEADAXLE_VERSION);
     rt::Application::SetDataPath(dataDir);
     rt::Application::SetHeadless(opt.headless);
+    if (!opt.orientation.empty()) rt::FixOrientation(rt::ParseOrientation(opt.orientation));
     if (opt.seedSet) rt::Random::Seed(opt.seed);
     RegisterAllTypes();
 
@@ -79,6 +79,7 @@ int RunGame(const Options& opt) {
             rt::WindowOptions wo;
             wo.fullscreen = opt.fullscreen;
             wo.vsync = wo.pacing = opt.screenshot.empty();
+            wo.trackOrientation = opt.orientation.empty();
             try {
                 window = engine->AddSystem(std::make_unique<rt::Window>(*engine, wo));
             } catch (const std::exception& e) {
@@ -90,6 +91,7 @@ int RunGame(const Options& opt) {
         }
         engine->AddSystem(std::make_unique<rt::RenderSystem>(*engine, window));
         if (window && !opt.screenshot.empty()) window->ScreenshotAfterFrames(opt.screenshot, opt.frames > 0 ? int(opt.frames) : 1);
+        engine->AddSystem(std::make_unique<rt::HttpSystem>());
         // Headless runs mix sound on the frame clock and discard it; a machine
         // without sound hardware runs on silently.
         engine->AddSystem(std::make_unique<rt::AudioSystem>(opt.headless ? rt::AudioOutput::Loopback : rt::AudioOutput::Device));
@@ -150,10 +152,21 @@ int main(int argc, char** argv) {
     app.add_option("--log", opt.logFile, "Write the log to this file");
     app.add_option("--assets", opt.assetsDir, "The assets folder")->check(CLI::ExistingDirectory);
     screenshot->excludes(app.get_option("--headless"));
+    app.add_option("--orientation", opt.orientation, "Screen orientation instead of the window's shape")
+        ->check(CLI::IsMember({"portrait", "portrait-upside-down", "landscape-left", "landscape-right",
+                               "auto-rotation", "unknown"}));
+    // Everything after "prefs" is its own (values such as -5 included).
+    CLI::App* prefs = app.add_subcommand(
+        "prefs", "Read and edit the store: list | get KEY | set KEY int|float|string VALUE | delete KEY | delete-all");
+    prefs->prefix_command();
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
+    }
+    if (*prefs) {
+        rt::Application::SetDataPath(opt.dataDir.empty() ? rt::DefaultDataFolder() : std::filesystem::path(opt.dataDir));
+        return rt::RunPrefsCommand(prefs->remaining(), std::cout, std::cerr);
     }
     return RunGame(opt);
 }

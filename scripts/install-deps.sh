@@ -11,7 +11,7 @@ packages=(
   nlohmann-json3-dev libglm-dev libfmt-dev libspdlog-dev libcli11-dev
   libimgui-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth xdg-utils
 )
 
 missing=()

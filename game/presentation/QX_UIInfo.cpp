@@ -34,7 +34,7 @@ rt::Routine QX_UIInfo::ShowNum(std::string titleText, std::string descriptionTex
         co_return;
     }
     root->gameObject().SetActive(true);
-    if (animator) animator->PlayCurrentAgain();
+    if (animator) animator->Replay();
     title->text = titleText;
     description->text = descriptionText;
     float remaining = activeTime;

@@ -10,7 +10,7 @@
 #include "platform/runtime/physics/Collision.h"
 #include "platform/runtime/physics/Rigidbody.h"
 #include "platform/vehicle/VehicleController.h"
-#include "platform/runtime/physics/WheelCollider.h"
+#include "platform/vehicle/WheelCollider.h"
 
 RT_REFLECT(QX_PlayerManager) {
     t.Field("currentScore", &QX_PlayerManager::currentScore);

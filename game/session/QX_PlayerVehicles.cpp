@@ -3,7 +3,7 @@
 #include "game/session/QX_PlayerManager.h"
 #include "platform/runtime/services/Resources.h"
 
-QX_PlayerVehicles* QX_PlayerVehicles::instance = nullptr;
+rt::Ref<QX_PlayerVehicles> QX_PlayerVehicles::instance;
 
 RT_REFLECT(QX_PlayerVehicles::SelectablePlayerVehicles) {
     t.Field("vehicle", &QX_PlayerVehicles::SelectablePlayerVehicles::vehicle);
@@ -15,5 +15,5 @@ RT_REFLECT(QX_PlayerVehicles) { t.Field("playerVehicles", &QX_PlayerVehicles::pl
 
 QX_PlayerVehicles* QX_PlayerVehicles::Instance() {
     if (!instance) instance = rt::Resources::Load<QX_PlayerVehicles>("QX_PlayerVehicles");
-    return instance;
+    return instance.Get();
 }

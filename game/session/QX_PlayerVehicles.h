@@ -24,5 +24,5 @@ public:
     std::vector<SelectablePlayerVehicles> playerVehicles;
 
 private:
-    static QX_PlayerVehicles* instance;
+    static rt::Ref<QX_PlayerVehicles> instance;  // empty again once the asset is unloaded
 };

@@ -2,7 +2,7 @@
 
 #include "platform/runtime/services/Resources.h"
 
-QX_Settings* QX_Settings::instance = nullptr;
+rt::Ref<QX_Settings> QX_Settings::instance;
 
 RT_REFLECT(QX_QualityOptions) {
     t.Field("lowName", &QX_QualityOptions::lowName);
@@ -28,5 +28,5 @@ RT_REFLECT(QX_Settings) {
 
 QX_Settings* QX_Settings::Instance() {
     if (!instance) instance = rt::Resources::Load<QX_Settings>("QX_Settings");
-    return instance;
+    return instance.Get();
 }

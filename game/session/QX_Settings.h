@@ -26,5 +26,5 @@ public:
     QX_QualityOptions qualityOptions;
 
 private:
-    static QX_Settings* instance;
+    static rt::Ref<QX_Settings> instance;  // empty again once the asset is unloaded
 };

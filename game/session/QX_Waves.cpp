@@ -2,7 +2,7 @@
 
 #include "platform/runtime/services/Resources.h"
 
-QX_Waves* QX_Waves::instance = nullptr;
+rt::Ref<QX_Waves> QX_Waves::instance;
 
 RT_REFLECT(QX_WaveUnit) {
     t.Field("enemy", &QX_WaveUnit::enemy);
@@ -23,5 +23,5 @@ RT_REFLECT(QX_Waves) { t.Field("wave", &QX_Waves::wave); }
 
 QX_Waves* QX_Waves::Instance() {
     if (!instance) instance = rt::Resources::Load<QX_Waves>("QX_Waves");
-    return instance;
+    return instance.Get();
 }

@@ -25,5 +25,5 @@ public:
     std::vector<Wave> wave;
 
 private:
-    static QX_Waves* instance;
+    static rt::Ref<QX_Waves> instance;  // empty again once the asset is unloaded
 };

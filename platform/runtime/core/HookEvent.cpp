@@ -38,7 +38,10 @@ void HookEvent::Invoke(const Value& arg) {
         CallByName(*t, c.component, c.method, c.usesArgument ? c.argument : arg);
     }
     const std::vector<Listener> runtime = listeners;
-    for (const Listener& l : runtime) l.fn(arg);
+    for (const Listener& l : runtime) {
+        if (Engine::HasCurrent()) Engine::Current().Guard(nullptr, "Hook event listener", [&] { l.fn(arg); });
+        else l.fn(arg);
+    }
 }
 
 uint64_t HookEvent::AddListener(std::function<void(const Value&)> fn) {
@@ -98,7 +101,14 @@ Json FieldCodec<HookEvent>::Write(const HookEvent& v) {
     for (const PersistentCall& c : v.calls) {
         Json e{{"target", detail::WriteObjectReference(c.target.Get())}, {"method", c.method}};
         if (!c.component.empty()) e["component"] = c.component;
-        if (c.usesArgument) e["argument"] = c.argument.AsString();
+        if (c.usesArgument) {
+            switch (c.argument.Kind()) {
+            case ValueKind::Bool: e["argument"] = c.argument.AsBool(); break;
+            case ValueKind::Int: e["argument"] = c.argument.AsInt(); break;
+            case ValueKind::Float: e["argument"] = c.argument.AsFloat(); break;
+            default: e["argument"] = c.argument.AsString(); break;
+            }
+        }
         out.push_back(std::move(e));
     }
     return out;

@@ -181,12 +181,9 @@ void Window::HandleWindowEvent(const SDL_Event& e) {
 }
 
 void Window::UpdateOrientation() {
-    // An orientation set by someone else since (a fixed one, for tests) is left alone.
-    if (orientationSet && Application::orientation() != lastOrientation) return;
+    if (!options.trackOrientation) return;
     const Vec2 s = size();
-    lastOrientation = s.x >= s.y ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait;
-    orientationSet = true;
-    Application::SetOrientation(lastOrientation);
+    Application::SetOrientation(s.x >= s.y ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait);
 }
 
 void Window::PollInput() {

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Math.h"
 #include "platform/runtime/render/TextureData.h"
@@ -35,6 +34,9 @@ struct WindowOptions {
     // Sleep to Application::targetFrameRate() (without one: the display's rate).
     // Off for screenshot runs, which go as fast as they can.
     bool pacing = true;
+    // The screen orientation follows the window's shape (landscape when wider than
+    // tall). Off when the orientation is fixed from the command line.
+    bool trackOrientation = true;
 };
 
 class Window : public EngineSystem {
@@ -106,8 +108,6 @@ private:
     bool isMinimised = false;
     bool hasFocus = true;
     bool paused = false;
-    bool orientationSet = false;
-    ScreenOrientation lastOrientation = ScreenOrientation::Unknown;  // as this window last set it
 
     std::vector<std::pair<int, std::function<void(const SDL_Event&)>>> listeners;
     std::vector<Overlay> overlays;

@@ -1,18 +1,17 @@
 #include "platform/runtime/services/AppServices.h"
 
-#include <SDL2/SDL_events.h>
 #include <curl/curl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <thread>
 
-#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
 
 extern char** environ;
@@ -91,18 +90,13 @@ bool OpenURL(std::string_view url) {
 }
 
 // ---------------------------------------------------------------------------
-// Orientation, pause and resume
+// Orientation
 
 namespace {
 
-struct WindowState {
-    bool focused = true;
-    bool minimized = false;
-    bool orientationFixed = false;
-};
-WindowState& Window() {
-    static WindowState s;
-    return s;
+bool& Fixed() {
+    static bool fixed = false;
+    return fixed;
 }
 
 constexpr std::pair<ScreenOrientation, const char*> kOrientationNames[] = {
@@ -134,48 +128,10 @@ const char* OrientationName(ScreenOrientation orientation) {
 }
 
 void FixOrientation(std::optional<ScreenOrientation> orientation) {
-    Window().orientationFixed = orientation.has_value();
+    Fixed() = orientation.has_value();
     if (orientation) Application::SetOrientation(*orientation);
 }
 
-void HandleWindowEvent(const SDL_Event& event) {
-    if (event.type != SDL_WINDOWEVENT) return;
-    WindowState& w = Window();
-    const bool wasPaused = !w.focused || w.minimized;
-    switch (event.window.event) {
-    case SDL_WINDOWEVENT_FOCUS_GAINED: w.focused = true; break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: w.focused = false; break;
-    case SDL_WINDOWEVENT_MINIMIZED: w.minimized = true; break;
-    case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_MAXIMIZED:
-    case SDL_WINDOWEVENT_SHOWN: w.minimized = false; break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        if (!w.orientationFixed)
-            Application::SetOrientation(OrientationFromSize(event.window.data1, event.window.data2));
-        return;
-    default: return;
-    }
-    const bool paused = !w.focused || w.minimized;
-    if (paused != wasPaused && Engine::HasCurrent()) Engine::Current().SetApplicationPaused(paused);
-}
-
-// ---------------------------------------------------------------------------
-// Frame pacing
-
-void FramePacer::Wait() {
-    const int fps = Application::targetFrameRate();
-    const auto now = std::chrono::steady_clock::now();
-    if (fps <= 0) {
-        next = now;
-        return;
-    }
-    const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / fps));
-    if (next.time_since_epoch().count() == 0 || now > next + interval) {
-        next = now + interval;
-        return;
-    }
-    std::this_thread::sleep_until(next);
-    next += interval;
-}
+bool OrientationFixed() { return Fixed(); }
 
 }  // namespace rt

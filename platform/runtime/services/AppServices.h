@@ -1,16 +1,13 @@
 // Application services that need the platform: the build's version, opening links
-// in the desktop's handler, the screen orientation from the window's shape, pause
-// and resume from window events, and pacing the windowed loop to the target frame
-// rate. The state itself lives in rt::Application (core).
+// in the desktop's handler, and the screen orientation's names and rules. The state
+// itself lives in rt::Application (core); the window (render) turns its events into
+// pause, resume and orientation and paces frames to the target frame rate.
 #pragma once
 
-#include <chrono>
 #include <optional>
 #include <string_view>
 
 #include "platform/runtime/core/Application.h"
-
-union SDL_Event;
 
 namespace rt {
 
@@ -34,26 +31,9 @@ ScreenOrientation OrientationFromSize(int width, int height);
 // landscape-right, auto-rotation, unknown.
 std::optional<ScreenOrientation> ParseOrientation(std::string_view name);
 const char* OrientationName(ScreenOrientation orientation);
-// Fixes the orientation (--orientation): window shapes no longer change it.
-// nullopt hands it back to the window's shape.
+// Fixes the orientation (--orientation): whoever follows the window's shape checks
+// OrientationFixed() first. nullopt hands it back to the window's shape.
 void FixOrientation(std::optional<ScreenOrientation> orientation);
-
-// Feeds one window event: losing focus or being minimised pauses the
-// application (every behaviour gets OnApplicationPause(true)), getting both back
-// resumes it; a resize updates the orientation unless it is fixed. The window
-// forwards its events here (window->AddEventListener(rt::HandleWindowEvent)).
-void HandleWindowEvent(const SDL_Event& event);
-
-// Paces the windowed loop to Application::targetFrameRate(); a target of 0 or
-// below leaves pacing to the display's vertical sync.
-class FramePacer {
-public:
-    // Sleeps until one frame interval after the previous frame's deadline. A loop
-    // that fell behind by more than a frame starts counting again from now.
-    void Wait();
-
-private:
-    std::chrono::steady_clock::time_point next{};
-};
+bool OrientationFixed();
 
 }  // namespace rt

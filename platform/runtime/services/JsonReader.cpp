@@ -6,6 +6,10 @@
 // are converted back from their own text, so doubles read exactly as strtod would.
 #include "platform/runtime/services/JsonReader.h"
 
+#include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/Log.h"
+#include "platform/runtime/core/Scene.h"
+
 #include <fmt/format.h>
 
 #include <cmath>
@@ -195,7 +199,19 @@ std::vector<std::string> ReadJsonObject(const Json& object, const TypeInfo& type
     ReadContext ctx;
     ctx.mode = ReadContext::Mode::Lenient;
     ctx.source = source;
+    // Data assets name templates ({"template": "QX_UIPoints"}): the running engine's.
+    if (Engine::HasCurrent()) {
+        ctx.findTemplate = [](std::string_view name) -> GameObject* {
+            try {
+                return &Engine::Current().templates().Get(name);
+            } catch (const ContentError& e) {
+                log::Error("{}", e.what());
+                return nullptr;
+            }
+        };
+    }
     ReadFields(type, record, object, ctx);
+    ctx.ResolveDeferred();
     return std::move(ctx.warnings);
 }
 

@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -79,6 +80,7 @@ bool HasForeignHeader(const std::filesystem::path& file) {
     static const char kHeader[16] = "SQLite format 3";  // with its terminating zero
     char head[16] = {};
     std::ifstream in(file, std::ios::binary);
+    if (!in) return false;  // unreadable is not damaged: SQLite's open reports it and the file stays
     in.read(head, sizeof head);
     return in.gcount() < 16 || std::memcmp(head, kHeader, 16) != 0;
 }
@@ -567,7 +569,10 @@ PrefsStore& Store() {
     return *s.store;
 }
 
-void Close() { Shared().store.reset(); }
+void Close() {
+    assert(!(Shared().store && Shared().store->inTransaction()) && "Prefs::Close() inside a PrefsTransaction");
+    Shared().store.reset();
+}
 
 int GetInt(std::string_view key, int defaultValue) { return Store().GetInt(key, defaultValue); }
 float GetFloat(std::string_view key, float defaultValue) { return Store().GetFloat(key, defaultValue); }

@@ -95,7 +95,7 @@ private:
 // folder changes outside a transaction.
 namespace Prefs {
 PrefsStore& Store();
-void Close();  // the next call opens it again
+void Close();  // the next call opens it again; never inside a PrefsTransaction
 
 int GetInt(std::string_view key, int defaultValue = 0);
 float GetFloat(std::string_view key, float defaultValue = 0);

@@ -12,10 +12,11 @@
 namespace rt {
 namespace {
 
+// Keyed by file, so that assets from another folder (another engine's) never
+// replace ones that game code still points at. Null: the file failed to load.
 struct Cache {
     std::filesystem::path explicitFolder;
-    std::filesystem::path loadedFrom;  // the folder the cached assets came from
-    std::map<std::string, std::unique_ptr<DataAsset>, std::less<>> assets;  // null: failed to load
+    std::map<std::string, std::unique_ptr<DataAsset>, std::less<>> assets;
 };
 Cache& State() {
     static Cache c;
@@ -83,20 +84,17 @@ DataAsset* Resources::Load(std::string_view name, const TypeInfo& type) {
         log::Error("Resource \"{}\" cannot be loaded: no assets folder is set", name);
         return nullptr;
     }
-    if (folder != c.loadedFrom) {
-        c.assets.clear();
-        c.loadedFrom = folder;
-    }
     if (!ValidName(name)) {
         log::Error("Resource \"{}\" cannot be loaded: not a resource name", name);
         return nullptr;
     }
 
-    auto it = c.assets.find(name);
+    const std::filesystem::path file = folder / "resources" / (std::string(name) + ".json");
+    auto it = c.assets.find(file.native());
     if (it == c.assets.end()) {
-        auto asset = Read(folder / "resources" / (std::string(name) + ".json"), name);
+        auto asset = Read(file, name);
         if (asset) asset->assetName = std::string(name);
-        it = c.assets.emplace(std::string(name), std::move(asset)).first;
+        it = c.assets.emplace(file.native(), std::move(asset)).first;
     }
     DataAsset* asset = it->second.get();
     if (!asset) return nullptr;

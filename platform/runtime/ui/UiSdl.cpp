@@ -34,8 +34,7 @@ void UiSystem::HandleEvent(const SDL_Event& e) {
     case SDL_KEYDOWN: {
         const SDL_Keycode key = e.key.keysym.sym;
         if (key == SDLK_TAB) {
-            if (!selected()) Navigate(Direction::Down);
-            else Navigate((e.key.keysym.mod & KMOD_SHIFT) ? Direction::Up : Direction::Down);
+            Navigate((e.key.keysym.mod & KMOD_SHIFT) ? Direction::Up : Direction::Down);
         } else if (selected() && showSelection) {
             if (key == SDLK_UP) Navigate(Direction::Up);
             else if (key == SDLK_DOWN) Navigate(Direction::Down);

@@ -260,6 +260,11 @@ bool UiSystem::NavigateSlider(Direction d) {
 }
 
 void UiSystem::Navigate(Direction d) {
+    // After pointer use the first move shows the selection where it is.
+    if (Selectable* current = selected(); current && !showSelection && current->IsInteractable()) {
+        Select(current);
+        return;
+    }
     if (NavigateSlider(d)) return;
     struct Candidate {
         Selectable* control;

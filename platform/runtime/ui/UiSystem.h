@@ -91,7 +91,8 @@ public:
     // ---- [SECTION] Keyboard and controller navigation
     enum class Direction { Up, Down, Left, Right };
     // Moves the selection to the nearest interactable control that way; the first
-    // move with nothing selected selects the control nearest the top-left.
+    // move with nothing selected selects the control nearest the top-left, and the
+    // first move after a pointer press shows the pressed control as selected.
     // A selected horizontal slider takes left and right as steps of its value.
     void Navigate(Direction direction);
     // Presses the selected button (when interactable).

@@ -1,16 +1,17 @@
-// Application services: the open-link rule, the data folder, orientation and
-// pause/resume from window events.
+// Application services: the open-link rule, the data folder, orientation names.
 #include "platform/runtime/services/AppServices.h"
 
-#include <SDL2/SDL_events.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
+#include <thread>
 
-#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/services/DataFolder.h"
+#include "tests/platform/runtime/services/TempFolder.h"
 
 namespace rt {
 namespace {
@@ -50,6 +51,14 @@ TEST(OpenURL, OnlyHttpAndHttpsAddressesAreOpened) {
             EXPECT_EQ(log.Count("Opening link"), 0u);
         }
     }
+}
+
+// A stand-in link handler that writes its argument count and arguments to
+// $DEADAXLE_LINK_OUT.
+void WriteHandler(const std::filesystem::path& file) {
+    std::ofstream(file) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$DEADAXLE_LINK_OUT.tmp\"\n"
+                           "mv \"$DEADAXLE_LINK_OUT.tmp\" \"$DEADAXLE_LINK_OUT\"\n";
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
 }
 
 // Sets an environment variable for the scope and puts the old value back.
@@ -92,6 +101,33 @@ TEST(DataFolder, FollowsXdgThenHome) {
     EXPECT_EQ(CurrentDataFolder(), "/data/deadaxle");
 }
 
+// With a window, the link goes to the desktop's handler as one argument, never
+// through a shell: a stand-in xdg-open first in PATH records what it was given.
+TEST(OpenURL, DesktopHandlerGetsTheAddressAsOneArgument) {
+    test::TempFolder dir;
+    WriteHandler(dir / "xdg-open");
+    const std::string path = dir.path().string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
+    EnvScope pathScope("PATH", path.c_str());
+    EnvScope outScope("DEADAXLE_LINK_OUT", (dir / "args").c_str());
+    const std::string url = "https://example.com/a;b&c=$(touch%20pwned)'x'*";
+    ASSERT_TRUE(IsOpenableURL(url));
+
+    Application::SetHeadless(false);
+    const bool opened = OpenURL(url);
+    Application::SetHeadless(true);
+    ASSERT_TRUE(opened);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(dir / "args") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::ifstream in(dir / "args");
+    std::string count, arg;
+    std::getline(in, count);
+    std::getline(in, arg);
+    EXPECT_EQ(count, "1");
+    EXPECT_EQ(arg, url);
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
+}
+
 TEST(Orientation, NamesAndWindowShapes) {
     for (auto o : {ScreenOrientation::Portrait, ScreenOrientation::PortraitUpsideDown, ScreenOrientation::LandscapeLeft,
                    ScreenOrientation::LandscapeRight, ScreenOrientation::AutoRotation, ScreenOrientation::Unknown})
@@ -100,45 +136,12 @@ TEST(Orientation, NamesAndWindowShapes) {
     EXPECT_EQ(OrientationFromSize(1280, 720), ScreenOrientation::LandscapeLeft);
     EXPECT_EQ(OrientationFromSize(720, 1280), ScreenOrientation::Portrait);
     EXPECT_EQ(OrientationFromSize(0, 0), ScreenOrientation::Unknown);
-}
 
-class PauseRecorder : public Behaviour {
-    RT_TYPE(PauseRecorder, Behaviour)
-public:
-    std::vector<bool> calls;
-
-protected:
-    void OnApplicationPause(bool paused) override { calls.push_back(paused); }
-};
-RT_REFLECT(PauseRecorder) {}
-
-SDL_Event WindowEvent(Uint8 kind, int w = 0, int h = 0) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = kind;
-    e.window.data1 = w;
-    e.window.data2 = h;
-    return e;
-}
-
-TEST(WindowEvents, PauseResumeAndOrientation) {
-    Engine engine;
-    auto* recorder = engine.CreateObject("Recorder")->AddComponent<PauseRecorder>();
-    // Paused while unfocused or minimised; resumed when both are back.
-    for (Uint8 kind : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_GAINED,
-                       SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED})
-        HandleWindowEvent(WindowEvent(kind));
-    EXPECT_EQ(recorder->calls, (std::vector<bool>{true, false}));
-    EXPECT_FALSE(engine.IsApplicationPaused());
-
-    HandleWindowEvent(WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 600, 900));
-    EXPECT_EQ(Application::orientation(), ScreenOrientation::Portrait);
-    FixOrientation(ScreenOrientation::LandscapeRight);
-    HandleWindowEvent(WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 600, 900));
-    EXPECT_EQ(Application::orientation(), ScreenOrientation::LandscapeRight);
+    FixOrientation(ScreenOrientation::PortraitUpsideDown);
+    EXPECT_TRUE(OrientationFixed());
+    EXPECT_EQ(Application::orientation(), ScreenOrientation::PortraitUpsideDown);
     FixOrientation(std::nullopt);
-    HandleWindowEvent(WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 1200, 700));
-    EXPECT_EQ(Application::orientation(), ScreenOrientation::LandscapeLeft);
+    EXPECT_FALSE(OrientationFixed());
 }
 
 }  // namespace

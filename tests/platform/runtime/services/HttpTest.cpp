@@ -57,6 +57,9 @@ struct Pictures {
 class HttpTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The test server is local; a proxy from the environment must not get in between.
+        setenv("no_proxy", "127.0.0.1", 1);
+        setenv("NO_PROXY", "127.0.0.1", 1);
         static const Pictures pictures;
         ASSERT_GT(pictures.png.size(), 24u);
         ASSERT_GT(pictures.jpeg.size(), 4u);

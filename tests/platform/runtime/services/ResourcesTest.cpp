@@ -91,6 +91,21 @@ TEST_F(ResourcesTest, LoadsOnceAndChecksTheClass) {
     EXPECT_NE(Resources::Load<TestSettings>("Settings"), nullptr);  // still there for the right class
 }
 
+// Another folder (another engine's assets) loads its own copy and leaves the
+// first one alive for whoever still points at it.
+TEST_F(ResourcesTest, AssetsOfAnotherFolderLiveBesideTheFirst) {
+    auto* first = Resources::Load<TestSettings>("Settings");
+    ASSERT_NE(first, nullptr);
+    test::TempFolder other;
+    std::filesystem::create_directories(other / "resources");
+    std::ofstream(other / "resources/Settings.json") << R"({"class": "TestSettings", "lives": 42})";
+    Resources::SetAssetsFolder(other.path());
+    auto* second = Resources::Load<TestSettings>("Settings");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->lives, 42);
+    EXPECT_EQ(first->lives, 5);
+}
+
 TEST_F(ResourcesTest, BadMembersKeepDefaultsWithAWarning) {
     LogCapture log;
     auto* odd = Resources::Load<TestSettings>("sub/Odd");

@@ -1,4 +1,6 @@
 // What pointer and touch presses reach, and keyboard and controller navigation.
+#include <SDL.h>
+
 #include "tests/platform/runtime/ui/UiFixture.h"
 
 namespace rt::test {
@@ -156,6 +158,50 @@ TEST_F(Pointer, KeysAndControllersMoveBetweenControlsAndPress) {
     b[0]->interactable = false;
     ui->Submit();  // submit respects interactable
     EXPECT_EQ(clicks[0], 0);
+}
+
+TEST_F(Pointer, WindowEventsBecomeClicksTouchesAndNavigation) {
+    auto mouse = [&](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        ui->HandleEvent(e);
+    };
+    mouse(SDL_MOUSEBUTTONDOWN, 450, 300);
+    mouse(SDL_MOUSEBUTTONUP, 450, 300);
+    EXPECT_EQ(frontClicks, 1);
+
+    // Touches come in fractions of the screen.
+    auto finger = [&](Uint32 type, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = 7;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        ui->HandleEvent(e);
+    };
+    finger(SDL_FINGERDOWN, 330.0f / 800, 0.5f);
+    finger(SDL_FINGERUP, 330.0f / 800, 0.5f);
+    EXPECT_EQ(backClicks, 1);
+
+    auto key = [&](SDL_Keycode k) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = k;
+        ui->HandleEvent(e);
+    };
+    key(SDLK_RETURN);  // nothing selected by keys yet: no press
+    EXPECT_EQ(backClicks + frontClicks, 2);
+    key(SDLK_TAB);
+    ASSERT_NE(ui->selected(), nullptr);
+    key(SDLK_RIGHT);
+    EXPECT_EQ(ui->selected(), front);
+    key(SDLK_RETURN);
+    EXPECT_EQ(frontClicks, 2);
+    key(SDLK_ESCAPE);
+    EXPECT_EQ(ui->selected(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+// A fixture for the game's components: a fresh engine on the game's own assets,
+// every component class registered, physics and a headless interface, and the
+// player's store in a temporary folder of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/Log.h"
+
+namespace game::test {
+
+void RegisterEverything();
+
+class GameTest : public ::testing::Test {
+protected:
+    GameTest();
+    ~GameTest() override;
+
+    // Runs frames of `dt` seconds until `seconds` of frame time have passed.
+    void Run(double seconds, double dt = 0.02);
+    // Runs frames until `done` holds or `limit` seconds have passed; true when it held.
+    bool RunUntil(const std::function<bool()>& done, double limit, double dt = 0.02);
+    void LoadScene(const std::string& name);
+    rt::GameObject* Find(const std::string& name) { return engine->Find(name); }
+
+    std::filesystem::path dataDir;
+    rt::LogCapture log;
+    std::unique_ptr<rt::Engine> engine;
+};
+
+}  // namespace game::test

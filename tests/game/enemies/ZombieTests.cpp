@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "game/enemies/QX_Enemy.h"
+#include "game/enemies/QX_ThrowedObject.h"
+#include "game/presentation/QX_UIPoints.h"
+#include "game/session/QX_GamePlayManager.h"
+#include "game/session/QX_PlayerManager.h"
+#include "platform/runtime/physics/Collider.h"
+#include "platform/runtime/physics/Collision.h"
+#include "platform/runtime/ui/Slider.h"
+#include "tests/game/GameTest.h"
+
+namespace game::test {
+namespace {
+
+class Zombies : public GameTest {
+protected:
+    void SetUp() override {
+        LoadScene("Level_Wave01");
+        Run(0.04);
+        vehicle = QX_GamePlayManager::Instance()->playerVehicle.Get();
+        ASSERT_NE(vehicle, nullptr);
+    }
+    // A zombie of `kind` `distance` units in front of the vehicle, facing it.
+    QX_Enemy* Place(const char* kind, float distance) {
+        rt::Transform& v = vehicle->transform();
+        const rt::Vec3 at = v.position() + v.forward() * distance;
+        rt::GameObject* z = rt::Instantiate(engine->templates().Get(kind), rt::Vec3(at.x, 0, at.z),
+                                            rt::math::LookRotation(-v.forward()));
+        return z->GetComponent<QX_Enemy>();
+    }
+    void Ram(QX_Enemy* zombie, float speedKmh) {
+        vehicle->speed = speedKmh;
+        rt::Collision c;
+        c.collider = vehicle->GetComponentInChildren<rt::Collider>();
+        c.gameObject = &vehicle->gameObject();
+        rt::ContactDispatch::CollisionEnter(*zombie, c);
+    }
+    QX_PlayerManager* vehicle = nullptr;
+};
+
+TEST_F(Zombies, RamsHurtFromTwentyKilometresAnHourInProportionToSpeed) {
+    struct Case {
+        float speed, damage;
+    };
+    const Case cases[] = {{19.9f, 0}, {20, 0.4f * 50}, {50, 50}, {100, 2 * 50}};
+    for (const Case& c : cases) {
+        QX_Enemy* z = Place("Zombie_Walker", 30);
+        z->hp = 500;
+        vehicle->damage = 50;
+        Ram(z, c.speed);
+        EXPECT_NEAR(500 - z->hp, c.damage, 1e-3) << c.speed << " km/h";
+        EXPECT_EQ(z->isDown(), c.damage > 0) << "a ram knocks the zombie down";
+        EXPECT_NEAR(z->healthBar()->value(), z->hp, 1e-3);
+        rt::Destroy(&z->gameObject());
+        Run(0.02);
+    }
+}
+
+TEST_F(Zombies, ABlowLandsUnlessTheZombieIsHitDuringTheFirstHalfOfItsAttack) {
+    for (bool hitEarly : {false, true}) {
+        QX_Enemy* z = Place("Zombie_Walker", 1.5f);
+        z->attackDamage = 10;
+        z->randomizeAttackDamage = 1;
+        vehicle->hp = 100;
+        ASSERT_TRUE(RunUntil([&] { return z->isAttacking(); }, 2)) << "the zombie attacks in reach";
+        if (hitEarly) z->Damage(1);
+        Run(z->attackRate + 0.1);
+        EXPECT_EQ(vehicle->hp, hitEarly ? 100 : 90) << (hitEarly ? "hit early: the blow is lost" : "the blow lands");
+        rt::Destroy(&z->gameObject());
+        Run(0.02);
+    }
+}
+
+TEST_F(Zombies, DamageShowsALabelEachTimeAndStartsOneKnockDown) {
+    QX_Enemy* z = Place("Zombie_Walker", 20);
+    z->Damage(3.4f);
+    z->Damage(2.6f);
+    EXPECT_TRUE(z->isDown());
+    EXPECT_EQ(engine->FindObjectsOfType<QX_UIPoints>().size(), 2u);
+    z->Damage(1000);
+    EXPECT_TRUE(z->hasDied());
+    z->Damage(1);  // ignored after death
+    EXPECT_EQ(engine->FindObjectsOfType<QX_UIPoints>().size(), 3u);
+}
+
+TEST_F(Zombies, AProjectilePassesThroughZombiesAndHurtsTheVehicleOnce) {
+    // Zombies stand in the flight path; the bone flies from 12 units out at the vehicle.
+    QX_Enemy* blocker = Place("Zombie_Brute", 6);
+    blocker->moveSpeed = 0;
+    rt::Transform& v = vehicle->transform();
+    const rt::Vec3 from = v.position() + v.forward() * 12.0f + rt::Vec3(0, 0.4f, 0);
+    rt::GameObject* bone = rt::Instantiate(engine->templates().Get("Projectile_Bone"), from,
+                                           rt::math::LookRotation(-v.forward()));
+    bone->GetComponent<QX_ThrowedObject>()->damage = 7;
+    rt::Ref<rt::GameObject> boneRef(bone);
+    vehicle->hp = 100;
+    Run(1.5);
+    EXPECT_FALSE(boneRef) << "spent on the vehicle";
+    EXPECT_EQ(vehicle->hp, 93);
+    EXPECT_FALSE(blocker->isDown()) << "zombies are not hurt by bones";
+}
+
+TEST_F(Zombies, AMissedProjectileVanishesAfterItsLifetime) {
+    rt::GameObject* bone = rt::Instantiate(engine->templates().Get("Projectile_Bone"), rt::Vec3(0, 1, 30),
+                                           rt::math::Euler(0, 90, 0));
+    rt::Ref<rt::GameObject> ref(bone);
+    Run(2.9);
+    EXPECT_TRUE(ref);
+    Run(0.2);
+    EXPECT_FALSE(ref);
+}
+
+}  // namespace
+}  // namespace game::test

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "game/enemies/QX_WaveManager.h"
+#include "game/session/QX_API.h"
+#include "game/session/QX_GamePlayManager.h"
+#include "game/session/QX_PlayerManager.h"
+#include "game/session/QX_Waves.h"
+#include "platform/runtime/audio/AudioListener.h"
+#include "platform/runtime/core/Scene.h"
+#include "platform/runtime/services/PrefsStore.h"
+#include "platform/vehicle/VehicleController.h"
+#include "tests/game/GameTest.h"
+
+namespace game::test {
+namespace {
+
+class Session : public GameTest {
+protected:
+    QX_GamePlayManager& StartWave(const std::string& scene = "Level_Wave01") {
+        LoadScene(scene);
+        Run(0.04);
+        QX_GamePlayManager* m = QX_GamePlayManager::Instance();
+        EXPECT_NE(m, nullptr);
+        return *m;
+    }
+};
+
+TEST_F(Session, SpawnsTheVehicleCountsDownThenHandsItToThePlayer) {
+    std::vector<std::string> events;
+    auto a = QX_GamePlayManager::OnCountDownStarted.Subscribe([&] { events.push_back("countdown"); });
+    auto b = QX_GamePlayManager::OnGameStarted.Subscribe([&] { events.push_back("started"); });
+    QX_GamePlayManager& m = StartWave();
+    ASSERT_TRUE(m.playerVehicle);
+    EXPECT_TRUE(log.Contains("Spawned Player"));
+    auto* controller = m.playerVehicle->GetComponent<rt::VehicleController>();
+    EXPECT_FALSE(controller->isPlayerVehicle()) << "not the player's until the countdown ends";
+    EXPECT_NEAR(glm::distance(m.playerVehicle->transform().position(), m.spawnPoint->transform().position()), 0, 0.5);
+
+    m.StartGame();
+    EXPECT_EQ(events, (std::vector<std::string>{"countdown"}));
+    m.PauseGame(false);  // toggles whatever it is told: this pauses
+    EXPECT_EQ(rt::Time::timeScale(), 0);
+    EXPECT_TRUE(rt::AudioListener::pause());
+    Run(5);
+    EXPECT_FALSE(log.Contains("Started Game")) << "a paused game holds the countdown";
+    m.PauseGame(true);
+    EXPECT_EQ(rt::Time::timeScale(), 1);
+    Run(2.9);
+    EXPECT_FALSE(log.Contains("Started Game"));
+    Run(0.2);
+    EXPECT_TRUE(log.InOrder({"Spawned Player", "Started Count Down", "Paused Game False", "Paused Game True", "Started Game"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"countdown", "started"}));
+    EXPECT_TRUE(controller->isPlayerVehicle());
+    EXPECT_EQ(QX_WaveManager::Instance()->totalEnemies, 4) << "the wave spawns when the game starts";
+    QX_GamePlayManager::OnCountDownStarted.Unsubscribe(a);
+    QX_GamePlayManager::OnGameStarted.Unsubscribe(b);
+}
+
+TEST_F(Session, CountdownEventComesFirstEvenWithoutACountdown) {
+    std::vector<std::string> events;
+    auto a = QX_GamePlayManager::OnCountDownStarted.Subscribe([&] { events.push_back("countdown"); });
+    auto b = QX_GamePlayManager::OnGameStarted.Subscribe([&] { events.push_back("started"); });
+    QX_GamePlayManager& m = StartWave();
+    m.countDown = 0;
+    m.StartGame();
+    Run(0.04);
+    EXPECT_EQ(events, (std::vector<std::string>{"countdown", "started"}));
+    QX_GamePlayManager::OnCountDownStarted.Unsubscribe(a);
+    QX_GamePlayManager::OnGameStarted.Unsubscribe(b);
+}
+
+TEST_F(Session, AWinPaysTheTruncatedScoreAndTheBonusOnceAndUnlocksTheNextWave) {
+    QX_GamePlayManager& m = StartWave();
+    std::vector<std::tuple<bool, int, int>> finished;
+    auto sub = QX_GamePlayManager::OnGameFinished.Subscribe([&](bool s, int p, int w) { finished.emplace_back(s, p, w); });
+    m.playerVehicle->currentScore = 12.7f;
+    m.FinishGame(true);
+    EXPECT_EQ(QX_API::GetCurrency(), 12 + 100);
+    EXPECT_EQ(rt::Prefs::GetInt("NextWaveIndex", 0), 1);
+    EXPECT_TRUE(log.InOrder({"Finished Game With Success", "Next wave is: 1"}));
+    // A wreck still rolling, or a weapon, can make the last kill after the end.
+    m.FinishGame(false);
+    m.FinishGame(true);
+    EXPECT_EQ(QX_API::GetCurrency(), 112) << "a session pays out once";
+    EXPECT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0], std::make_tuple(true, 12, 100));
+    EXPECT_EQ(log.Count("Finish Game ignored"), 2u);
+    QX_GamePlayManager::OnGameFinished.Unsubscribe(sub);
+}
+
+TEST_F(Session, ALossPaysTheScoreWithNoBonusAndKeepsTheProgress) {
+    QX_GamePlayManager& m = StartWave();
+    m.playerVehicle->currentScore = 33.9f;
+    m.FinishGame(false);
+    EXPECT_EQ(QX_API::GetCurrency(), 33);
+    EXPECT_EQ(rt::Prefs::GetInt("NextWaveIndex", 0), 0);
+    EXPECT_TRUE(log.InOrder({"Finished Game With Fail", "Next wave is: 0"}));
+    m.FinishGame(true);
+    EXPECT_EQ(rt::Prefs::GetInt("NextWaveIndex", 0), 0) << "a lost game does not become a win";
+}
+
+TEST_F(Session, NextGameReachesEveryWaveUpToTheLastOne) {
+    const int count = int(QX_Waves::Instance()->wave.size());
+    struct Case {
+        int next, selected;  // stored progress
+        std::string loads;   // "" when nothing is loaded
+    };
+    const Case cases[] = {
+        {1, 1, "Level_Wave02"},
+        {count - 1, count - 1, QX_Waves::Instance()->wave.back().sceneName},  // the last wave, not yet won
+        {count, count - 1, ""},                                                  // every wave won
+    };
+    for (const Case& c : cases) {
+        QX_GamePlayManager& m = StartWave();
+        rt::Prefs::SetInt("NextWaveIndex", c.next);
+        rt::Prefs::SetInt("SelectedWaveIndex", c.selected);
+        rt::LogCapture here;
+        m.NextGame();
+        Run(0.02);
+        if (c.loads.empty()) {
+            EXPECT_FALSE(here.Contains("Loading Next Game"));
+            EXPECT_EQ(engine->scenes().GetActiveScene().name(), "Level_Wave01");
+        } else {
+            EXPECT_TRUE(here.Contains("Loading Next Game"));
+            EXPECT_EQ(engine->scenes().GetActiveScene().name(), c.loads);
+        }
+    }
+}
+
+TEST_F(Session, RestartReloadsTheSceneAndQuitGoesToTheMenu) {
+    QX_GamePlayManager& m = StartWave("Level_Wave03");
+    m.RestartGame();
+    Run(0.04);
+    EXPECT_EQ(engine->scenes().GetActiveScene().name(), "Level_Wave03");
+    EXPECT_NE(QX_GamePlayManager::Instance(), &m) << "a new manager";
+    QX_GamePlayManager::Instance()->QuitGame();
+    Run(0.02);
+    EXPECT_EQ(engine->scenes().GetActiveScene().buildIndex(), 0);
+    EXPECT_TRUE(log.InOrder({"Restarting Game", "Quitting Game"}));
+}
+
+TEST_F(Session, AStoredVehicleIndexOutsideTheTableSpawnsTheFirstVehicle) {
+    rt::Prefs::SetInt("SelectedPlayerVehicleIndex", 9);
+    QX_GamePlayManager& m = StartWave();
+    ASSERT_TRUE(m.playerVehicle);
+    EXPECT_TRUE(log.Contains("Stored vehicle index 9 is not in the vehicle table"));
+    EXPECT_EQ(m.playerVehicle->gameObject().name, "Vehicle_Scout");
+}
+
+}  // namespace
+}  // namespace game::test
