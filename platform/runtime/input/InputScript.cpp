@@ -182,7 +182,10 @@ bool ClickInterfaceObject(GameObject& object) {
 // [SECTION] Playing
 // ---------------------------------------------------------------------------
 
-ScriptPlayer::ScriptPlayer(Engine& e, std::vector<ScriptAction> list) : engine(e), actions(std::move(list)) {}
+// The input system must exist before the frame loop walks the systems.
+ScriptPlayer::ScriptPlayer(Engine& e, std::vector<ScriptAction> list) : engine(e), actions(std::move(list)) {
+    InputSystem::Of(engine);
+}
 
 std::vector<ScriptAction> ScriptPlayer::Load(const std::filesystem::path& file, InputSystem& input) {
     return ParseInputScript(ReadJsonFile(file), file.string(), input);
