@@ -17,6 +17,9 @@
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/core/Types.h"
 #include "platform/runtime/audio/AudioSystem.h"
+#include "platform/runtime/render/RenderSystem.h"
+#include "platform/runtime/render/RenderTypes.h"
+#include "platform/runtime/render/Window.h"
 #include "platform/runtime/services/AppServices.h"
 #include "platform/runtime/services/DataFolder.h"
 #include "platform/runtime/services/Http.h"
@@ -30,6 +33,8 @@ namespace {
 struct Options {
     bool headless = false;
     bool overlay = false;
+    bool fullscreen = false;
+    std::string screenshot;
     std::string scene;
     long long frames = 0;
     double maxSeconds = 0;
@@ -47,6 +52,7 @@ void RegisterAllTypes() {
     rt::RegisterCoreTypes();
     rt::RegisterUiTypes();
     rt::RegisterAudioTypes();
+    rt::RegisterRenderTypes();
     RegisterRemoteTypes();
 }
 
@@ -69,8 +75,26 @@ int RunGame(const Options& opt) {
     cfg.assetsDir = opt.assetsDir;
     if (opt.fixedDt > 0) cfg.fixedFrameTime = opt.fixedDt;
     std::optional<rt::Engine> engine;
+    rt::Window* window = nullptr;
     try {
         engine.emplace(cfg);
+        if (!opt.headless) {
+            // A screenshot run goes as fast as it can; a game keeps to the frame rate.
+            rt::WindowOptions wo;
+            wo.fullscreen = opt.fullscreen;
+            wo.vsync = wo.pacing = opt.screenshot.empty();
+            wo.trackOrientation = opt.orientation.empty();
+            try {
+                window = engine->AddSystem(std::make_unique<rt::Window>(*engine, wo));
+            } catch (const std::exception& e) {
+                rt::log::Error("{}", e.what());
+                if (!opt.screenshot.empty()) return 2;
+                rt::log::Warning("Running headless: no window");
+                rt::Application::SetHeadless(true);
+            }
+        }
+        engine->AddSystem(std::make_unique<rt::RenderSystem>(*engine, window));
+        if (window && !opt.screenshot.empty()) window->ScreenshotAfterFrames(opt.screenshot, opt.frames > 0 ? int(opt.frames) : 1);
         engine->AddSystem(std::make_unique<rt::HttpSystem>());
         // Headless runs mix sound on the frame clock and discard it; a machine
         // without sound hardware runs on silently.
@@ -87,6 +111,9 @@ int RunGame(const Options& opt) {
     } catch (const rt::ContentError& e) {
         rt::log::Error("{}", e.what());
         return 2;
+    } catch (const std::runtime_error& e) {  // the renderer cannot start on this GPU
+        rt::log::Error("{}", e.what());
+        return 2;
     }
 
     using Clock = std::chrono::steady_clock;
@@ -96,17 +123,18 @@ int RunGame(const Options& opt) {
         engine->Frame();
         if (opt.frames > 0 && engine->time().frameCount >= opt.frames) break;
         if (opt.maxSeconds > 0 && engine->time().time >= opt.maxSeconds) break;
-        // Without a fixed frame time a headless run keeps to real time. With one it
-        // runs as fast as it can, except while a request is in flight: then frames
-        // keep to real time too, so replies arrive after as much game time as they
-        // take, and a run against a backend goes the same way on any machine.
-        if (!cfg.fixedFrameTime) std::this_thread::sleep_until(frameStart + frameBudget);
-        else if (rt::Http::InFlight() > 0)
+        // Without a fixed frame time a headless run keeps to real time; the window
+        // paces windowed runs itself. With a fixed frame time a run goes as fast as
+        // it can, except while a request is in flight: then frames keep to real
+        // time too, so replies arrive after as much game time as they take.
+        if (!cfg.fixedFrameTime && !window) std::this_thread::sleep_until(frameStart + frameBudget);
+        else if (cfg.fixedFrameTime && rt::Http::InFlight() > 0)
             std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(*cfg.fixedFrameTime));
     }
+    const bool shotFailed = window && !opt.screenshot.empty() && window->screenshotFailed();
     engine.reset();
     rt::log::CloseFile();
-    return 0;
+    return shotFailed ? 1 : 0;
 }
 
 }  // namespace
@@ -116,6 +144,11 @@ int main(int argc, char** argv) {
     Options opt;
     app.add_flag("--headless", opt.headless, "Run without window, sound or GPU");
     app.add_flag("--overlay", opt.overlay, "Start with the developer overlay shown (F1 toggles it)");
+    auto* fullscreen = app.add_flag("--fullscreen", opt.fullscreen, "Open the window fullscreen (Alt+Enter toggles)");
+    bool windowed = false;
+    app.add_flag("--windowed", windowed, "Open a window (the default)")->excludes(fullscreen);
+    auto* screenshot = app.add_option("--screenshot", opt.screenshot,
+                                      "Render --frames frames (default 1), save the last as this PNG and exit");
     app.add_option("--scene", opt.scene, "Scene of the build list to start in (default: build index 0)");
     app.add_option("--frames", opt.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
     app.add_option("--max-seconds", opt.maxSeconds, "Stop after this many seconds of game time")
@@ -126,6 +159,7 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", opt.dataDir, "The player's data folder (store, log)");
     app.add_option("--log", opt.logFile, "Write the log to this file");
     app.add_option("--assets", opt.assetsDir, "The assets folder")->check(CLI::ExistingDirectory);
+    screenshot->excludes(app.get_option("--headless"));
     app.add_option("--orientation", opt.orientation, "Screen orientation instead of the window's shape")
         ->check(CLI::IsMember({"portrait", "portrait-upside-down", "landscape-left", "landscape-right",
                                "auto-rotation", "unknown"}));
