@@ -20,6 +20,7 @@
 #include "platform/runtime/physics/Physics.h"
 #include "platform/runtime/physics/PhysicsSystem.h"
 #include "platform/runtime/physics/Rigidbody.h"
+#include "platform/runtime/render/RenderTypes.h"
 #include "platform/vehicle/VehicleController.h"
 
 namespace {
@@ -58,6 +59,7 @@ struct EngineScene {
         rt::RegisterPhysicsTypes();
         rt::RegisterAudioTypes();
         rt::RegisterVehicleTypes();
+        rt::RegisterRenderTypes();
         (void)BenchWalker::StaticType();
         rt::EngineConfig cfg;
         cfg.assetsDir = DEADAXLE_ASSETS_DIR;
