@@ -142,6 +142,27 @@ const TypeInfo& ComponentClass(const std::string& name, ReadContext& ctx) {
 
 void ApplyObjectKeys(Engine& engine, GameObject& o, const Json& j, Scene* scene, ReadContext& ctx, bool asTemplate);
 
+// Applies [{"path": "...", other object keys...}, ...] to the objects `find` names.
+void ApplyOverrides(Engine& engine, const Json& list, Scene* scene, ReadContext& ctx, bool asTemplate,
+                    const std::function<GameObject*(std::string_view)>& find) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        ReadContext::Scope item(ctx, "[" + std::to_string(i) + "]");
+        const Json& ov = list[i];
+        if (!ov.is_object() || !ov.contains("path") || !ov["path"].is_string()) {
+            ctx.Problem("an override needs \"path\"");
+            continue;
+        }
+        GameObject* target = find(ov["path"].get<std::string>());
+        if (!target) {
+            ctx.Problem("no object at path " + ov["path"].dump());
+            continue;
+        }
+        Json rest = ov;
+        rest.erase("path");
+        ApplyObjectKeys(engine, *target, rest, scene, ctx, asTemplate);
+    }
+}
+
 GameObject* BuildOne(Engine& engine, const Json& j, Transform* parent, Scene* scene, ReadContext& ctx, bool asTemplate) {
     if (!j.is_object()) {
         ctx.Problem("expected an object, found " + detail::JsonTypeName(j));
@@ -244,22 +265,10 @@ void ApplyObjectKeys(Engine& engine, GameObject& o, const Json& j, Scene* scene,
                 ctx.Problem("expected a list of overrides");
                 continue;
             }
-            for (size_t i = 0; i < v.size(); ++i) {
-                ReadContext::Scope item(ctx, "[" + std::to_string(i) + "]");
-                const Json& ov = v[i];
-                if (!ov.is_object() || !ov.contains("path") || !ov["path"].is_string()) {
-                    ctx.Problem("an override needs \"path\"");
-                    continue;
-                }
-                Transform* target = tf.Find(ov["path"].get<std::string>());
-                if (!target) {
-                    ctx.Problem("no child at path " + ov["path"].dump());
-                    continue;
-                }
-                Json rest = ov;
-                rest.erase("path");
-                ApplyObjectKeys(engine, target->gameObject(), rest, scene, ctx, asTemplate);
-            }
+            ApplyOverrides(engine, v, scene, ctx, asTemplate, [&tf](std::string_view path) -> GameObject* {
+                Transform* t = tf.Find(path);
+                return t ? &t->gameObject() : nullptr;
+            });
         } else {
             ctx.Problem("unknown key \"" + key + "\"");
         }
@@ -530,21 +539,9 @@ static bool BuildSome(Engine& engine, SceneManager& sm, SceneManager::PendingLoa
     }
     load.op->progress = 0.1f + 0.8f * (total ? float(load.next) / float(total) : 1.0f);
     if (load.next < total) return false;
-    for (size_t i = 0; i < load.overrides.size(); ++i) {
-        ReadContext::Scope scope(ctx, "overrides[" + std::to_string(i) + "]");
-        const Json& ov = load.overrides[i];
-        if (!ov.is_object() || !ov.contains("path") || !ov["path"].is_string()) {
-            ctx.Problem("an override needs \"path\"");
-            continue;
-        }
-        GameObject* target = ctx.findObject(ov["path"].get<std::string>());
-        if (!target) {
-            ctx.Problem("no object at path " + ov["path"].dump());
-            continue;
-        }
-        Json rest = ov;
-        rest.erase("path");
-        ApplyObjectKeys(engine, *target, rest, load.scene.get(), ctx, false);
+    {
+        ReadContext::Scope scope(ctx, "overrides");
+        ApplyOverrides(engine, load.overrides, load.scene.get(), ctx, false, ctx.findObject);
     }
     ctx.ResolveDeferred();
     load.built = true;
