@@ -17,18 +17,24 @@
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/core/Types.h"
 #include "platform/runtime/audio/AudioSystem.h"
+#include "platform/runtime/render/RenderSystem.h"
+#include "platform/runtime/render/RenderTypes.h"
+#include "platform/runtime/render/Window.h"
 #include "platform/runtime/services/AppServices.h"
 #include "platform/runtime/services/DataFolder.h"
 #include "platform/runtime/services/Http.h"
 #include "platform/runtime/services/PrefsCommand.h"
 #include "platform/runtime/ui/DevOverlay.h"
 #include "platform/runtime/ui/UiSystem.h"
+#include "services/remote/MainRemoteManager.h"
 
 namespace {
 
 struct Options {
     bool headless = false;
     bool overlay = false;
+    bool fullscreen = false;
+    std::string screenshot;
     std::string scene;
     long long frames = 0;
     double maxSeconds = 0;
@@ -39,12 +45,15 @@ struct Options {
     std::string logFile;
     std::string assetsDir = DEADAXLE_ASSETS_DIR;
     std::string orientation;
+    RemoteAddresses remote;  // --settings-url and the promotion addresses
 };
 
 void RegisterAllTypes() {
     rt::RegisterCoreTypes();
     rt::RegisterUiTypes();
     rt::RegisterAudioTypes();
+    rt::RegisterRenderTypes();
+    RegisterRemoteTypes();
 }
 
 int RunGame(const Options& opt) {
@@ -60,13 +69,32 @@ int RunGame(const Options& opt) {
     if (!opt.orientation.empty()) rt::FixOrientation(rt::ParseOrientation(opt.orientation));
     if (opt.seedSet) rt::Random::Seed(opt.seed);
     RegisterAllTypes();
+    MainRemoteManager::OverrideAddresses(opt.remote);
 
     rt::EngineConfig cfg;
     cfg.assetsDir = opt.assetsDir;
     if (opt.fixedDt > 0) cfg.fixedFrameTime = opt.fixedDt;
     std::optional<rt::Engine> engine;
+    rt::Window* window = nullptr;
     try {
         engine.emplace(cfg);
+        if (!opt.headless) {
+            // A screenshot run goes as fast as it can; a game keeps to the frame rate.
+            rt::WindowOptions wo;
+            wo.fullscreen = opt.fullscreen;
+            wo.vsync = wo.pacing = opt.screenshot.empty();
+            wo.trackOrientation = opt.orientation.empty();
+            try {
+                window = engine->AddSystem(std::make_unique<rt::Window>(*engine, wo));
+            } catch (const std::exception& e) {
+                rt::log::Error("{}", e.what());
+                if (!opt.screenshot.empty()) return 2;
+                rt::log::Warning("Running headless: no window");
+                rt::Application::SetHeadless(true);
+            }
+        }
+        engine->AddSystem(std::make_unique<rt::RenderSystem>(*engine, window));
+        if (window && !opt.screenshot.empty()) window->ScreenshotAfterFrames(opt.screenshot, opt.frames > 0 ? int(opt.frames) : 1);
         engine->AddSystem(std::make_unique<rt::HttpSystem>());
         // Headless runs mix sound on the frame clock and discard it; a machine
         // without sound hardware runs on silently.
@@ -83,6 +111,9 @@ int RunGame(const Options& opt) {
     } catch (const rt::ContentError& e) {
         rt::log::Error("{}", e.what());
         return 2;
+    } catch (const std::runtime_error& e) {  // the renderer cannot start on this GPU
+        rt::log::Error("{}", e.what());
+        return 2;
     }
 
     using Clock = std::chrono::steady_clock;
@@ -92,12 +123,18 @@ int RunGame(const Options& opt) {
         engine->Frame();
         if (opt.frames > 0 && engine->time().frameCount >= opt.frames) break;
         if (opt.maxSeconds > 0 && engine->time().time >= opt.maxSeconds) break;
-        // Without a fixed frame time a headless run keeps to real time.
-        if (!cfg.fixedFrameTime) std::this_thread::sleep_until(frameStart + frameBudget);
+        // Without a fixed frame time a headless run keeps to real time; the window
+        // paces windowed runs itself. With a fixed frame time a run goes as fast as
+        // it can, except while a request is in flight: then frames keep to real
+        // time too, so replies arrive after as much game time as they take.
+        if (!cfg.fixedFrameTime && !window) std::this_thread::sleep_until(frameStart + frameBudget);
+        else if (cfg.fixedFrameTime && rt::Http::InFlight() > 0)
+            std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(*cfg.fixedFrameTime));
     }
+    const bool shotFailed = window && !opt.screenshot.empty() && window->screenshotFailed();
     engine.reset();
     rt::log::CloseFile();
-    return 0;
+    return shotFailed ? 1 : 0;
 }
 
 }  // namespace
@@ -107,6 +144,11 @@ int main(int argc, char** argv) {
     Options opt;
     app.add_flag("--headless", opt.headless, "Run without window, sound or GPU");
     app.add_flag("--overlay", opt.overlay, "Start with the developer overlay shown (F1 toggles it)");
+    auto* fullscreen = app.add_flag("--fullscreen", opt.fullscreen, "Open the window fullscreen (Alt+Enter toggles)");
+    bool windowed = false;
+    app.add_flag("--windowed", windowed, "Open a window (the default)")->excludes(fullscreen);
+    auto* screenshot = app.add_option("--screenshot", opt.screenshot,
+                                      "Render --frames frames (default 1), save the last as this PNG and exit");
     app.add_option("--scene", opt.scene, "Scene of the build list to start in (default: build index 0)");
     app.add_option("--frames", opt.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
     app.add_option("--max-seconds", opt.maxSeconds, "Stop after this many seconds of game time")
@@ -117,9 +159,20 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", opt.dataDir, "The player's data folder (store, log)");
     app.add_option("--log", opt.logFile, "Write the log to this file");
     app.add_option("--assets", opt.assetsDir, "The assets folder")->check(CLI::ExistingDirectory);
+    screenshot->excludes(app.get_option("--headless"));
     app.add_option("--orientation", opt.orientation, "Screen orientation instead of the window's shape")
         ->check(CLI::IsMember({"portrait", "portrait-upside-down", "landscape-left", "landscape-right",
                                "auto-rotation", "unknown"}));
+    const CLI::Validator httpAddress(
+        [](const std::string& url) -> std::string {
+            return url.starts_with("http://") || url.starts_with("https://") ? "" : "expected an http:// or https:// address";
+        },
+        "URL");
+    app.add_option("--settings-url", opt.remote.settings, "Address of the remote settings document")->check(httpAddress);
+    app.add_option("--local-promo-url", opt.remote.localPromo, "Address of the fixed promotion document")
+        ->check(httpAddress);
+    app.add_option("--random-promo-url", opt.remote.randomPromo, "Address of the random promotion document")
+        ->check(httpAddress);
     // Everything after "prefs" is its own (values such as -5 included).
     CLI::App* prefs = app.add_subcommand(
         "prefs", "Read and edit the store: list | get KEY | set KEY int|float|string VALUE | delete KEY | delete-all");

@@ -7,7 +7,6 @@
 #include "platform/runtime/physics/PhysicsSystem.h"
 #include "platform/runtime/physics/Rigidbody.h"
 #include "platform/runtime/physics/SphereCollider.h"
-#include "platform/runtime/physics/WheelCollider.h"
 
 namespace rt {
 
@@ -30,7 +29,6 @@ void RegisterPhysicsTypes() {
     (void)SphereCollider::StaticType();
     (void)CapsuleCollider::StaticType();
     (void)ConvexCollider::StaticType();
-    (void)WheelCollider::StaticType();
 }
 
 }  // namespace rt

@@ -314,8 +314,27 @@ void PhysicsSystem::WriteBack() {
 // [SECTION] Stepping and delivering contacts
 // ---------------------------------------------------------------------------
 
+int PhysicsSystem::AddPreStepListener(std::function<void(float)> listener) {
+    preStep.emplace_back(nextPreStep, std::move(listener));
+    return nextPreStep++;
+}
+
+void PhysicsSystem::RemovePreStepListener(int id) {
+    for (auto& [lid, fn] : preStep)
+        if (lid == id) fn = nullptr;  // removed during a call: compacted afterwards
+    if (!inPreStep) std::erase_if(preStep, [](const auto& l) { return !l.second; });
+}
+
 void PhysicsSystem::FixedStep(float dt) {
     Sync();
+    inPreStep = true;
+    for (size_t i = 0; i < preStep.size(); ++i)
+        if (preStep[i].second) {
+            auto fn = preStep[i].second;
+            fn(dt);
+        }
+    inPreStep = false;
+    std::erase_if(preStep, [](const auto& l) { return !l.second; });
     physics.Step(dt);
     WriteBack();
     // A copy: deliveries may place colliders, which never steps, but keep it plain.

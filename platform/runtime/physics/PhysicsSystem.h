@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,11 @@ public:
     Collider* ColliderOf(ShapeId shape) const { return physics.Owner(shape); }
     bool HasWaiting() const { return !waitingBodies.empty() || !waitingColliders.empty(); }
 
+    // Called each step after the world has caught up with the objects and before
+    // it steps (vehicles cast their wheel rays and push their bodies here).
+    int AddPreStepListener(std::function<void(float dt)> listener);
+    void RemovePreStepListener(int id);
+
 private:
     using Removed = std::vector<std::pair<ShapeId, Collider*>>;
 
@@ -77,6 +83,9 @@ private:
     std::vector<Rigidbody*> waitingBodies;
     std::vector<Collider*> waitingColliders;
     bool syncing = false;
+    std::vector<std::pair<int, std::function<void(float)>>> preStep;
+    int nextPreStep = 1;
+    bool inPreStep = false;
 
     // The batch being delivered, so that removals can tell which begins are still due.
     const std::vector<ContactEvent>* delivering = nullptr;

@@ -8,6 +8,8 @@ namespace rt {
 RT_REFLECT(AnimationTrack) {
     t.Field("path", &AnimationTrack::path);
     t.Field("property", &AnimationTrack::property);
+    t.Field("component", &AnimationTrack::component);
+    t.Field("field", &AnimationTrack::field);
     t.Field("keys", &AnimationTrack::keys);
 }
 
@@ -24,15 +26,29 @@ RT_REFLECT(AnimationClip) {
 }
 
 bool FieldCodec<Keyframe>::Read(Keyframe& v, const Json& j, ReadContext& ctx) {
-    float tmp[4];
-    if (!detail::ReadFloatArray(j, tmp, 4, ctx)) return false;
+    if (!j.is_array() || j.size() < 2 || j.size() > 5) {
+        ctx.Problem("expected a key [time, value...] with one to four values, found " + j.dump());
+        return false;
+    }
+    float tmp[5] = {0, 0, 0, 0, 0};
+    for (size_t i = 0; i < j.size(); ++i) {
+        ReadContext::Scope scope(ctx, "[" + std::to_string(i) + "]");
+        if (!FieldCodec<float>::Read(tmp[i], j[i], ctx)) return false;
+    }
     if (tmp[0] < 0) {
         ctx.Problem("a key's time must not be negative");
         return false;
     }
     v.time = tmp[0];
-    v.value = {tmp[1], tmp[2], tmp[3]};
+    v.value = {tmp[1], tmp[2], tmp[3], tmp[4]};
+    v.count = int(j.size()) - 1;
     return true;
+}
+
+Json FieldCodec<Keyframe>::Write(const Keyframe& v) {
+    Json a = Json::array({v.time});
+    for (int i = 0; i < std::max(v.count, 1); ++i) a.push_back(v.value[i]);
+    return a;
 }
 
 namespace {
@@ -56,8 +72,8 @@ Span Find(const std::vector<Keyframe>& keys, float time) {
 
 }  // namespace
 
-Vec3 AnimationTrack::SampleVector(float time) const {
-    if (keys.empty()) return property == TrackProperty::Scale ? Vec3(1) : Vec3(0);
+Vec4 AnimationTrack::SampleValue(float time) const {
+    if (keys.empty()) return property == TrackProperty::Scale && field.empty() ? Vec4(1) : Vec4(0);
     const Span s = Find(keys, time);
     return glm::mix(keys[s.a].value, keys[s.b].value, s.t);
 }
@@ -65,9 +81,9 @@ Vec3 AnimationTrack::SampleVector(float time) const {
 Quat AnimationTrack::SampleRotation(float time) const {
     if (keys.empty()) return Quat(1, 0, 0, 0);
     const Span s = Find(keys, time);
-    const Quat a = math::Euler(keys[s.a].value);
+    const Quat a = math::Euler(Vec3(keys[s.a].value));
     if (s.a == s.b) return a;
-    return glm::slerp(a, math::Euler(keys[s.b].value), s.t);  // glm takes the shorter arc
+    return glm::slerp(a, math::Euler(Vec3(keys[s.b].value)), s.t);  // glm takes the shorter arc
 }
 
 float AnimationClip::Duration() const {

@@ -1,14 +1,18 @@
 // Keyframe clips: tracks of position, rotation (Euler degrees) or scale of named
-// child transforms, sampled with linear interpolation (rotations along the shorter
-// arc). Clips live in template data inside an animator's states:
+// child transforms, or of a number, vector or colour field of one of their
+// components (a canvas group's alpha, a light's intensity), sampled with linear
+// interpolation (rotations along the shorter arc). Clips live in template data
+// inside an animator's states:
 //
 //   {"name": "Walking", "clip": {"loop": true, "tracks": [
 //       {"path": "Body/LeftLeg", "property": "Rotation",
 //        "keys": [[0, 25, 0, 0], [0.4, -25, 0, 0], [0.8, 25, 0, 0]]}],
 //     "events": [{"time": 0.4, "method": "Footstep"}]}}
 //
-// A key is [time, x, y, z]; a path is relative to the animator's object ("" is
-// the object itself).
+// A key is [time, x, y, z] for transforms and [time, value...] with as many values
+// as the field has for fields ({"path": "Panel", "component": "CanvasGroup",
+// "field": "alpha", "keys": [[0, 0], [0.3, 1]]}). A path is relative to the
+// animator's object ("" is the object itself).
 #pragma once
 
 #include <string>
@@ -21,14 +25,15 @@ namespace rt {
 
 struct Keyframe {
     float time = 0;
-    Vec3 value{0};
+    Vec4 value{0};
+    int count = 0;  // values given after the time, 1..4
 };
 
-// Keys read as [time, x, y, z].
+// Keys read as [time, v1 ... v4].
 template <> struct FieldCodec<Keyframe> {
     static constexpr FieldKind kind = FieldKind::Other;
     static bool Read(Keyframe& v, const Json& j, ReadContext& ctx);
-    static Json Write(const Keyframe& v) { return Json::array({v.time, v.value.x, v.value.y, v.value.z}); }
+    static Json Write(const Keyframe& v);
 };
 
 enum class TrackProperty { Position, Rotation, Scale };
@@ -38,11 +43,14 @@ struct AnimationTrack {
     RT_RECORD(AnimationTrack)
     std::string path;  // child path from the animator's object; "" for the object itself
     TrackProperty property = TrackProperty::Position;
+    std::string component;  // with `field`: the component class whose field the track sets
+    std::string field;      // "": the track moves the transform (`property`)
     std::vector<Keyframe> keys;  // in increasing time
 
     // The value at `time` (clamped to the first and last key); rotation tracks
     // interpolate as rotations.
-    Vec3 SampleVector(float time) const;
+    Vec4 SampleValue(float time) const;
+    Vec3 SampleVector(float time) const { return Vec3(SampleValue(time)); }
     Quat SampleRotation(float time) const;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "platform/runtime/core/GameObject.h"
 #include "platform/runtime/core/Log.h"
@@ -31,6 +32,13 @@ RT_REFLECT(Animator) {
 }
 
 namespace {
+// A track whose child is missing is reported once, not by every copy of a template
+// at every state change.
+bool WarnOnce(const AnimationTrack* track) {
+    static std::unordered_set<const AnimationTrack*> reported;
+    return reported.insert(track).second;
+}
+
 // Keys out of order would break the search while sampling.
 void SortKeys(std::vector<AnimatorLayer>& layers) {
     for (auto& layer : layers)
@@ -88,11 +96,61 @@ void Animator::Enter(size_t layer, int state) {
     p.targets.clear();
     const AnimationClip& clip = layers.get()[layer].states[size_t(state)].clip;
     for (const AnimationTrack& track : clip.tracks) {
+        Target target;
         Transform* t = track.path.empty() ? &transform() : transform().Find(track.path);
-        if (!t) log::Warning("Animator on {}: no child {} for a track", gameObject().Path(), track.path);
-        p.targets.emplace_back(t ? &t->gameObject() : nullptr);
+        if (!t && WarnOnce(&track)) log::Warning("Animator on {}: no child {} for a track", gameObject().Path(), track.path);
+        if (t && !track.field.empty()) BindField(track, t->gameObject(), target);
+        else if (t) target.object = &t->gameObject();
+        p.targets.push_back(std::move(target));
     }
 }
+
+// A field track drives a number, vector or colour field of a component; switches
+// such as "enabled" have their own rules and are not animated.
+void Animator::BindField(const AnimationTrack& track, GameObject& object, Target& target) {
+    const TypeInfo* type = types::Find(track.component);
+    Component* component = type ? object.GetComponent(*type) : nullptr;
+    const FieldInfo* field = component ? type->FindField(track.field) : nullptr;
+    const bool animatable = field && field->name != "enabled" &&
+                            (field->kind == FieldKind::Float || field->kind == FieldKind::Int ||
+                             field->kind == FieldKind::Vec2 || field->kind == FieldKind::Vec3 ||
+                             field->kind == FieldKind::Vec4 || field->kind == FieldKind::Color);
+    if (!animatable) {
+        if (WarnOnce(&track))
+            log::Warning("Animator on {}: {} has no {} with a number field {}", gameObject().Path(), object.Path(),
+                         track.component, track.field);
+        return;
+    }
+    target.object = &object;
+    target.component = component;
+    target.field = field;
+}
+
+namespace {
+// Writes a sampled value through the field's own reader, so that every kind of
+// number and vector gets exactly its type.
+void WriteField(const FieldInfo& field, void* owner, Vec4 v, int count) {
+    Json value;
+    switch (field.kind) {
+        case FieldKind::Float:
+        case FieldKind::Int: value = field.kind == FieldKind::Int ? Json(std::lround(v.x)) : Json(v.x); break;
+        case FieldKind::Vec2: value = Json::array({v.x, v.y}); break;
+        case FieldKind::Vec3: value = Json::array({v.x, v.y, v.z}); break;
+        case FieldKind::Color:
+            if (count < 4) {
+                // Colours keyed with three values keep their alpha.
+                const Json old = field.write(owner);
+                value = Json::array({v.x, v.y, v.z, old.is_array() && old.size() == 4 ? old[3].get<float>() : 1.0f});
+                break;
+            }
+            [[fallthrough]];
+        default: value = Json::array({v.x, v.y, v.z, v.w}); break;
+    }
+    ReadContext ctx;
+    ctx.mode = ReadContext::Mode::Lenient;
+    field.read(owner, value, ctx);
+}
+}  // namespace
 
 void Animator::Apply(size_t layer) {
     const Playing& p = playing[layer];
@@ -100,10 +158,15 @@ void Animator::Apply(size_t layer) {
     const AnimationClip& clip = layers.get()[layer].states[size_t(p.state)].clip;
     const float t = clip.ClipTime(p.time);
     for (size_t i = 0; i < clip.tracks.size() && i < p.targets.size(); ++i) {
-        GameObject* target = p.targets[i].Get();
+        const Target& bound = p.targets[i];
+        GameObject* target = bound.object.Get();
         if (!target) continue;
         const AnimationTrack& track = clip.tracks[i];
         if (track.keys.empty()) continue;
+        if (bound.field) {
+            if (Component* c = bound.component.Get()) WriteField(*bound.field, c, track.SampleValue(t), track.keys.front().count);
+            continue;
+        }
         Transform& tf = target->transform();
         switch (track.property) {
             case TrackProperty::Position: tf.SetLocalPosition(track.SampleVector(t)); break;

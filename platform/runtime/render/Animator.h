@@ -78,14 +78,21 @@ protected:
     void LateUpdate() override;
 
 private:
+    // What one track of the playing clip drives.
+    struct Target {
+        Ref<GameObject> object;
+        Ref<Component> component;        // field tracks only
+        const FieldInfo* field = nullptr;  // field tracks only
+    };
     struct Playing {
         int state = -1;
         float time = 0;
         bool fresh = true;  // events at time 0 are still due
-        std::vector<Ref<GameObject>> targets;  // per track of the state's clip
+        std::vector<Target> targets;  // per track of the state's clip
     };
     void Prepare();
     void Enter(size_t layer, int state);
+    void BindField(const AnimationTrack& track, GameObject& object, Target& target);
     void Apply(size_t layer);
 
     std::vector<Playing> playing;

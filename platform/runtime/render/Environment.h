@@ -14,8 +14,8 @@ public:
     Color skyColor{0.33f, 0.55f, 0.86f, 1};      // overhead
     Color horizonColor{0.78f, 0.86f, 0.93f, 1};
     Color groundColor{0.36f, 0.34f, 0.31f, 1};   // below the horizon, past the arena
-    Color ambientSkyColor{0.56f, 0.62f, 0.72f, 1};     // light from above on shaded sides
-    Color ambientGroundColor{0.36f, 0.33f, 0.29f, 1};  // light bounced from the ground
+    Color ambientSkyColor{0.46f, 0.52f, 0.62f, 1};     // light from above on shaded sides
+    Color ambientGroundColor{0.30f, 0.28f, 0.25f, 1};  // light bounced from the ground
     float ambientIntensity = 1;
     bool fog = true;
     Color fogColor{0.78f, 0.86f, 0.93f, 1};

@@ -164,6 +164,7 @@ struct GlRenderer::State {
     int targetWidth = 0, targetHeight = 0, targetSamples = -1;
 
     int drawCalls = 0;
+    std::vector<InstanceData> upload;  // this frame's instances, camera's then sun's
 
     ~State() {
         for (auto& m : meshes) {
@@ -360,9 +361,8 @@ int GlRenderer::Draw(const RenderFrame& f, const std::vector<MeshShape>& meshes,
     height = std::max(height, 1);
 
     // One upload for the frame: the camera's instances, then the sun's.
-    std::vector<InstanceData> all;
-    all.reserve(f.instances.size() + f.shadowInstances.size());
-    all.insert(all.end(), f.instances.begin(), f.instances.end());
+    std::vector<InstanceData>& all = st.upload;
+    all.assign(f.instances.begin(), f.instances.end());
     all.insert(all.end(), f.shadowInstances.begin(), f.shadowInstances.end());
     Upload(st.instanceBuffer, st.instanceCapacity, all.data(), all.size() * sizeof(InstanceData));
     const size_t shadowBase = f.instances.size();
@@ -513,6 +513,7 @@ int GlRenderer::Draw(const RenderFrame& f, const std::vector<MeshShape>& meshes,
         p.Vec3("uCameraRight", f.cameraRight);
         p.Vec3("uCameraUp", f.cameraUp);
         p.Vec3("uCameraPosition", f.cameraPosition);
+        p.Float("uPixelAngle", 2.0f / (std::max(f.projection[1][1], 1e-6f) * float(th)));
         p.Int("uFog", f.fog ? 1 : 0);
         p.Vec3("uFogColor", fogColor);
         p.Vec2("uFogRange", fogRange);

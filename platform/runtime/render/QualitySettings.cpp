@@ -52,7 +52,7 @@ void Load(const std::filesystem::path& file) {
             ctx.Problem("expected an object with \"levels\"");
         }
         ReadContext::Scope scope(ctx, "levels");
-        FieldCodec<std::vector<QualityLevel>>::Read(levels, doc["levels"], ctx);
+        FieldCodec<std::vector<QualityLevel>>::Read(levels, doc.at("levels"), ctx);
         if (levels.size() != Quality::names().size())
             log::Warning("{}: {} quality levels for {} named levels", file.string(), levels.size(),
                          Quality::names().size());

@@ -83,7 +83,7 @@ Mat4 SunMatrix(const Camera& camera, float aspect, float distance, Vec3 sunDirec
 
 }  // namespace
 
-RenderSystem::RenderSystem(Engine& engine, Window* window) : engine(engine), window(window), tableId(NextTableId()) {
+RenderSystem::RenderSystem(Engine& engine, Window* window) : window(window), tableId(NextTableId()) {
     const auto& assets = engine.config().assetsDir;
     if (!assets.empty()) {
         const auto file = assets / "quality.json";

@@ -47,7 +47,6 @@ private:
     uint32_t MeshId(const MeshShape& shape);
     uint32_t MaterialId(const MaterialKey& material);
 
-    Engine& engine;
     Window* window = nullptr;
     std::unique_ptr<GlRenderer> gpu;
     int overlayId = 0;

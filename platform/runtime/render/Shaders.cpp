@@ -6,13 +6,15 @@ namespace rt::shaders {
 namespace {
 
 // Output encoding shared by every program that writes colour: a soft shoulder above
-// 0.8 so that bright lights and emission roll off instead of clipping, then gamma.
+// 0.8 so that bright lights and emission roll off instead of clipping, then gamma,
+// then a little noise so that sky gradients do not band.
 const char* kEncode = R"(
 vec3 Encode(vec3 linearColor) {
     vec3 c = max(linearColor, vec3(0.0));
     vec3 over = max(c - vec3(0.8), vec3(0.0));
     c = min(c, vec3(0.8)) + 0.2 * (vec3(1.0) - exp(-over / 0.2));
-    return pow(c, vec3(1.0 / 2.2));
+    float noise = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+    return pow(c, vec3(1.0 / 2.2)) + (noise - 0.5) / 255.0;
 }
 float FogAmount(float distance, vec2 range) {
     return clamp((distance - range.x) / max(range.y - range.x, 0.001), 0.0, 1.0);
@@ -136,7 +138,7 @@ void main() {
         vec3 l = d / max(dist, 0.0001);
         float x = dist / range;
         float window = clamp(1.0 - x * x, 0.0, 1.0);
-        float attenuation = window * window / (1.0 + 8.0 * x * x);
+        float attenuation = window * window / (1.0 + 4.0 * x * x);
         float cosOuter = uLightDirection[i].w;
         if (cosOuter > -1.5) {
             float c = dot(-l, uLightDirection[i].xyz);
@@ -213,13 +215,22 @@ uniform mat4 uViewProjection;
 uniform vec3 uCameraRight;
 uniform vec3 uCameraUp;
 uniform vec3 uCameraPosition;
+uniform float uPixelAngle;  // radians per pixel of the target's height
 
 out vec2 vCorner;
 out vec4 vColor;
 out float vDistance;
 
 void main() {
+    // Particles smaller than about two pixels grow to that size and fade in step, so
+    // that distant sparks shimmer less and do not vanish.
     float halfSize = iPositionSize.w * 0.5;
+    float smallest = length(iPositionSize.xyz - uCameraPosition) * uPixelAngle;
+    float fade = 1.0;
+    if (halfSize < smallest) {
+        fade = (halfSize * halfSize) / (smallest * smallest);
+        halfSize = smallest;
+    }
     vec3 along = uCameraRight;
     vec3 across = uCameraUp;
     float length0 = halfSize;
@@ -236,7 +247,7 @@ void main() {
     }
     vec3 world = iPositionSize.xyz + along * aCorner.x * length0 + across * aCorner.y * halfSize;
     vCorner = aCorner;
-    vColor = iColor;
+    vColor = vec4(iColor.rgb, iColor.a * fade);
     vDistance = length(world - uCameraPosition);
     gl_Position = uViewProjection * vec4(world, 1.0);
 }

@@ -181,6 +181,7 @@ void Window::HandleWindowEvent(const SDL_Event& e) {
 }
 
 void Window::UpdateOrientation() {
+    if (!options.trackOrientation) return;
     const Vec2 s = size();
     Application::SetOrientation(s.x >= s.y ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait);
 }
@@ -273,9 +274,14 @@ void Window::Render() {
 void Window::EndFrame() {
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     if (options.pacing) {
+        // Without a target: the display's rate. With vsync the swap already waits for
+        // it, so the cap sits a little above and only bites when a driver accepts
+        // vsync but does not wait.
         const int target = Application::targetFrameRate();
-        double fps = target > 0 ? double(target) : (vsyncActive ? 0.0 : 60.0);
-        if (isMinimised && fps == 0) fps = 30;  // swaps do not wait while minimised
+        SDL_DisplayMode mode{};
+        const int refresh = SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+        double fps = target > 0 ? double(target) : (vsyncActive ? refresh * 1.1 : double(refresh));
+        if (isMinimised) fps = std::min(fps, 30.0);  // swaps do not wait while minimised
         if (fps > 0) {
             const Uint64 period = Uint64(double(frequency) / fps);
             const Uint64 deadline = frameStart + period;

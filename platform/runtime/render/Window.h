@@ -31,9 +31,12 @@ struct WindowOptions {
     int height = 720;
     bool fullscreen = false;  // desktop-sized borderless fullscreen
     bool vsync = true;
-    // Sleep to Application::targetFrameRate() (or 60 frames a second when vsync is
-    // not available). Off for screenshot runs, which go as fast as they can.
+    // Sleep to Application::targetFrameRate() (without one: the display's rate).
+    // Off for screenshot runs, which go as fast as they can.
     bool pacing = true;
+    // The screen orientation follows the window's shape (landscape when wider than
+    // tall). Off when the orientation is fixed from the command line.
+    bool trackOrientation = true;
 };
 
 class Window : public EngineSystem {

@@ -2,10 +2,13 @@
 
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/render/Animator.h"
+#include "platform/runtime/render/Light.h"
 #include "tests/platform/runtime/render/RenderFixture.h"
 
 namespace rt::test {
 namespace {
+
+Keyframe Key(float time, float x, float y, float z) { return {time, {x, y, z, 0}, 3}; }
 
 AnimationTrack Track(TrackProperty property, std::vector<Keyframe> keys, std::string path = "") {
     AnimationTrack t;
@@ -16,7 +19,7 @@ AnimationTrack Track(TrackProperty property, std::vector<Keyframe> keys, std::st
 }
 
 TEST(AnimationClips, SamplingInterpolatesBetweenKeysAndHoldsOutside) {
-    const AnimationTrack track = Track(TrackProperty::Position, {{0, {0, 0, 0}}, {1, {2, 0, 0}}, {2, {2, 4, 0}}});
+    const AnimationTrack track = Track(TrackProperty::Position, {Key(0, 0, 0, 0), Key(1, 2, 0, 0), Key(2, 2, 4, 0)});
     struct Case {
         float time;
         Vec3 expected;
@@ -30,7 +33,7 @@ TEST(AnimationClips, SamplingInterpolatesBetweenKeysAndHoldsOutside) {
 
 TEST(AnimationClips, ClipTimeWrapsWhenLoopingAndHoldsAtTheEndOtherwise) {
     AnimationClip clip;
-    clip.tracks.push_back(Track(TrackProperty::Position, {{0, {}}, {2, {}}}));
+    clip.tracks.push_back(Track(TrackProperty::Position, {Key(0, 0, 0, 0), Key(2, 0, 0, 0)}));
     struct Case {
         bool loop;
         float elapsed, expected;
@@ -47,7 +50,7 @@ TEST(AnimationClips, ClipTimeWrapsWhenLoopingAndHoldsAtTheEndOtherwise) {
 
 TEST(AnimationClips, RotationsTurnTheShortWayRound) {
     // 0 to 350 degrees of yaw is a turn of 10 degrees the other way, not 350.
-    const AnimationTrack track = Track(TrackProperty::Rotation, {{0, {0, 0, 0}}, {1, {0, 350, 0}}});
+    const AnimationTrack track = Track(TrackProperty::Rotation, {Key(0, 0, 0, 0), Key(1, 0, 350, 0)});
     const Vec3 forward = track.SampleRotation(0.5f) * math::Forward;
     EXPECT_NEAR(math::Angle(forward, math::Euler(0, -5, 0) * math::Forward), 0, 0.05);
 }
@@ -217,6 +220,48 @@ TEST_F(Animators, SampleZombieTemplatePlaysEveryRelayState) {
     EXPECT_EQ(log.Errors(), 0u);
     EXPECT_FALSE(log.Contains("Animator on")) << "every track finds its part";
     EXPECT_LT(zombie->transform().Find("Hips")->position().y, 0.5f) << "a dying zombie ends up on the ground";
+}
+
+TEST_F(Animators, SampleCameraRigFliesInAndMovesCloserForTheCountdown) {
+    GameObject* rig = Instantiate(engine.templates().Get("SampleCameraRig"));
+    Transform* camera = rig->transform().Find("Camera");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(rig->GetComponent<Animator>()->CurrentState(), "Intro");
+    Frames(1);
+    const float start = glm::length(camera->localPosition());
+    Frames(250);
+    const float afterIntro = glm::length(camera->localPosition());
+    EXPECT_LT(afterIntro, start);
+    rig->GetComponent<Animator>()->Play("CountDown");
+    Frames(200);
+    EXPECT_LT(glm::length(camera->localPosition()), afterIntro);
+    EXPECT_EQ(camera->gameObject().tag, "MainCamera");
+    EXPECT_NE(camera->gameObject().GetComponent<Camera>(), nullptr);
+}
+
+// Clips also drive number and colour fields of components: a flash that fades.
+TEST_F(Animators, FieldTracksDriveComponentFieldsThroughReflection) {
+    engine.templates().Add("Flash", Json::parse(R"({
+      "components": [{"type": "Animator", "layers": [{"states": [{"name": "Flash", "clip": {"loop": false, "tracks": [
+        {"path": "Lamp", "component": "Light", "field": "intensity", "keys": [[0, 4], [0.5, 0]]},
+        {"path": "Lamp", "component": "Light", "field": "color", "keys": [[0, 1, 1, 1], [0.5, 1, 0, 0]]},
+        {"path": "Lamp", "component": "Light", "field": "range", "keys": [[0, 2], [0.5, 12]]},
+        {"path": "Lamp", "component": "Light", "field": "enabled", "keys": [[0, 0]]},
+        {"path": "Lamp", "component": "Camera", "field": "fieldOfView", "keys": [[0, 5]]}]}}]}]}],
+      "children": [{"name": "Lamp", "components": [{"type": "Light", "color": [1, 1, 1, 0.5]}]}]
+    })"),
+                            "Flash.json");
+    LogCapture log;
+    GameObject* flash = Instantiate(engine.templates().Get("Flash"));
+    auto* light = flash->transform().Find("Lamp")->gameObject().GetComponent<Light>();
+    Frames(13);  // 0.26 s
+    EXPECT_NEAR(light->intensity, 4 - 8 * 0.26f, 1e-3);
+    EXPECT_NEAR(light->color.g, 1 - 2 * 0.26f, 1e-3);
+    EXPECT_EQ(light->color.a, 0.5f) << "three values keep the colour's alpha";
+    EXPECT_NEAR(light->range, 2 + 20 * 0.26f, 1e-3);
+    EXPECT_TRUE(light->enabled()) << "switches are not animated";
+    EXPECT_EQ(log.Count("with a number field enabled"), 1u);
+    EXPECT_EQ(log.Count("has no Camera with a number field fieldOfView"), 1u);
 }
 
 TEST(AnimatorContent, BadKeysAreReportedWithTheFileAndPath) {

@@ -116,3 +116,45 @@ TEST(WindowLifetime, TheRendererMayOutliveTheWindow) {
 
 }  // namespace
 }  // namespace rt::test
+
+namespace rt::test {
+namespace {
+
+class Keys : public GlFixture {
+protected:
+    void Press(SDL_Keycode key, Uint16 mod) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = SDL_GetWindowID(window->sdl());
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+        engine.Frame(0.02);
+    }
+};
+
+TEST_F(Keys, AltEnterTogglesFullscreen) {
+    EXPECT_FALSE(window->fullscreen());
+    Press(SDLK_RETURN, KMOD_LALT);
+    EXPECT_TRUE(window->fullscreen());
+    Press(SDLK_RETURN, KMOD_NONE);
+    EXPECT_TRUE(window->fullscreen()) << "Enter alone does not";
+    Press(SDLK_RETURN, KMOD_RALT);
+    EXPECT_FALSE(window->fullscreen());
+}
+
+TEST_F(Keys, F12SavesAScreenshotIntoTheDataFolder) {
+    const auto folder = std::filesystem::path(DEADAXLE_BINARY_DIR) / "f12-data";
+    std::filesystem::remove_all(folder);
+    Application::SetDataPath(folder);
+    Press(SDLK_F12, KMOD_NONE);
+    Application::SetDataPath({});
+    ASSERT_TRUE(std::filesystem::exists(folder / "screenshots"));
+    int pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "screenshots"))
+        if (entry.path().extension() == ".png") ++pictures;
+    EXPECT_EQ(pictures, 1);
+}
+
+}  // namespace
+}  // namespace rt::test

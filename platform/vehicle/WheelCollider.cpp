@@ -1,4 +1,4 @@
-#include "platform/runtime/physics/WheelCollider.h"
+#include "platform/vehicle/WheelCollider.h"
 
 #include "platform/runtime/core/GameObject.h"
 

@@ -1,0 +1,29 @@
+#include "platform/vehicle/SoundLifetime.h"
+
+#include "platform/runtime/audio/AudioSource.h"
+#include "platform/runtime/audio/AudioSystem.h"
+#include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/Time.h"
+
+namespace rt {
+
+RT_REFLECT(SoundLifetime) {}
+
+void SoundLifetime::Update() {
+    AudioSource* source = GetComponent<AudioSource>();
+    if (!source) {
+        Destroy(&gameObject());
+        return;
+    }
+    // The first frame lets a source started in the same frame get under way.
+    if (!started) {
+        started = true;
+        return;
+    }
+    elapsed += Time::deltaTime();
+    const bool done = AudioSystem::Get() ? !source->isPlaying()
+                                         : elapsed >= source->clip.length() / std::max(0.01f, source->pitch);
+    if (done) Destroy(&gameObject());
+}
+
+}  // namespace rt

@@ -1,0 +1,318 @@
+#include "services/remote/MainRemoteManager.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <cmath>
+
+#include "platform/runtime/core/Application.h"
+#include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/Log.h"
+#include "platform/runtime/services/Http.h"
+#include "platform/runtime/services/JsonReader.h"
+#include "platform/runtime/services/PrefsStore.h"
+#include "services/remote/MRM_JsonDataClass.h"
+
+rt::Ref<MainRemoteManager> MainRemoteManager::MRM;
+rt::Ref<MainRemoteManager> MainRemoteManager::kept;
+RemoteAddresses MainRemoteManager::overrides;
+
+namespace {
+
+// The 30 stored settings, in the order they are written: the 15 switches (stored
+// as 1 or 0), the 11 texts, the 4 numbers. Each key is the field's name, in the
+// document block and in the manager alike.
+template <typename V> struct Setting {
+    const char* key;
+    V MRM_Values::*block;
+    V MainRemoteManager::*field;
+};
+#define MRM_SETTING(name) {#name, &MRM_Values::name, &MainRemoteManager::name}
+
+constexpr std::array<Setting<bool>, 15> kSwitches{{
+    MRM_SETTING(AdmobActive), MRM_SETTING(AdmobBannerActive), MRM_SETTING(AdmobGecisActive),
+    MRM_SETTING(AdmobRewardActive), MRM_SETTING(AdmobRewardGecisActive), MRM_SETTING(AdmobNativeActive),
+    MRM_SETTING(AdmobAppOpenActive), MRM_SETTING(AppOpenShowPauseGame), MRM_SETTING(AppOpenShowStartGame),
+    MRM_SETTING(inAppReviewActive), MRM_SETTING(Update), MRM_SETTING(ForceUpdate), MRM_SETTING(GlobalPromoActive),
+    MRM_SETTING(RandomPromoActive), MRM_SETTING(ActiveThirdPartySDK),
+}};
+constexpr std::array<Setting<std::string>, 11> kTexts{{
+    MRM_SETTING(AdmobAppId), MRM_SETTING(AdmobBanner), MRM_SETTING(AdmobBannerPosition),
+    MRM_SETTING(AdmobBannerSize), MRM_SETTING(AdmobGecis), MRM_SETTING(AdmobReward), MRM_SETTING(AdmobRewardGecis),
+    MRM_SETTING(AdmobNative), MRM_SETTING(AdmobAppOpen), MRM_SETTING(Version), MRM_SETTING(GlobalPromoURL),
+}};
+constexpr std::array<Setting<int>, 4> kNumbers{{
+    MRM_SETTING(AppOpenSessionCountForStartGame), MRM_SETTING(AdmobShowFirstSecond),
+    MRM_SETTING(AdmobShowBetweenAds), MRM_SETTING(inAppReviewSession),
+}};
+#undef MRM_SETTING
+
+// Stored booleans: 1 is true, 0 is false, anything else leaves the value as it was.
+void ApplyStoredFlag(bool& field, int stored) {
+    if (stored == 1) field = true;
+    else if (stored == 0) field = false;
+}
+
+// The player's region as the consent component stored it.
+std::string RegionKey() { return rt::Prefs::GetString("CountryPromo", "OTHER"); }
+
+}  // namespace
+
+RT_REFLECT(MainRemoteManager) {
+    t.Field("fps", &MainRemoteManager::fps);
+    t.Field("jsonUrl", &MainRemoteManager::jsonUrl);
+    t.Field("LocalPromojsonUrl", &MainRemoteManager::LocalPromojsonUrl);
+    t.Field("RandomPromojsonUrl", &MainRemoteManager::RandomPromojsonUrl);
+    t.Field("AdmobActive", &MainRemoteManager::AdmobActive);
+    t.Field("AdmobAppId", &MainRemoteManager::AdmobAppId);
+    t.Field("AdmobBanner", &MainRemoteManager::AdmobBanner);
+    t.Field("AdmobBannerActive", &MainRemoteManager::AdmobBannerActive);
+    t.Field("AdmobBannerPosition", &MainRemoteManager::AdmobBannerPosition);
+    t.Field("AdmobBannerSize", &MainRemoteManager::AdmobBannerSize);
+    t.Field("AdmobGecis", &MainRemoteManager::AdmobGecis);
+    t.Field("AdmobGecisActive", &MainRemoteManager::AdmobGecisActive);
+    t.Field("AdmobReward", &MainRemoteManager::AdmobReward);
+    t.Field("AdmobRewardActive", &MainRemoteManager::AdmobRewardActive);
+    t.Field("AdmobRewardGecis", &MainRemoteManager::AdmobRewardGecis);
+    t.Field("AdmobRewardGecisActive", &MainRemoteManager::AdmobRewardGecisActive);
+    t.Field("AdmobNative", &MainRemoteManager::AdmobNative);
+    t.Field("AdmobNativeActive", &MainRemoteManager::AdmobNativeActive);
+    t.Field("AdmobAppOpen", &MainRemoteManager::AdmobAppOpen);
+    t.Field("AdmobAppOpenActive", &MainRemoteManager::AdmobAppOpenActive);
+    t.Field("AppOpenShowPauseGame", &MainRemoteManager::AppOpenShowPauseGame);
+    t.Field("AppOpenShowStartGame", &MainRemoteManager::AppOpenShowStartGame);
+    t.Field("AppOpenSessionCountForStartGame", &MainRemoteManager::AppOpenSessionCountForStartGame);
+    t.Field("AdmobShowFirstSecond", &MainRemoteManager::AdmobShowFirstSecond);
+    t.Field("AdmobShowBetweenAds", &MainRemoteManager::AdmobShowBetweenAds);
+    t.Field("RewardCountDown", &MainRemoteManager::RewardCountDown);
+    t.Field("inAppReviewActive", &MainRemoteManager::inAppReviewActive);
+    t.Field("inAppReviewSession", &MainRemoteManager::inAppReviewSession);
+    t.Field("Update", &MainRemoteManager::Update);
+    t.Field("ForceUpdate", &MainRemoteManager::ForceUpdate);
+    t.Field("Version", &MainRemoteManager::Version);
+    t.Field("GlobalPromoActive", &MainRemoteManager::GlobalPromoActive);
+    t.Field("GlobalPromoURL", &MainRemoteManager::GlobalPromoURL);
+    t.Field("RandomPromoActive", &MainRemoteManager::RandomPromoActive);
+    t.Field("ActiveThirdPartySDK", &MainRemoteManager::ActiveThirdPartySDK);
+    t.Field("GameRemoteSettigsLoaded", &MainRemoteManager::GameRemoteSettigsLoaded);
+    t.Field("LocalPromoSettigsLoaded", &MainRemoteManager::LocalPromoSettigsLoaded);
+    t.Field("RandomPromoSettigsLoaded", &MainRemoteManager::RandomPromoSettigsLoaded);
+    t.Field("SettingsSaved", &MainRemoteManager::SettingsSaved);
+    t.Field("LocalPromoSaved", &MainRemoteManager::LocalPromoSaved);
+    t.Field("RandomPromoSaved", &MainRemoteManager::RandomPromoSaved);
+    t.Field("DONTCHANCE", &MainRemoteManager::DONTCHANCE);
+    t.Field("CountDownforTryAgainGameSettings", &MainRemoteManager::CountDownforTryAgainGameSettings);
+    t.Field("CountDownfoRewardBetween", &MainRemoteManager::CountDownfoRewardBetween);
+    t.Field("AdsOneAvctive", &MainRemoteManager::AdsOneAvctive);
+    t.Field("AdsOneImage", &MainRemoteManager::AdsOneImage);
+    t.Field("AdsOneURL", &MainRemoteManager::AdsOneURL);
+    t.Field("AdsTwoAvctive", &MainRemoteManager::AdsTwoAvctive);
+    t.Field("AdsTwoImage", &MainRemoteManager::AdsTwoImage);
+    t.Field("AdsTwoURL", &MainRemoteManager::AdsTwoURL);
+    t.Field("AdsThreeAvctive", &MainRemoteManager::AdsThreeAvctive);
+    t.Field("AdsThreeImage", &MainRemoteManager::AdsThreeImage);
+    t.Field("AdsThreeURL", &MainRemoteManager::AdsThreeURL);
+    t.Field("AdsFourAvctive", &MainRemoteManager::AdsFourAvctive);
+    t.Field("AdsFourImage", &MainRemoteManager::AdsFourImage);
+    t.Field("AdsFourURL", &MainRemoteManager::AdsFourURL);
+    t.Field("AdsBannerAvctive", &MainRemoteManager::AdsBannerAvctive);
+    t.Field("AdsBannerImage", &MainRemoteManager::AdsBannerImage);
+    t.Field("AdsBannerURL", &MainRemoteManager::AdsBannerURL);
+    t.Field("Randomimage", &MainRemoteManager::Randomimage);
+    t.Field("Randomurl", &MainRemoteManager::Randomurl);
+    t.Field("promoOne", &MainRemoteManager::promoOne);
+    t.Field("promoTwo", &MainRemoteManager::promoTwo);
+    t.Field("promoThree", &MainRemoteManager::promoThree);
+    t.Field("promoFour", &MainRemoteManager::promoFour);
+    t.Field("uniqueNumbers", &MainRemoteManager::uniqueNumbers);
+    t.Field("finishedNumbers", &MainRemoteManager::finishedNumbers);
+    t.Field("AdsControllerTemplate", &MainRemoteManager::AdsControllerTemplate);
+    t.Field("SplashPortatit", &MainRemoteManager::SplashPortatit);
+    t.Field("SplashLandScape", &MainRemoteManager::SplashLandScape);
+
+    t.Method("StartAds", &MainRemoteManager::StartAds);
+    t.Method("SaveGameRemoteSettigs", &MainRemoteManager::SaveGameRemoteSettigs);
+    t.Method("LoadGameRemoteSettings", &MainRemoteManager::LoadGameRemoteSettings);
+    t.Method("ResetCountDownRewardAds", &MainRemoteManager::ResetCountDownRewardAds);
+    t.Method("DisplayTime", &MainRemoteManager::DisplayTime);
+}
+
+void RegisterRemoteTypes() {
+    MainRemoteManager::StaticType();
+    MRM_JsonDataClass::StaticType();
+}
+
+// ---------------------------------------------------------------------------
+// Lifecycle
+// ---------------------------------------------------------------------------
+
+void MainRemoteManager::Awake() {
+    // A scene that holds a manager is loaded again: the kept one stays.
+    if (kept && kept.Get() != this) {
+        duplicate = true;
+        rt::Destroy(&gameObject());
+        return;
+    }
+    kept = this;
+    rt::DontDestroyOnLoad(&gameObject());
+    if (!overrides.settings.empty()) jsonUrl = overrides.settings;
+    if (!overrides.localPromo.empty()) LocalPromojsonUrl = overrides.localPromo;
+    if (!overrides.randomPromo.empty()) RandomPromojsonUrl = overrides.randomPromo;
+}
+
+void MainRemoteManager::OverrideAddresses(RemoteAddresses addresses) { overrides = std::move(addresses); }
+
+// Start-up sequence.
+void MainRemoteManager::Start() {
+    if (duplicate) return;
+    MRM = this;
+    rt::Prefs::SetInt("Session", rt::Prefs::GetInt("Session", 0) + 1);
+    ApplyStoredFlag(SettingsSaved, rt::Prefs::GetInt("SavedGameRemote", 0));
+    ApplyStoredFlag(LocalPromoSaved, rt::Prefs::GetInt("LocalPromoSaved", 0));
+    ApplyStoredFlag(RandomPromoSaved, rt::Prefs::GetInt("RandomPromoSaved", 0));
+    Invoke("StartAds", 7);
+    StartRoutine(getData());
+}
+
+void MainRemoteManager::FixedUpdate() {
+    if (duplicate) return;
+    switch (fps) {
+        case FPS::Fps30: rt::Application::SetTargetFrameRate(30); break;
+        case FPS::Fps120: rt::Application::SetTargetFrameRate(120); break;
+        case FPS::Fps60:
+        default: rt::Application::SetTargetFrameRate(60); break;
+    }
+}
+
+void MainRemoteManager::StartAds() {
+    if (!AdsControllerTemplate) {
+        rt::log::Info("Remote settings: no ad controller template is set, so no ad controller starts");
+        return;
+    }
+    rt::Instantiate(*AdsControllerTemplate);
+}
+
+// ---------------------------------------------------------------------------
+// Settings fetch and retry
+// ---------------------------------------------------------------------------
+
+rt::Routine MainRemoteManager::getData() {
+    co_await rt::WaitForSeconds(3);
+    const auto request = rt::Http::Get(jsonUrl);
+    co_await request;
+    if (request->result() == rt::HttpResult::Success) {
+        if (processJsonData(request->text())) {
+            GameRemoteSettigsLoaded = true;
+            co_return;
+        }
+        // An answer that is not the document (a captive portal's page, a cut-off
+        // body) counts as a failed fetch: otherwise the design-time values would
+        // hold for the whole run, with no stored copy loaded and no retry.
+    } else {
+        rt::log::Warning("Remote settings: the request to {} failed ({}: {})", jsonUrl,
+                         rt::HttpResultName(request->result()), request->error());
+    }
+    GameRemoteSettigsLoaded = false;
+    if (SettingsSaved) LoadGameRemoteSettings();
+    StartRoutine(CountDownForCheckGameSetting());
+}
+
+bool MainRemoteManager::processJsonData(const std::string& text) {
+    MRM_JsonDataClass document;
+    const auto read = rt::ReadJson(text, document, jsonUrl);
+    if (!read) {
+        rt::log::Warning("Remote settings: the reply from {} is not a settings document: {}", jsonUrl, read.error);
+        return false;
+    }
+    for (const std::string& warning : read.warnings) rt::log::Warning("Remote settings: {}", warning);
+
+    const std::string region = RegionKey();
+    const MRM_Values& block = document.SettingsFor(region);
+    for (const auto& s : kSwitches) this->*s.field = block.*s.block;
+    for (const auto& s : kTexts) this->*s.field = block.*s.block;
+    for (const auto& s : kNumbers) this->*s.field = block.*s.block;
+    DONTCHANCE = block.DONTCHANCE;
+    rt::log::Info("Remote settings: read from {} for region {}", jsonUrl, region);
+    Invoke("SaveGameRemoteSettigs", 3);
+    return true;
+}
+
+rt::Routine MainRemoteManager::CountDownForCheckGameSetting() {
+    CountDownforTryAgainGameSettings = 60;
+    for (;;) {
+        if (CountDownforTryAgainGameSettings <= 0) co_return;
+        if (CountDownforTryAgainGameSettings == 1) StartRoutine(getData());
+        co_await rt::WaitForSeconds(1);
+        --CountDownforTryAgainGameSettings;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Stored copy
+// ---------------------------------------------------------------------------
+
+void MainRemoteManager::SaveGameRemoteSettigs() {
+    if (!DONTCHANCE) return;
+    {
+        // One commit: a copy is stored whole or not at all.
+        rt::PrefsTransaction copy;
+        for (const auto& s : kSwitches) rt::Prefs::SetInt(s.key, this->*s.field ? 1 : 0);
+        for (const auto& s : kTexts) rt::Prefs::SetString(s.key, this->*s.field);
+        for (const auto& s : kNumbers) rt::Prefs::SetInt(s.key, this->*s.field);
+        rt::Prefs::SetInt("SavedGameRemote", 1);
+        if (!copy.Commit()) rt::log::Error("Remote settings: the settings could not be stored");
+    }
+    StartPromotionFetch();
+}
+
+void MainRemoteManager::LoadGameRemoteSettings() {
+    for (const auto& s : kSwitches) ApplyStoredFlag(this->*s.field, rt::Prefs::GetInt(s.key, 0));
+    for (const auto& s : kTexts) this->*s.field = rt::Prefs::GetString(s.key, this->*s.field);
+    for (const auto& s : kNumbers) this->*s.field = rt::Prefs::GetInt(s.key, this->*s.field);
+    rt::log::Info("Remote settings: the stored copy is in force");
+    StartPromotionFetch();
+}
+
+void MainRemoteManager::StartPromotionFetch() {
+    if (RandomPromoActive) {
+        rt::log::Info("Promotions: the random promotion fetch from {} would start here", RandomPromojsonUrl);
+        return;
+    }
+    if (GlobalPromoActive) LocalPromojsonUrl = GlobalPromoURL;
+    if (!LocalPromoSettigsLoaded)
+        rt::log::Info("Promotions: the fixed promotion fetch from {} would start here", LocalPromojsonUrl);
+}
+
+// ---------------------------------------------------------------------------
+// Rewarded countdown
+// ---------------------------------------------------------------------------
+
+void MainRemoteManager::ResetCountDownRewardAds() {
+    CountDownfoRewardBetween = AdmobShowBetweenAds;
+    StartRoutine(CountDownStep());
+}
+
+rt::Routine MainRemoteManager::CountDownStep() {
+    for (;;) {
+        co_await rt::WaitForSeconds(1);
+        if (CountDownfoRewardBetween <= 0) {
+            DisplayTime(CountDownfoRewardBetween);
+            co_return;
+        }
+        --CountDownfoRewardBetween;
+        DisplayTime(CountDownfoRewardBetween);
+    }
+}
+
+std::string MainRemoteManager::FormatTime(int seconds) {
+    // Minutes round down and the remainder keeps the sign of `seconds`, so a
+    // negative count (a negative AdmobShowBetweenAds) still reads as a time.
+    const int minutes = int(std::floor(seconds / 60.0));
+    const int rest = seconds % 60;
+    auto two = [](int v) { return v < 0 ? fmt::format("-{:02}", -v) : fmt::format("{:02}", v); };
+    return two(minutes) + ":" + two(rest);
+}
+
+void MainRemoteManager::DisplayTime(int seconds) {
+    if (RewardCountDown) RewardCountDown->text = FormatTime(seconds);
+}

@@ -1,0 +1,172 @@
+// The remote settings manager: fetches the remote settings document at start,
+// copies the block of the player's region into its own fields, stores that copy
+// in the key-value store and falls back to it when the network fails, retrying
+// every 62 s. It also counts sessions, creates the ad controller 7 s after start,
+// sets the target frame rate and runs the countdown shown after a rewarded ad.
+// Every other service reads the settings from this component's fields.
+//
+// One instance lives in the first scene and is kept across scene loads; `MRM`
+// reaches it once its start-up sequence has run.
+//
+// [SECTION] Fields (design-time settings, mirrored settings, status, promotions)
+// [SECTION] Operations (start-up, fetch, retry, store and load, countdown)
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/runtime/core/Component.h"
+#include "platform/runtime/core/Handle.h"
+#include "platform/runtime/core/Reflection.h"
+#include "platform/runtime/ui/Text.h"
+
+// Addresses given on the command line; an empty one keeps the scene's.
+struct RemoteAddresses {
+    std::string settings;     // --settings-url
+    std::string localPromo;   // --local-promo-url
+    std::string randomPromo;  // --random-promo-url
+};
+
+// Target frame rate choice; any other value means 60.
+enum class FPS { Fps30 = 0, Fps60 = 1, Fps120 = 2 };
+RT_ENUM(FPS, "Fps30", "Fps60", "Fps120");
+
+class MainRemoteManager : public rt::Behaviour {
+    RT_TYPE(MainRemoteManager, rt::Behaviour)
+public:
+    // -----------------------------------------------------------------------
+    // [SECTION] Fields
+    // -----------------------------------------------------------------------
+
+    // The kept instance; set when its start-up sequence runs, not when it is made.
+    static rt::Ref<MainRemoteManager> MRM;
+
+    // The addresses are deployment settings: the scene sets them, the command
+    // line (--settings-url, --local-promo-url, --random-promo-url) overrides them.
+    // The defaults point at the development backend (tools/backend).
+    FPS fps = FPS::Fps60;
+    std::string jsonUrl = "http://127.0.0.1:47810/settings.json";
+    std::string LocalPromojsonUrl = "http://127.0.0.1:47810/promo/local.json";  // may become GlobalPromoURL
+    std::string RandomPromojsonUrl = "http://127.0.0.1:47810/promo/random.json";
+
+    // Settings mirrored from the document (see MRM_Values); these design-time
+    // values hold until a document or the stored copy replaces them.
+    bool AdmobActive = false;
+    std::string AdmobAppId;
+    std::string AdmobBanner;
+    bool AdmobBannerActive = false;
+    std::string AdmobBannerPosition = "Bottom";
+    std::string AdmobBannerSize = "BANNER";
+    std::string AdmobGecis;
+    bool AdmobGecisActive = false;
+    std::string AdmobReward;
+    bool AdmobRewardActive = false;
+    std::string AdmobRewardGecis;
+    bool AdmobRewardGecisActive = false;
+    std::string AdmobNative;
+    bool AdmobNativeActive = false;
+    std::string AdmobAppOpen;
+    bool AdmobAppOpenActive = false;
+    bool AppOpenShowPauseGame = false;
+    bool AppOpenShowStartGame = false;
+    int AppOpenSessionCountForStartGame = 0;
+    int AdmobShowFirstSecond = 0;
+    int AdmobShowBetweenAds = 0;
+    rt::Ref<rt::Text> RewardCountDown;  // shows the rewarded countdown; may be unset
+    bool inAppReviewActive = false;
+    int inAppReviewSession = 0;
+    bool Update = false;  // the update prompt is on (a field: this class has no per-frame Update)
+    bool ForceUpdate = false;
+    std::string Version;
+    bool GlobalPromoActive = false;
+    std::string GlobalPromoURL;
+    bool RandomPromoActive = false;
+    bool ActiveThirdPartySDK = false;
+
+    // Status, written by the component itself.
+    bool GameRemoteSettigsLoaded = false;   // the last settings fetch succeeded
+    bool LocalPromoSettigsLoaded = false;   // the last fixed promotion fetch succeeded
+    bool RandomPromoSettigsLoaded = false;  // the last random promotion fetch succeeded
+    bool SettingsSaved = false;             // a stored copy of the settings exists
+    bool LocalPromoSaved = false;
+    bool RandomPromoSaved = false;
+    bool DONTCHANCE = false;  // the last document allowed storing; never stored itself
+    int CountDownforTryAgainGameSettings = 0;  // seconds until the settings fetch is retried
+    int CountDownfoRewardBetween = 0;          // seconds left on the rewarded countdown
+
+    // Promotion state, filled by the promotion fetches.
+    bool AdsOneAvctive = false;
+    std::string AdsOneImage;
+    std::string AdsOneURL;
+    bool AdsTwoAvctive = false;
+    std::string AdsTwoImage;
+    std::string AdsTwoURL;
+    bool AdsThreeAvctive = false;
+    std::string AdsThreeImage;
+    std::string AdsThreeURL;
+    bool AdsFourAvctive = false;
+    std::string AdsFourImage;
+    std::string AdsFourURL;
+    bool AdsBannerAvctive = false;
+    std::string AdsBannerImage;
+    std::string AdsBannerURL;
+    std::vector<std::string> Randomimage;  // picture addresses of the random pool
+    std::vector<std::string> Randomurl;    // links, same order and length as Randomimage
+    int promoOne = 0;
+    int promoTwo = 0;
+    int promoThree = 0;
+    int promoFour = 0;
+    std::vector<int> uniqueNumbers;
+    std::vector<int> finishedNumbers;
+
+    // Design-time object references.
+    rt::Ref<rt::GameObject> AdsControllerTemplate;  // copied by StartAds; may be unset
+    rt::Ref<rt::GameObject> SplashPortatit;         // switched by the consent component
+    rt::Ref<rt::GameObject> SplashLandScape;
+
+    // -----------------------------------------------------------------------
+    // [SECTION] Operations
+    // -----------------------------------------------------------------------
+
+    // Creates a copy of AdsControllerTemplate, which brings the ad controller to
+    // life. Run by name 7 s after start.
+    void StartAds();
+    // One settings fetch: waits 3 s, requests jsonUrl, applies or falls back.
+    rt::Routine getData();
+    // Reads a document and copies the block of the player's region into the
+    // fields, then schedules storing it. False, changing nothing, when the text is
+    // not a readable document.
+    bool processJsonData(const std::string& text);
+    // Counts 60 s down and fetches again, so the request goes out 62 s after a failure.
+    rt::Routine CountDownForCheckGameSetting();
+    void SaveGameRemoteSettigs();
+    void LoadGameRemoteSettings();
+    // Starts a rewarded countdown of AdmobShowBetweenAds seconds (called by the
+    // ad controller after a rewarded ad). Every reset starts a chain of its own.
+    void ResetCountDownRewardAds();
+    // Writes `seconds` into RewardCountDown as "mm:ss".
+    void DisplayTime(int seconds);
+    // "mm:ss" of a number of seconds; minutes are not capped.
+    static std::string FormatTime(int seconds);
+
+    // Replaces the scene's addresses in the manager that is kept from now on.
+    static void OverrideAddresses(RemoteAddresses addresses);
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void FixedUpdate() override;
+
+private:
+    rt::Routine CountDownStep();
+    // After the settings are stored or loaded: the promotion fetch.
+    void StartPromotionFetch();
+
+    // The manager kept across scene loads, from its Awake on.
+    static rt::Ref<MainRemoteManager> kept;
+    static RemoteAddresses overrides;
+    bool duplicate = false;  // another manager was kept first: this one is destroyed
+};
+
+// Registers the reflected classes of the remote settings (scene files name them).
+void RegisterRemoteTypes();

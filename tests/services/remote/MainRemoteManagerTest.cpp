@@ -1,0 +1,442 @@
+// The remote settings manager against the real development backend on a free
+// port of 127.0.0.1, with a real store in a temporary folder. Each "start" is a
+// fresh engine on the same data folder, as when the game is started again.
+//
+// Frames last 0.02 s of game time. After every frame the test waits (in real
+// time) until requests in flight have completed, so a reply is seen in the frame
+// after its request and game times are exact to a frame.
+#include "services/remote/MainRemoteManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include "platform/runtime/core/Application.h"
+#include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/Log.h"
+#include "platform/runtime/core/Scene.h"
+#include "platform/runtime/core/Types.h"
+#include "platform/runtime/services/Http.h"
+#include "platform/runtime/services/PrefsStore.h"
+#include "platform/runtime/ui/Text.h"
+#include "platform/runtime/ui/UiSystem.h"
+#include "services/remote/MRM_JsonDataClass.h"
+#include "tools/backend/BackendServer.h"
+
+namespace {
+
+using backend::BackendServer;
+using backend::Fault;
+
+const std::filesystem::path kBackend = std::filesystem::path(DEADAXLE_ASSETS_DIR) / "backend";
+constexpr double kFrame = 0.02;
+
+std::filesystem::path MakeTempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "deadaxle-remote-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
+    return pattern;
+}
+
+rt::Json ReadJsonFile(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return rt::Json::parse(in);
+}
+
+// The 30 stored settings: every member of a block but the storage permission.
+std::vector<const rt::FieldInfo*> StoredSettings() {
+    std::vector<const rt::FieldInfo*> out;
+    for (const rt::FieldInfo& f : MRM_Values::StaticType().fields)
+        if (f.name != "DONTCHANCE") out.push_back(&f);
+    return out;
+}
+
+// A manager field by its name, as JSON.
+rt::Json FieldOf(const MainRemoteManager& m, const std::string& name) {
+    const rt::FieldInfo* f = MainRemoteManager::StaticType().FindField(name);
+    EXPECT_NE(f, nullptr) << name;
+    return f ? f->write(&m) : rt::Json();
+}
+
+class RemoteManager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rt::RegisterCoreTypes();
+        rt::RegisterUiTypes();
+        RegisterRemoteTypes();
+        MainRemoteManager::OverrideAddresses({});
+        dataDir = MakeTempFolder();
+        rootDir = MakeTempFolder();
+        std::filesystem::copy(kBackend, rootDir, std::filesystem::copy_options::recursive);
+        rt::Application::SetDataPath(dataDir);
+        rt::Application::SetTargetFrameRate(-1);
+        server.emplace(backend::BackendOptions{.root = rootDir});
+        port = server->Start();
+        ASSERT_GT(port, 0);
+    }
+    void TearDown() override {
+        engine.reset();
+        server.reset();
+        rt::Prefs::Close();
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+        std::filesystem::remove_all(rootDir, ec);
+    }
+
+    // A new start of the game: a fresh engine and a manager on an active object,
+    // after the first frame (which runs its start-up sequence).
+    MainRemoteManager& StartGame(const std::function<void(MainRemoteManager&)>& design = {}) {
+        engine.reset();
+        rt::Prefs::Close();  // read what the last start stored from the file
+        engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
+        engine->AddSystem(std::make_unique<rt::HttpSystem>());
+        rt::GameObject* host = engine->CreateObject("MainRemoteManager");
+        auto* m = host->AddComponent<MainRemoteManager>();
+        m->jsonUrl = server->Url("/settings.json");
+        if (design) design(*m);
+        Frame();
+        startTime = engine->time().time;
+        return *m;
+    }
+    void Frame() {
+        engine->Frame(kFrame);
+        for (int i = 0; rt::Http::InFlight() > 0 && i < 5000; ++i) {
+            rt::Http::Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // Runs frames until `seconds` of game time after the manager's start.
+    void RunTo(double seconds) {
+        while (engine->time().time - startTime < seconds - 1e-6) Frame();
+    }
+    double Now() const { return engine->time().time - startTime; }
+    // Runs until `done` holds; returns the time after start, or -1 after `limit`.
+    double RunUntil(const std::function<bool()>& done, double limit) {
+        while (!done()) {
+            if (Now() > limit) return -1;
+            Frame();
+        }
+        return Now();
+    }
+    // Serves a changed copy of the backend's settings document.
+    void EditSettings(const std::function<void(rt::Json&)>& edit) {
+        rt::Json doc = ReadJsonFile(rootDir / "settings.json");
+        edit(doc);
+        std::ofstream(rootDir / "settings.json") << doc.dump(2);
+    }
+    // A block of the served document with the server's address filled in.
+    rt::Json Block(const std::string& name) {
+        rt::Json block = ReadJsonFile(rootDir / "settings.json")[name];
+        std::string url = block["GlobalPromoURL"];
+        if (const size_t at = url.find("${BASE}"); at != std::string::npos) url.replace(at, 7, server->BaseUrl());
+        block["GlobalPromoURL"] = url;
+        return block;
+    }
+    // A port on which nothing listens.
+    int DeadPort() {
+        BackendServer probe({.root = rootDir});
+        const int p = probe.Start();
+        probe.Stop();
+        return p;
+    }
+    std::vector<std::string> StoredKeys() {
+        std::vector<std::string> keys;
+        for (const rt::PrefEntry& e : rt::Prefs::Store().Entries()) keys.push_back(e.key);
+        return keys;
+    }
+    // Stores a copy of the settings as a previous run would have.
+    void StoreCopy(const std::string& appId) {
+        for (const rt::FieldInfo* f : StoredSettings()) {
+            if (f->kind == rt::FieldKind::Bool) rt::Prefs::SetInt(f->name, 1);
+            else if (f->kind == rt::FieldKind::Int) rt::Prefs::SetInt(f->name, 42);
+            else rt::Prefs::SetString(f->name, "stored-" + f->name);
+        }
+        rt::Prefs::SetString("AdmobAppId", appId);
+        rt::Prefs::SetInt("SavedGameRemote", 1);
+    }
+
+    std::filesystem::path dataDir, rootDir;
+    std::optional<BackendServer> server;
+    int port = 0;
+    std::optional<rt::Engine> engine;
+    double startTime = 0;
+};
+
+TEST_F(RemoteManager, FirstStartCountsTheSessionFetchesAtThreeSecondsAndStoresTheRegionsBlock) {
+    struct Case {
+        std::optional<std::string> countryPromo;  // nullopt: never written
+        std::string block;
+        std::string promoLog;  // the promotion fetch that follows the stored copy
+    };
+    const Case cases[] = {
+        {"TR", "TR", "fixed promotion fetch from " /* the global address */},
+        {"USA", "US", "random promotion fetch"},
+        {"OTHER", "OTHER", "fixed promotion fetch from "},
+        {"US", "OTHER", "fixed promotion fetch from "},
+        {"tr", "OTHER", "fixed promotion fetch from "},
+        {std::nullopt, "OTHER", "fixed promotion fetch from "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.countryPromo.value_or("(absent)"));
+        rt::Prefs::DeleteAll();
+        if (c.countryPromo) rt::Prefs::SetString("CountryPromo", *c.countryPromo);
+        const int before = server->RequestCount("/settings.json");
+        rt::LogCapture log;
+        MainRemoteManager& m = StartGame();
+
+        EXPECT_EQ(MainRemoteManager::MRM.Get(), &m);
+        EXPECT_EQ(rt::Prefs::GetInt("Session"), 1);
+        RunTo(2.98);
+        EXPECT_EQ(server->RequestCount("/settings.json"), before) << "nothing is asked before 3 s";
+        RunTo(3.06);
+        EXPECT_EQ(server->RequestCount("/settings.json"), before + 1);
+        EXPECT_TRUE(m.GameRemoteSettigsLoaded);
+
+        const rt::Json block = Block(c.block);
+        for (const auto& [name, value] : block.items()) EXPECT_EQ(FieldOf(m, name), value) << name;
+        EXPECT_FALSE(rt::Prefs::HasKey("SavedGameRemote")) << "stored 3 s after the reply, not before";
+
+        RunTo(6.1);
+        EXPECT_EQ(rt::Prefs::GetInt("SavedGameRemote"), 1);
+        for (const rt::FieldInfo* f : StoredSettings()) {
+            const rt::Json& v = block[f->name];
+            if (f->kind == rt::FieldKind::Bool) EXPECT_EQ(rt::Prefs::GetInt(f->name, -1), v.get<bool>() ? 1 : 0) << f->name;
+            else if (f->kind == rt::FieldKind::Int) EXPECT_EQ(rt::Prefs::GetInt(f->name, -1), v.get<int>()) << f->name;
+            else EXPECT_EQ(rt::Prefs::GetString(f->name, "?"), v.get<std::string>()) << f->name;
+        }
+        EXPECT_EQ(StoredKeys().size(), 30u + 2u + (c.countryPromo ? 1u : 0u)) << "30 settings, Session, SavedGameRemote";
+        EXPECT_TRUE(log.Contains(c.promoLog));
+        if (c.block == "TR") {
+            EXPECT_EQ(m.LocalPromojsonUrl, server->Url("/promo/global.json")) << "GlobalPromoActive";
+        }
+    }
+}
+
+TEST_F(RemoteManager, ASecondStartCountsTwoAndReturningToTheFirstSceneCountsNothing) {
+    // The real main menu scene, pointed at the test's backend.
+    MainRemoteManager::OverrideAddresses({.settings = server->Url("/settings.json")});
+    for (int start = 1; start <= 2; ++start) {
+        engine.reset();
+        rt::Prefs::Close();
+        engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
+        engine->AddSystem(std::make_unique<rt::HttpSystem>());
+        engine->scenes().LoadSceneNow("Level_MainMenu");
+        Frame();
+        startTime = engine->time().time;
+        ASSERT_TRUE(MainRemoteManager::MRM) << "the main menu holds the manager";
+        EXPECT_EQ(MainRemoteManager::MRM->jsonUrl, server->Url("/settings.json"));
+        EXPECT_EQ(rt::Prefs::GetInt("Session"), start);
+        RunTo(4);
+        const int fetches = server->RequestCount("/settings.json");
+
+        engine->scenes().LoadScene("Level_MainMenu");
+        RunTo(12);
+        EXPECT_EQ(engine->FindObjectsOfType<MainRemoteManager>().size(), 1u) << "the copy in the scene is destroyed";
+        EXPECT_EQ(rt::Prefs::GetInt("Session"), start) << "returning to the menu is not a new session";
+        EXPECT_EQ(server->RequestCount("/settings.json"), fetches) << "and fetches nothing";
+    }
+}
+
+TEST_F(RemoteManager, ADocumentWithoutStoragePermissionAppliesForThisRunOnly) {
+    EditSettings([](rt::Json& doc) { doc["OTHER"].erase("DONTCHANCE"); });
+    rt::LogCapture log;
+    MainRemoteManager& m = StartGame([](MainRemoteManager& m) { m.DONTCHANCE = true; });
+    RunTo(12);
+    EXPECT_TRUE(m.GameRemoteSettigsLoaded);
+    EXPECT_FALSE(m.DONTCHANCE);
+    EXPECT_EQ(m.AdmobAppId, "dev-app-OTHER");
+    EXPECT_EQ(StoredKeys(), std::vector<std::string>{"Session"});
+    EXPECT_FALSE(log.Contains("promotion fetch"));
+}
+
+TEST_F(RemoteManager, WithTheBackendDownTheStoredCopyIsLoadedAndTheFetchRetriedAfter62Seconds) {
+    StoreCopy("stored-app");
+    const int deadPort = DeadPort();
+    MainRemoteManager& m = StartGame([&](MainRemoteManager& m) {
+        m.jsonUrl = "http://127.0.0.1:" + std::to_string(deadPort) + "/settings.json";
+    });
+    EXPECT_TRUE(m.SettingsSaved);
+    const double failedAt = RunUntil([&] { return m.CountDownforTryAgainGameSettings == 60; }, 10);
+    ASSERT_GT(failedAt, 3);
+    EXPECT_FALSE(m.GameRemoteSettigsLoaded);
+    EXPECT_EQ(m.AdmobAppId, "stored-app");
+    EXPECT_EQ(m.AdmobShowBetweenAds, 42);
+    EXPECT_TRUE(m.ForceUpdate);
+
+    // The backend comes back on that port; the next request waits for 62 s.
+    BackendServer revived({.root = rootDir});
+    ASSERT_EQ(revived.Start(deadPort), deadPort);
+    RunTo(failedAt + 61.9);
+    EXPECT_EQ(revived.RequestCount("/settings.json"), 0);
+    RunTo(failedAt + 62.06);
+    EXPECT_EQ(revived.RequestCount("/settings.json"), 1);
+    EXPECT_TRUE(m.GameRemoteSettigsLoaded);
+    EXPECT_EQ(m.AdmobAppId, "dev-app-OTHER");
+}
+
+TEST_F(RemoteManager, WithoutNetworkOrStoredCopyTheDesignValuesHoldAndEveryFailureRetries) {
+    const int deadPort = DeadPort();
+    MainRemoteManager& m = StartGame([&](MainRemoteManager& m) {
+        m.jsonUrl = "http://127.0.0.1:" + std::to_string(deadPort) + "/settings.json";
+        m.AdmobAppId = "design";
+    });
+    std::vector<double> failures;
+    for (int i = 0; i < 3; ++i) {
+        failures.push_back(RunUntil([&] { return m.CountDownforTryAgainGameSettings == 60; }, 300));
+        RunUntil([&] { return m.CountDownforTryAgainGameSettings != 60; }, 300);
+    }
+    EXPECT_NEAR(failures[0], 3.02, 0.05);
+    EXPECT_NEAR(failures[1] - failures[0], 62.02, 0.05);
+    EXPECT_NEAR(failures[2] - failures[1], 62.02, 0.05);
+    EXPECT_EQ(m.AdmobAppId, "design");
+    EXPECT_EQ(rt::Prefs::GetInt("Session"), 1);
+}
+
+TEST_F(RemoteManager, StoredBooleansFollowTheZeroOneRule) {
+    struct Case {
+        std::optional<int> stored;  // "AdmobActive"; nullopt: absent
+        bool design;
+        bool expected;
+    };
+    const Case cases[] = {
+        {1, false, true}, {0, true, false}, {2, true, true}, {2, false, false}, {-1, true, true}, {std::nullopt, true, false},
+    };
+    const int deadPort = DeadPort();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stored " << (c.stored ? std::to_string(*c.stored) : "absent") << ", design "
+                                        << c.design);
+        rt::Prefs::DeleteAll();
+        rt::Prefs::SetInt("SavedGameRemote", 1);
+        if (c.stored) rt::Prefs::SetInt("AdmobActive", *c.stored);
+        rt::Prefs::SetString("AdmobAppId", "stored-app");
+        MainRemoteManager& m = StartGame([&](MainRemoteManager& m) {
+            m.jsonUrl = "http://127.0.0.1:" + std::to_string(deadPort) + "/settings.json";
+            m.AdmobActive = c.design;
+            m.Update = true;         // absent in the stored copy: turns off
+            m.Version = "design";    // absent in the stored copy: kept
+        });
+        RunTo(3.1);
+        EXPECT_EQ(m.AdmobAppId, "stored-app") << "the stored copy was loaded";
+        EXPECT_EQ(m.AdmobActive, c.expected);
+        EXPECT_FALSE(m.Update);
+        EXPECT_EQ(m.Version, "design");
+    }
+
+    // The saved flag itself: 2 leaves SettingsSaved at its design-time value.
+    for (bool design : {true, false}) {
+        rt::Prefs::DeleteAll();
+        rt::Prefs::SetInt("SavedGameRemote", 2);
+        rt::Prefs::SetString("AdmobAppId", "stored-app");
+        MainRemoteManager& m = StartGame([&](MainRemoteManager& m) {
+            m.jsonUrl = "http://127.0.0.1:" + std::to_string(deadPort) + "/settings.json";
+            m.SettingsSaved = design;
+        });
+        RunTo(3.1);
+        EXPECT_EQ(m.SettingsSaved, design);
+        EXPECT_EQ(m.AdmobAppId == "stored-app", design);
+    }
+}
+
+TEST_F(RemoteManager, AReplyThatIsNotTheDocumentFallsBackToTheStoredCopyAndRetries) {
+    for (Fault fault : {Fault::Garbage, Fault::Truncate, Fault::Status500, Fault::Drop, Fault::RedirectLoop}) {
+        SCOPED_TRACE(backend::FaultName(fault));
+        rt::Prefs::DeleteAll();
+        StoreCopy("stored-app");
+        server->Stop();
+        server->options().fault = fault;
+        ASSERT_EQ(server->Start(port), port);
+        rt::LogCapture log;
+        MainRemoteManager& m = StartGame([](MainRemoteManager& m) { m.AdmobAppId = "design"; });
+        const double failedAt = RunUntil([&] { return m.CountDownforTryAgainGameSettings == 60; }, 10);
+        ASSERT_GT(failedAt, 3) << "a failure starts the retry countdown";
+        EXPECT_FALSE(m.GameRemoteSettigsLoaded);
+        EXPECT_EQ(m.AdmobAppId, "stored-app");
+        EXPECT_EQ(log.Errors(), 0u);
+        RunTo(failedAt + 10);
+        EXPECT_EQ(rt::Prefs::GetString("AdmobAppId"), "stored-app") << "nothing of the reply is stored";
+
+        if (fault != Fault::Garbage) continue;
+        // The portal lets us through: the retry reads the document.
+        server->Stop();
+        server->options().fault = Fault::None;
+        ASSERT_EQ(server->Start(port), port);
+        RunTo(failedAt + 62.06);
+        EXPECT_TRUE(m.GameRemoteSettigsLoaded);
+        EXPECT_EQ(m.AdmobAppId, "dev-app-OTHER");
+        RunTo(failedAt + 65.1);
+        EXPECT_EQ(rt::Prefs::GetString("AdmobAppId"), "dev-app-OTHER");
+    }
+}
+
+TEST_F(RemoteManager, StartAdsCopiesTheTemplateAtSevenSeconds) {
+    StartGame([&](MainRemoteManager& m) {
+        m.AdsControllerTemplate = &engine->templates().Add("AdsProbe", rt::Json{{"name", "AdsProbe"}}, "test");
+    });
+    auto copies = [&] {
+        size_t n = 0;
+        for (rt::GameObject* o : engine->Objects())
+            if (o->name.starts_with("AdsProbe")) ++n;
+        return n;
+    };
+    RunTo(6.98);
+    EXPECT_EQ(copies(), 0u);
+    RunTo(7.02);
+    EXPECT_EQ(copies(), 1u);
+    RunTo(20);
+    EXPECT_EQ(copies(), 1u) << "once";
+}
+
+TEST_F(RemoteManager, TheFrameRateFollowsTheChoiceAtEveryPhysicsStep) {
+    const std::pair<FPS, int> cases[] = {{FPS::Fps30, 30}, {FPS::Fps60, 60}, {FPS::Fps120, 120}, {FPS(7), 60}};
+    MainRemoteManager& m = StartGame();
+    for (const auto& [choice, target] : cases) {
+        m.fps = choice;
+        rt::Application::SetTargetFrameRate(-1);
+        Frame();
+        EXPECT_EQ(rt::Application::targetFrameRate(), target) << int(choice);
+    }
+}
+
+TEST_F(RemoteManager, TheRewardedCountdownShowsMinutesAndSecondsUntilItEnds) {
+    const std::pair<int, const char*> formats[] = {
+        {0, "00:00"}, {9, "00:09"}, {59, "00:59"}, {60, "01:00"}, {124, "02:04"}, {3600, "60:00"}, {6005, "100:05"},
+    };
+    for (const auto& [seconds, text] : formats) EXPECT_EQ(MainRemoteManager::FormatTime(seconds), text) << seconds;
+
+    rt::Text* label = nullptr;
+    const int deadPort = DeadPort();
+    MainRemoteManager& m = StartGame([&](MainRemoteManager& m) {
+        m.jsonUrl = "http://127.0.0.1:" + std::to_string(deadPort) + "/settings.json";
+        m.AdmobShowBetweenAds = 125;
+        label = engine->CreateObject("RewardCountDown")->AddComponent<rt::Text>();
+        m.RewardCountDown = label;
+    });
+    RunTo(10);
+    const double reset = Now();
+    m.ResetCountDownRewardAds();
+    EXPECT_EQ(m.CountDownfoRewardBetween, 125);
+    RunTo(reset + 1.5);
+    EXPECT_EQ(label->text, "02:04");
+    RunTo(reset + 124.5);
+    EXPECT_EQ(label->text, "00:01");
+    RunTo(reset + 125.5);
+    EXPECT_EQ(label->text, "00:00");
+    label->text.clear();
+    RunTo(reset + 126.5);
+    EXPECT_EQ(label->text, "00:00") << "shown once more a second later";
+    label->text.clear();
+    RunTo(reset + 130);
+    EXPECT_EQ(label->text, "") << "then the countdown has ended";
+    EXPECT_EQ(m.CountDownfoRewardBetween, 0);
+
+    // Without a label the countdown runs all the same.
+    m.RewardCountDown = nullptr;
+    m.AdmobShowBetweenAds = 3;
+    m.ResetCountDownRewardAds();
+    RunTo(Now() + 3.5);
+    EXPECT_EQ(m.CountDownfoRewardBetween, 0);
+}
+
+}  // namespace
