@@ -26,6 +26,11 @@
 #include "platform/runtime/services/PrefsCommand.h"
 #include "platform/runtime/ui/DevOverlay.h"
 #include "platform/runtime/ui/UiSystem.h"
+#include "game/enemies/Types.h"
+#include "game/presentation/Types.h"
+#include "game/session/Types.h"
+#include "platform/runtime/physics/Physics.h"
+#include "platform/vehicle/VehicleController.h"
 #include "services/remote/MainRemoteManager.h"
 
 namespace {
@@ -48,12 +53,18 @@ struct Options {
     RemoteAddresses remote;  // --settings-url and the promotion addresses
 };
 
+// Every class that scene and template files may name.
 void RegisterAllTypes() {
     rt::RegisterCoreTypes();
+    rt::RegisterPhysicsTypes();
+    rt::RegisterVehicleTypes();
     rt::RegisterUiTypes();
     rt::RegisterAudioTypes();
     rt::RegisterRenderTypes();
     RegisterRemoteTypes();
+    game::RegisterSessionTypes();
+    game::RegisterEnemyTypes();
+    game::RegisterPresentationTypes();
 }
 
 int RunGame(const Options& opt) {

@@ -10,6 +10,7 @@
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Random.h"
 #include "platform/runtime/core/Scene.h"
+#include "platform/runtime/physics/Collider.h"
 #include "platform/runtime/physics/Collision.h"
 #include "platform/runtime/physics/Rigidbody.h"
 #include "platform/runtime/render/ParticleSystem.h"

@@ -9,7 +9,7 @@
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/core/Random.h"
-#include "platform/runtime/physics/Collider.h"
+#include "platform/runtime/physics/BoxCollider.h"
 
 rt::Ref<QX_WaveManager> QX_WaveManager::instance;
 rt::Event<QX_Enemy*> QX_WaveManager::OnEnemySpawned;

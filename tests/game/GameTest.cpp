@@ -15,6 +15,7 @@
 #include "platform/runtime/services/Resources.h"
 #include "platform/runtime/ui/UiSystem.h"
 #include "platform/vehicle/VehicleController.h"
+#include "services/remote/MainRemoteManager.h"
 
 namespace game::test {
 
@@ -28,6 +29,7 @@ void RegisterEverything() {
     RegisterSessionTypes();
     RegisterEnemyTypes();
     RegisterPresentationTypes();
+    RegisterRemoteTypes();
 }
 
 GameTest::GameTest() {

@@ -11,6 +11,7 @@
 
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
+#include "platform/runtime/core/Scene.h"
 
 namespace game::test {
 

@@ -87,6 +87,7 @@ void Engine::Frame() {
 
 void Engine::Frame(double realSeconds) {
     const double dtReal = cfg.fixedFrameTime ? *cfg.fixedFrameTime : std::max(0.0, realSeconds);
+    inFrame = true;
     ++clock.frameCount;
     clock.unscaledDeltaTime = float(dtReal);
     clock.unscaledTime += dtReal;
@@ -106,6 +107,7 @@ void Engine::Frame(double realSeconds) {
     RunList(LateList, "LateUpdate", [](Behaviour& b) { b.LateUpdate(); });
     for (auto& s : systems) s->Render();
     EndOfFrame();
+    inFrame = false;
 }
 
 void Engine::RunFixedSteps() {

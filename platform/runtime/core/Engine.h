@@ -94,6 +94,8 @@ public:
     // Runs one frame timed by the configured fixed frame time or the real clock.
     void Frame();
     void Quit() { quitRequested = true; }
+    // True while Frame() runs; changes made between frames belong to the next one.
+    bool InFrame() const { return inFrame; }
     bool IsQuitting() const { return quitRequested; }
     void SetApplicationPaused(bool paused);
     bool IsApplicationPaused() const { return appPaused; }
@@ -182,6 +184,7 @@ private:
     double accumulator = 0;
     bool quitRequested = false;
     bool appPaused = false;
+    bool inFrame = false;
     std::optional<double> lastRealClock;
 };
 

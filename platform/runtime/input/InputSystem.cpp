@@ -297,8 +297,11 @@ void InputSystem::UpdateButton(Button& b, bool fromDevice) {
         }
     }
     const bool held = b.device || b.code;
-    if (held && !b.held) b.downFrame = engine.time().frameCount;
-    if (!held && b.held) b.upFrame = engine.time().frameCount;
+    // A press from code between frames (a test, a tool) is seen by the next frame;
+    // device events arrive inside a frame, from PollInput.
+    const long long frame = engine.time().frameCount + (!fromDevice && !engine.InFrame() ? 1 : 0);
+    if (held && !b.held) b.downFrame = frame;
+    if (!held && b.held) b.upFrame = frame;
     b.held = held;
 }
 

@@ -76,7 +76,6 @@ Window::~Window() {
     auto closing = std::move(closeListeners);
     for (auto& [id, beforeClose] : closing) beforeClose();
     if (current == this) current = nullptr;
-    if (paused) engine.SetApplicationPaused(false);
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

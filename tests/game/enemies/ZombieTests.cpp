@@ -43,13 +43,13 @@ TEST_F(Zombies, RamsHurtFromTwentyKilometresAnHourInProportionToSpeed) {
     struct Case {
         float speed, damage;
     };
-    const Case cases[] = {{19.9f, 0}, {20, 0.4f * 50}, {50, 50}, {100, 2 * 50}};
+    const Case cases[] = {{19.9f, 0}, {20, 0.4f * 20}, {50, 20}, {100, 2 * 20}};
     for (const Case& c : cases) {
         QX_Enemy* z = Place("Zombie_Walker", 30);
-        z->hp = 500;
-        vehicle->damage = 50;
+        const float hp = z->hp;
+        vehicle->damage = 20;
         Ram(z, c.speed);
-        EXPECT_NEAR(500 - z->hp, c.damage, 1e-3) << c.speed << " km/h";
+        EXPECT_NEAR(hp - z->hp, c.damage, 1e-3) << c.speed << " km/h";
         EXPECT_EQ(z->isDown(), c.damage > 0) << "a ram knocks the zombie down";
         EXPECT_NEAR(z->healthBar()->value(), z->hp, 1e-3);
         rt::Destroy(&z->gameObject());
@@ -74,6 +74,7 @@ TEST_F(Zombies, ABlowLandsUnlessTheZombieIsHitDuringTheFirstHalfOfItsAttack) {
 
 TEST_F(Zombies, DamageShowsALabelEachTimeAndStartsOneKnockDown) {
     QX_Enemy* z = Place("Zombie_Walker", 20);
+    Run(0.04);  // the zombie finds the vehicle in its first frame
     z->Damage(3.4f);
     z->Damage(2.6f);
     EXPECT_TRUE(z->isDown());
@@ -81,7 +82,7 @@ TEST_F(Zombies, DamageShowsALabelEachTimeAndStartsOneKnockDown) {
     z->Damage(1000);
     EXPECT_TRUE(z->hasDied());
     z->Damage(1);  // ignored after death
-    EXPECT_EQ(engine->FindObjectsOfType<QX_UIPoints>().size(), 3u);
+    EXPECT_EQ(engine->FindObjectsOfType<QX_UIPoints>().size(), 4u) << "three hits and the kill's points";
 }
 
 TEST_F(Zombies, AProjectilePassesThroughZombiesAndHurtsTheVehicleOnce) {

@@ -71,8 +71,9 @@ TEST_F(PlayerVehicle, OnlyHardImpactsOffTheUpAxisCostArmourThenHealth) {
 
 TEST_F(PlayerVehicle, ImpactsWithLayersOutsideTheMaskCostNothing) {
     vehicle->takeDamageFromLayer = rt::LayerMask{1};  // Default only; the crate is a prop
+    const float armour = vehicle->armor;
     Hit(prop, vehicle->transform().right() * 40.0f, vehicle->transform().right());
-    EXPECT_EQ(vehicle->armor, QX_PlayerManager().armor);
+    EXPECT_EQ(vehicle->armor, armour);
 }
 
 TEST_F(PlayerVehicle, HealthIsClampedAndTheVehicleDiesOnce) {

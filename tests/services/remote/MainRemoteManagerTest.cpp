@@ -5,6 +5,7 @@
 // Frames last 0.02 s of game time. After every frame the test waits (in real
 // time) until requests in flight have completed, so a reply is seen in the frame
 // after its request and game times are exact to a frame.
+#include "platform/runtime/render/RenderTypes.h"
 #include "services/remote/MainRemoteManager.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,7 @@ protected:
     void SetUp() override {
         rt::RegisterCoreTypes();
         rt::RegisterUiTypes();
+        rt::RegisterRenderTypes();  // the menu scene has a camera
         RegisterRemoteTypes();
         MainRemoteManager::OverrideAddresses({});
         dataDir = MakeTempFolder();

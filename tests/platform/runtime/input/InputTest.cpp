@@ -89,10 +89,13 @@ TEST_F(InputFixture, AButtonIsHeldWhileAnyOfItsSourcesHoldsIt) {
     EXPECT_FALSE(Input::GetButtonUp("Cancel"));
     Frame();
     Input::SetButton("Cancel", false);
+    Frame();  // a change from code between frames belongs to the next frame
     EXPECT_TRUE(Input::GetButtonUp("Cancel"));
     // Held from code and pressed by a key: the key adds no second "down".
     Frame();
     Input::SetButton("Pause", true);
+    Frame();
+    EXPECT_TRUE(Input::GetButtonDown("Pause"));
     Frame();
     input->HandleEvent(Key("P", true));
     EXPECT_FALSE(Input::GetButtonDown("Pause"));

@@ -35,17 +35,17 @@ TEST_P(Meshes, TrianglesFaceOutwardAlongUnitNormalsInsideTheUnitBox) {
     }
 }
 
-// A surface seen from outside: the centre lies behind every face (the shapes are
-// convex), so an outward face never points at the centre.
+// A solid seen from outside: the centre lies behind every face (the shapes are
+// convex), so an outward face never points at the centre. A plane faces up.
 TEST_P(Meshes, FacesPointAwayFromTheCentre) {
     const MeshShape shape = GetParam().shape;
-    if (shape.kind == MeshKind::Plane) GTEST_SKIP() << "a plane has no inside";
     const MeshData mesh = BuildMesh(shape);
     for (size_t i = 0; i < mesh.indices.size(); i += 3) {
         const Vec3 a = mesh.vertices[mesh.indices[i]].position;
         const Vec3 b = mesh.vertices[mesh.indices[i + 1]].position;
         const Vec3 c = mesh.vertices[mesh.indices[i + 2]].position;
-        EXPECT_GT(glm::dot(glm::cross(b - a, c - a), (a + b + c) / 3.0f), -1e-6f) << "triangle " << i / 3;
+        const Vec3 away = shape.kind == MeshKind::Plane ? Vec3(0, 1, 0) : (a + b + c) / 3.0f;
+        EXPECT_GT(glm::dot(glm::cross(b - a, c - a), away), -1e-6f) << "triangle " << i / 3;
     }
 }
 

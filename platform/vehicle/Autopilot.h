@@ -1,0 +1,64 @@
+// The autopilot (--autopilot): plays as a player would, through the same inputs
+// (the Vertical and Horizontal axes). It presses the scene's start control while
+// the player vehicle waits to be handed over, then steers for the nearest target
+// and rams it at full throttle, and backs out when it is stuck against something
+// or when its target is too close behind it to turn onto.
+//
+// Platform code knows no game classes, so the game tells it what to chase and how
+// to start, through AutopilotHooks:
+//   rt::AutopilotHooks hooks;
+//   hooks.targets = [] { return positions of the living zombies; };
+//   hooks.start = [] { press the start control; };
+//   rt::Autopilot::SetHooks(std::move(hooks));
+// Without hooks it chases active objects on the "Enemy" layer or with the "Enemy"
+// tag, and starts by tapping the "Submit" button.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/core/Engine.h"
+
+namespace rt {
+
+struct AutopilotHooks {
+    std::function<std::vector<Vec3>()> targets;  // world positions worth ramming
+    std::function<void()> start;                 // presses the scene's start control
+};
+
+class Autopilot : public EngineSystem {
+public:
+    explicit Autopilot(Engine& engine);
+
+    // Hooks stay for the whole run (every engine, every scene).
+    static void SetHooks(AutopilotHooks hooks);
+    static const AutopilotHooks& hooks();
+    // The default start control: the interface object at `path` is clicked
+    // instead of tapping "Submit".
+    static void SetStartControl(std::string path);
+
+    void PollInput() override;
+
+    // What it decided in the last frame, for tests and the overlay.
+    enum class Mode { Idle, Starting, Chasing, Cruising, Reversing };
+    Mode mode() const { return state; }
+    float throttle() const { return lastThrottle; }
+    float steer() const { return lastSteer; }
+
+private:
+    std::vector<Vec3> Targets() const;
+    void PressStart();
+    void Drive(float throttle, float steer);
+
+    Engine& engine;
+    Mode state = Mode::Idle;
+    float lastThrottle = 0, lastSteer = 0;
+    float stuckTime = 0;     // game seconds of pushing without moving
+    float reverseLeft = 0;   // game seconds of backing out still to go
+    float reverseSteer = 0;
+    double nextStartPress = 0;  // unscaled time of the next press of the start control
+    bool tapping = false;       // "Submit" is held from the last press
+};
+
+}  // namespace rt

@@ -1,0 +1,121 @@
+// The autopilot in a small arena with the test car: it starts the game, rams a
+// target, backs out of a wall, and plays the same way twice.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "platform/runtime/audio/AudioSystem.h"
+#include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/Scene.h"
+#include "platform/runtime/core/Types.h"
+#include "platform/runtime/input/Input.h"
+#include "platform/runtime/physics/BoxCollider.h"
+#include "platform/runtime/physics/Physics.h"
+#include "platform/runtime/physics/SphereCollider.h"
+#include "platform/vehicle/Autopilot.h"
+#include "platform/vehicle/VehicleController.h"
+
+namespace rt {
+namespace {
+
+struct Autopiloted : ::testing::Test {
+    Autopiloted() {
+        RegisterCoreTypes();
+        RegisterPhysicsTypes();
+        RegisterAudioTypes();
+        RegisterVehicleTypes();
+        Autopilot::SetHooks({});
+        EngineConfig cfg;
+        cfg.assetsDir = DEADAXLE_ASSETS_DIR;
+        cfg.fixedFrameTime = 0.02;
+        engine.emplace(cfg);
+        pilot = engine->AddSystem(std::make_unique<Autopilot>(*engine));
+        GameObject* ground = engine->CreateObject("Ground");
+        ground->layer = engine->project().NameToLayer("Ground");
+        ground->transform().SetPosition({0, -0.5f, 0});
+        ground->AddComponent<BoxCollider>()->size = {400, 1, 400};
+        auto& tpl = *engine->templates().Get("Vehicle_Test").GetComponent<VehicleController>();
+        car = VehicleController::Spawn(tpl, {0, 0.3f, 0}, Quat(1, 0, 0, 0), true, true, true);
+    }
+    ~Autopiloted() override {
+        engine.reset();
+        Autopilot::SetHooks({});
+    }
+    GameObject* Target(Vec3 at) {
+        GameObject* t = engine->CreateObject("Zombie");
+        t->layer = engine->project().NameToLayer("Enemy");
+        t->transform().SetPosition(at);
+        return t;
+    }
+    void Seconds(float s) {
+        for (int i = 0; i < int(s * 50 + 0.5f); ++i) engine->Frame(0.02);
+    }
+    std::optional<Engine> engine;
+    Autopilot* pilot = nullptr;
+    VehicleController* car = nullptr;
+};
+
+TEST_F(Autopiloted, SteersForTheNearestTargetAndRamsItAtSpeed) {
+    GameObject* near = Target({25, 1, 30});
+    Target({-80, 1, -80});
+    float closest = 1e9f, speedThere = 0;
+    for (int i = 0; i < 500; ++i) {
+        engine->Frame(0.02);
+        const float d = glm::length(near->transform().position() - car->transform().position());
+        if (d < closest) {
+            closest = d;
+            speedThere = car->speed();
+        }
+    }
+    EXPECT_LT(closest, 2.5f);
+    EXPECT_GT(speedThere, 30);  // a ram, not a nudge
+}
+
+TEST_F(Autopiloted, BacksOutWhenPushingAgainstAWall) {
+    GameObject* wall = engine->CreateObject("Wall");
+    wall->layer = engine->project().NameToLayer("Prop");
+    wall->transform().SetPosition({0, 1, 8});
+    wall->AddComponent<BoxCollider>()->size = {40, 3, 1};
+    Target({0, 1, 30});  // behind the wall
+    bool reversed = false;
+    for (int i = 0; i < 400 && !reversed; ++i) {
+        engine->Frame(0.02);
+        reversed = pilot->mode() == Autopilot::Mode::Reversing;
+    }
+    ASSERT_TRUE(reversed);
+    EXPECT_EQ(pilot->throttle(), -1);
+    Seconds(1);
+    EXPECT_LT(car->transform().position().z, 5.0f);  // came away from the wall
+}
+
+TEST_F(Autopiloted, PressesTheStartControlUntilTheCarIsHandedOver) {
+    VehicleController::RegisterPlayerVehicle(*car, false, false);
+    int presses = 0;
+    AutopilotHooks hooks;
+    hooks.start = [&] {
+        if (++presses == 2) VehicleController::RegisterPlayerVehicle(*car, true, true);
+    };
+    Autopilot::SetHooks(hooks);
+    Seconds(1);
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(pilot->mode(), Autopilot::Mode::Starting);
+    Seconds(5);
+    EXPECT_EQ(presses, 2);
+    Seconds(1);
+    EXPECT_EQ(pilot->mode(), Autopilot::Mode::Cruising);  // nothing to chase yet
+    EXPECT_GT(std::abs(car->speed()), 5);
+}
+
+TEST_F(Autopiloted, WithoutHooksItTapsSubmitToStart) {
+    VehicleController::RegisterPlayerVehicle(*car, false, false);
+    int downs = 0;
+    for (int i = 0; i < 30; ++i) {
+        engine->Frame(0.02);
+        downs += Input::GetButtonDown("Submit");
+    }
+    EXPECT_EQ(downs, 1);
+    EXPECT_FALSE(Input::GetButton("Submit"));
+}
+
+}  // namespace
+}  // namespace rt
