@@ -38,6 +38,7 @@ namespace {
 struct Options {
     bool headless = false;
     bool overlay = false;
+    bool touchControls = false;
     bool fullscreen = false;
     std::string screenshot;
     std::string scene;
@@ -110,7 +111,7 @@ int RunGame(const Options& opt) {
         // Headless runs mix sound on the frame clock and discard it; a machine
         // without sound hardware runs on silently.
         engine->AddSystem(std::make_unique<rt::AudioSystem>(opt.headless ? rt::AudioOutput::Loopback : rt::AudioOutput::Device));
-        engine->AddSystem(std::make_unique<rt::UiSystem>());
+        engine->AddSystem(std::make_unique<rt::UiSystem>())->ForceTouchControls(opt.touchControls);
         engine->AddSystem(std::make_unique<rt::DevOverlay>())->SetVisible(opt.overlay);
         const auto& build = engine->project().buildList();
         const std::string scene = !opt.scene.empty() ? opt.scene : (build.empty() ? std::string() : build.front());
@@ -155,6 +156,7 @@ int main(int argc, char** argv) {
     Options opt;
     app.add_flag("--headless", opt.headless, "Run without window, sound or GPU");
     app.add_flag("--overlay", opt.overlay, "Start with the developer overlay shown (F1 toggles it)");
+    app.add_flag("--touch-controls", opt.touchControls, "Always show the on-screen driving controls (else after a touch)");
     auto* fullscreen = app.add_flag("--fullscreen", opt.fullscreen, "Open the window fullscreen (Alt+Enter toggles)");
     bool windowed = false;
     app.add_flag("--windowed", windowed, "Open a window (the default)")->excludes(fullscreen);

@@ -82,7 +82,7 @@ TEST_P(HudPictures, EveryPanelIsDrawnOverTheArena) {
     rt::Prefs::SetInt("NextWaveIndex", 2);  // wave 3: three kinds of zombie
     rt::Prefs::SetInt("SelectedWaveIndex", 2);
     LoadScene("Level_Wave03");
-    Run(2.5, kDt);  // into the intro flight
+    Run(1.5, kDt);  // into the intro flight
     rt::UiSystem::Get()->ForceTouchControls(true);
     const rt::Color startRed{0.78f, 0.22f, 0.12f, 1};
     EXPECT_GT(Share(Shoot("entrance"), "Entrance/Start", startRed), 0.5f);
@@ -90,7 +90,7 @@ TEST_P(HudPictures, EveryPanelIsDrawnOverTheArena) {
     auto* hud = rt::FindObjectOfType<QX_UIManager>();
     hud->StartGame();
     ASSERT_TRUE(RunUntil([] { return QX_WaveManager::Instance()->totalEnemies > 0; }, 5, kDt));
-    Run(2.5, kDt);
+    Run(1.5, kDt);
     auto zombies = rt::FindObjectsOfType<QX_Enemy>();
     for (size_t i = 0; i < zombies.size(); i += 3) zombies[i]->Damage(1000);
     for (size_t i = 1; i < zombies.size(); i += 4) zombies[i]->Damage(40);
@@ -114,7 +114,7 @@ TEST_P(HudPictures, EveryPanelIsDrawnOverTheArena) {
     Run(0.1);
     hud = rt::FindObjectOfType<QX_UIManager>();
     hud->StartGame();
-    Run(4, kDt);
+    Run(0.5, kDt);
     QX_GamePlayManager::Instance()->playerVehicle->currentScore = 35;
     QX_GamePlayManager::Instance()->playerVehicle->ChangeHP(-1000);
     Run(1, kDt);
