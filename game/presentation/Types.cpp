@@ -2,6 +2,7 @@
 
 #include "game/presentation/CountDownDisplay.h"
 #include "game/presentation/FollowCamera.h"
+#include "game/presentation/PanelSelection.h"
 #include "game/presentation/QX_Camera.h"
 #include "game/presentation/QX_SliderTextReader.h"
 #include "game/presentation/QX_UIHealth.h"
@@ -23,6 +24,7 @@ void RegisterPresentationTypes() {
     QX_UIHealth::StaticType();
     CountDownDisplay::StaticType();
     TouchDrivingControls::StaticType();
+    PanelSelection::StaticType();
     FollowCamera::StaticType();
     WaveResultToast::StaticType();
 }

@@ -266,6 +266,32 @@ TEST_F(Hud, ShortcutsOfOnePanelDoNotFireTwice) {
     }
 }
 
+TEST_F(Hud, KeysAndControllersStartFromEachPanelsDefaultControl) {
+    Play();
+    rt::UiSystem* ui = rt::UiSystem::Get();
+    EXPECT_EQ(ui->selected(), At("Entrance/Start").GetComponent<rt::Button>());
+    ui->Submit();  // Enter or A
+    EXPECT_EQ(Panels(), "GamePlay");
+    EXPECT_EQ(ui->selected(), nullptr) << "in play the arrow keys drive";
+    ASSERT_TRUE(RunUntil([] { return QX_WaveManager::Instance()->totalEnemies > 0; }, 5));
+    hud->PauseGame();
+    EXPECT_EQ(ui->selected(), At("Options/Resume").GetComponent<rt::Button>());
+    ui->Submit();
+    EXPECT_EQ(rt::Time::timeScale(), 1);
+
+    session->FinishGame(true);
+    EXPECT_EQ(ui->selected(), At("WaveOver/Next").GetComponent<rt::Button>());
+    // Moving to another control and pressing it with Enter (or A, which is also the
+    // Submit input) presses that control only.
+    ui->Select(At("WaveOver/Restart").GetComponent<rt::Button>());
+    ui->Submit();
+    rt::Input::SetButton("Submit", true);
+    Run(0.04);
+    rt::Input::SetButton("Submit", false);
+    EXPECT_TRUE(log.Contains("Restarting Game"));
+    EXPECT_FALSE(log.Contains("Loading Next Game"));
+}
+
 TEST_F(Hud, TouchControlsAppearAfterATouchAndDriveTheVehicle) {
     Play();
     rt::UiSystem* ui = rt::UiSystem::Get();
