@@ -29,8 +29,8 @@ void InstallAutopilotHooks() {
     };
     hooks.start = [] {
         QX_GamePlayManager* session = QX_GamePlayManager::Instance();
-        // Only before the countdown: afterwards the vehicle waits for the result.
-        if (!session || session->HasCountDownStarted()) return;
+        // Once the vehicle stands at the start and until the countdown begins.
+        if (!session || !session->playerVehicle || session->HasCountDownStarted()) return;
         if (rt::Button* start = StartControl()) rt::ClickInterfaceObject(start->gameObject());
     };
     rt::Autopilot::SetHooks(std::move(hooks));

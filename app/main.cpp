@@ -20,12 +20,21 @@
 #include "platform/runtime/render/RenderSystem.h"
 #include "platform/runtime/render/RenderTypes.h"
 #include "platform/runtime/render/Window.h"
+#include "platform/runtime/input/InputScript.h"
+#include "platform/runtime/input/InputSystem.h"
+#include "platform/runtime/input/InputWindowGlue.h"
+#include "platform/runtime/physics/Physics.h"
+#include "platform/runtime/physics/PhysicsSystem.h"
+#include "platform/vehicle/Autopilot.h"
+#include "platform/vehicle/VehicleController.h"
 #include "platform/runtime/services/AppServices.h"
 #include "platform/runtime/services/DataFolder.h"
 #include "platform/runtime/services/Http.h"
 #include "platform/runtime/services/PrefsCommand.h"
 #include "platform/runtime/ui/DevOverlay.h"
 #include "platform/runtime/ui/UiSystem.h"
+#include "app/AutopilotHooks.h"
+#include "app/WaveRunReport.h"
 #include "game/enemies/Types.h"
 #include "game/presentation/Types.h"
 #include "game/session/Types.h"
@@ -52,6 +61,9 @@ struct Options {
     std::string assetsDir = DEADAXLE_ASSETS_DIR;
     std::string orientation;
     RemoteAddresses remote;  // --settings-url and the promotion addresses
+    std::string script;      // timed inputs to play
+    std::string record;      // where to write what the player did
+    bool autopilot = false;
 };
 
 // Every class that scene and template files may name.
@@ -113,6 +125,19 @@ int RunGame(const Options& opt) {
         engine->AddSystem(std::make_unique<rt::AudioSystem>(opt.headless ? rt::AudioOutput::Loopback : rt::AudioOutput::Device));
         engine->AddSystem(std::make_unique<rt::UiSystem>())->ForceTouchControls(opt.touchControls);
         engine->AddSystem(std::make_unique<rt::DevOverlay>())->SetVisible(opt.overlay);
+        // Physics and input before anything plays: systems are not added mid-frame.
+        engine->AddSystem(std::make_unique<rt::PhysicsSystem>(*engine));
+        rt::InputSystem& input = rt::InputSystem::Of(*engine);
+        rt::AttachInputToWindow(input);
+        if (!opt.script.empty())
+            engine->AddSystem(std::make_unique<rt::ScriptPlayer>(*engine, rt::ScriptPlayer::Load(opt.script, input)));
+        if (!opt.record.empty()) engine->AddSystem(std::make_unique<rt::InputRecorder>(*engine, opt.record));
+        if (opt.autopilot) {
+            InstallAutopilotHooks();
+            engine->AddSystem(std::make_unique<rt::Autopilot>(*engine));
+            // Nobody watches a headless autopilot run: it ends after the result.
+            if (opt.headless) engine->AddSystem(std::make_unique<WaveRunReport>());
+        }
         const auto& build = engine->project().buildList();
         const std::string scene = !opt.scene.empty() ? opt.scene : (build.empty() ? std::string() : build.front());
         if (scene.empty()) {
@@ -155,6 +180,9 @@ int main(int argc, char** argv) {
     CLI::App app{"Dead Axle: armoured vehicles against waves of zombies"};
     Options opt;
     app.add_flag("--headless", opt.headless, "Run without window, sound or GPU");
+    app.add_flag("--autopilot", opt.autopilot, "Let the built-in driver play");
+    app.add_option("--script", opt.script, "Play the timed inputs of this JSON file")->check(CLI::ExistingFile);
+    app.add_option("--record", opt.record, "Write what the player does to this file, as a script");
     app.add_flag("--overlay", opt.overlay, "Start with the developer overlay shown (F1 toggles it)");
     app.add_flag("--touch-controls", opt.touchControls, "Always show the on-screen driving controls (else after a touch)");
     auto* fullscreen = app.add_flag("--fullscreen", opt.fullscreen, "Open the window fullscreen (Alt+Enter toggles)");

@@ -29,7 +29,7 @@ std::string& StartPath() {
 constexpr float kFullLockDegrees = 25;   // steering is full beyond this angle to the target
 constexpr float kStuckSpeed = 3;         // km/h: pushing slower than this is being stuck
 constexpr float kStuckSeconds = 1.2f;
-constexpr float kReverseSeconds = 1.5f;
+constexpr float kReverseSeconds = 3.0f;  // long enough to leave room for a run-up
 constexpr float kCloseBehind = 12;       // units: a target this near and behind is backed onto
 constexpr double kStartRetry = 5;        // seconds between presses of the start control
 
@@ -81,13 +81,9 @@ void Autopilot::PollInput() {
     }
     const float dt = Time::deltaTime();
     VehicleController* car = VehicleController::activePlayerVehicle();
-    if (!car) {
-        state = Mode::Idle;
-        Drive(0, 0);
-        return;
-    }
-    if (!car->canControl() || !car->engineRunning()) {
-        // Waiting to be handed the car: press start now and then until it comes.
+    // No car of the player's yet (a session registers it when the countdown ends),
+    // or one that is not handed over: press start now and then until it comes.
+    if (!car || !car->canControl() || !car->engineRunning()) {
         state = Mode::Starting;
         Drive(0, 0);
         const double now = engine.time().unscaledTime;
@@ -105,10 +101,20 @@ void Autopilot::PollInput() {
 
     if (reverseLeft > 0) {
         reverseLeft -= dt;
-        state = Mode::Reversing;
-        Drive(-1, reverseSteer);
+        // Blocked this way too (a corner, a zombie behind): go the other way.
+        if (std::abs(speed) < kStuckSpeed) escapeStuckTime += dt;
+        else escapeStuckTime = 0;
+        if (escapeStuckTime > kStuckSeconds) {
+            escapeStuckTime = 0;
+            escapeThrottle = -escapeThrottle;
+            reverseSteer = -reverseSteer;
+            reverseLeft = kReverseSeconds;
+        }
+        state = escapeThrottle < 0 ? Mode::Reversing : Mode::Chasing;
+        Drive(escapeThrottle, reverseSteer);
         return;
     }
+    escapeStuckTime = 0;
 
     // The nearest target, measured on the ground.
     const std::vector<Vec3> targets = Targets();
@@ -134,11 +140,12 @@ void Autopilot::PollInput() {
         throttle = 1;
         steer = angle / kFullLockDegrees;
         if (std::abs(angle) > 100 && bestDistance < kCloseBehind) {
-            // Too close to turn onto: back up, swinging the nose round to it.
+            // Too close behind to turn onto, and backing up would only push into
+            // it: drive off on full lock and come round for a run at speed.
             reverseLeft = kReverseSeconds;
-            reverseSteer = angle > 0 ? -1.0f : 1.0f;
-            state = Mode::Reversing;
-            Drive(-1, reverseSteer);
+            escapeThrottle = 1;
+            reverseSteer = angle > 0 ? 1.0f : -1.0f;
+            Drive(escapeThrottle, reverseSteer);
             return;
         }
     }
@@ -149,9 +156,10 @@ void Autopilot::PollInput() {
     if (stuckTime > kStuckSeconds) {
         stuckTime = 0;
         reverseLeft = kReverseSeconds;
+        escapeThrottle = -1;
         reverseSteer = steer > 0 ? -1.0f : 1.0f;
         state = Mode::Reversing;
-        Drive(-1, reverseSteer);
+        Drive(escapeThrottle, reverseSteer);
         return;
     }
     Drive(throttle, steer);

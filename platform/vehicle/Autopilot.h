@@ -57,6 +57,8 @@ private:
     float stuckTime = 0;     // game seconds of pushing without moving
     float reverseLeft = 0;   // game seconds of backing out still to go
     float reverseSteer = 0;
+    float escapeThrottle = -1;  // -1 backs out of a wall; 1 drives off to come round
+    float escapeStuckTime = 0;  // game seconds without moving while escaping
     double nextStartPress = 0;  // unscaled time of the next press of the start control
     bool tapping = false;       // "Submit" is held from the last press
 };

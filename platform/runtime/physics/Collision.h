@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/runtime/physics/Collider.h"
 #include "platform/runtime/physics/PhysicsTypes.h"
 
 namespace rt {

@@ -12,6 +12,7 @@
 #include "platform/runtime/physics/BoxCollider.h"
 #include "platform/runtime/physics/Physics.h"
 #include "platform/runtime/physics/SphereCollider.h"
+#include "platform/runtime/render/RenderTypes.h"
 #include "platform/vehicle/Autopilot.h"
 #include "platform/vehicle/VehicleController.h"
 
@@ -24,6 +25,7 @@ struct Autopiloted : ::testing::Test {
         RegisterPhysicsTypes();
         RegisterAudioTypes();
         RegisterVehicleTypes();
+        RegisterRenderTypes();
         Autopilot::SetHooks({});
         EngineConfig cfg;
         cfg.assetsDir = DEADAXLE_ASSETS_DIR;

@@ -17,6 +17,7 @@
 #include "platform/runtime/physics/BoxCollider.h"
 #include "platform/runtime/physics/Physics.h"
 #include "platform/runtime/physics/Rigidbody.h"
+#include "platform/runtime/render/RenderTypes.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/WheelCollider.h"
@@ -39,6 +40,7 @@ struct Driving : ::testing::Test {
         RegisterPhysicsTypes();
         RegisterAudioTypes();
         RegisterVehicleTypes();
+        RegisterRenderTypes();
         (void)PaintProbe::StaticType();
         dataDir = std::filesystem::temp_directory_path() /
                   ("deadaxle-vehicle-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +

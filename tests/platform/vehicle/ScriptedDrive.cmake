@@ -1,0 +1,26 @@
+# Runs a scripted headless test drive twice with the same seed and fixed frame time:
+# the car must have moved forward, and both runs must end with the car at the same
+# place. Called by CTest with -DDEADAXLE=... -DSCRIPT=... -DWORK=...
+foreach(run a b)
+  file(REMOVE_RECURSE ${WORK}/${run})
+  execute_process(
+    COMMAND ${DEADAXLE} --headless --scene Test_Drive --script ${SCRIPT} --fixed-dt 0.02 --seed 1
+            --data-dir ${WORK}/${run} --log ${WORK}/${run}.log
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "run ${run} exited with ${status}")
+  endif()
+  file(STRINGS ${WORK}/${run}.log report REGEX "Script: Car at")
+  if(NOT report MATCHES "Car at \\(([-0-9.]+), ([-0-9.]+), ([-0-9.]+)\\)")
+    message(FATAL_ERROR "run ${run} reported no position of the car")
+  endif()
+  set(z_${run} ${CMAKE_MATCH_3})
+  set(at_${run} "${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3}")
+endforeach()
+if(z_a LESS 20)
+  message(FATAL_ERROR "the car moved only to z = ${z_a}")
+endif()
+if(NOT at_a STREQUAL at_b)
+  message(FATAL_ERROR "the runs ended apart: (${at_a}) and (${at_b})")
+endif()
+message(STATUS "both runs ended at (${at_a})")
