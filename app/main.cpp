@@ -47,6 +47,7 @@ namespace {
 struct Options {
     bool headless = false;
     bool overlay = false;
+    bool touchControls = false;
     bool fullscreen = false;
     std::string screenshot;
     std::string scene;
@@ -122,7 +123,7 @@ int RunGame(const Options& opt) {
         // Headless runs mix sound on the frame clock and discard it; a machine
         // without sound hardware runs on silently.
         engine->AddSystem(std::make_unique<rt::AudioSystem>(opt.headless ? rt::AudioOutput::Loopback : rt::AudioOutput::Device));
-        engine->AddSystem(std::make_unique<rt::UiSystem>());
+        engine->AddSystem(std::make_unique<rt::UiSystem>())->ForceTouchControls(opt.touchControls);
         engine->AddSystem(std::make_unique<rt::DevOverlay>())->SetVisible(opt.overlay);
         // Physics and input before anything plays: systems are not added mid-frame.
         engine->AddSystem(std::make_unique<rt::PhysicsSystem>(*engine));
@@ -183,6 +184,7 @@ int main(int argc, char** argv) {
     app.add_option("--script", opt.script, "Play the timed inputs of this JSON file")->check(CLI::ExistingFile);
     app.add_option("--record", opt.record, "Write what the player does to this file, as a script");
     app.add_flag("--overlay", opt.overlay, "Start with the developer overlay shown (F1 toggles it)");
+    app.add_flag("--touch-controls", opt.touchControls, "Always show the on-screen driving controls (else after a touch)");
     auto* fullscreen = app.add_flag("--fullscreen", opt.fullscreen, "Open the window fullscreen (Alt+Enter toggles)");
     bool windowed = false;
     app.add_flag("--windowed", windowed, "Open a window (the default)")->excludes(fullscreen);

@@ -1,10 +1,16 @@
 #include "game/presentation/Types.h"
 
+#include "game/presentation/CountDownDisplay.h"
 #include "game/presentation/FollowCamera.h"
+#include "game/presentation/PanelSelection.h"
+#include "game/presentation/QX_Camera.h"
 #include "game/presentation/QX_SliderTextReader.h"
+#include "game/presentation/QX_UIHealth.h"
 #include "game/presentation/QX_UIInfo.h"
 #include "game/presentation/QX_UIKeyInvoker.h"
+#include "game/presentation/QX_UIManager.h"
 #include "game/presentation/QX_UIPoints.h"
+#include "game/presentation/TouchDrivingControls.h"
 #include "game/presentation/WaveResultToast.h"
 
 namespace game {
@@ -13,6 +19,12 @@ void RegisterPresentationTypes() {
     QX_UIPoints::StaticType();
     QX_UIKeyInvoker::StaticType();
     QX_SliderTextReader::StaticType();
+    QX_Camera::StaticType();
+    QX_UIManager::StaticType();
+    QX_UIHealth::StaticType();
+    CountDownDisplay::StaticType();
+    TouchDrivingControls::StaticType();
+    PanelSelection::StaticType();
     FollowCamera::StaticType();
     WaveResultToast::StaticType();
 }

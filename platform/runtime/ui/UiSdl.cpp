@@ -32,6 +32,7 @@ void UiSystem::HandleEvent(const SDL_Event& e) {
         break;
     }
     case SDL_KEYDOWN: {
+        lastPressWasTouch = false;
         const SDL_Keycode key = e.key.keysym.sym;
         if (key == SDLK_TAB) {
             Navigate((e.key.keysym.mod & KMOD_SHIFT) ? Direction::Up : Direction::Down);
@@ -46,6 +47,7 @@ void UiSystem::HandleEvent(const SDL_Event& e) {
         break;
     }
     case SDL_CONTROLLERBUTTONDOWN:
+        lastPressWasTouch = false;
         switch (e.cbutton.button) {
         case SDL_CONTROLLER_BUTTON_DPAD_UP: Navigate(Direction::Up); break;
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN: Navigate(Direction::Down); break;

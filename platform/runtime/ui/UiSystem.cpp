@@ -191,6 +191,7 @@ void UiSystem::DragSlider(Slider& slider, Vec2 p) {
 }
 
 void UiSystem::PointerDown(Vec2 p, int pointer) {
+    if (pointer != kScriptPointer) lastPressWasTouch = pointer != kMousePointer;
     pointerAt[pointer] = p;
     Selectable* s = ControlAt(p);
     pressed[pointer] = s;
@@ -228,6 +229,12 @@ bool UiSystem::ClickAt(Vec2 p) {
 bool UiSystem::Click(const GameObject& object) {
     const auto r = ScreenRect(object);
     return r && ClickAt(r->center());
+}
+
+bool UiSystem::IsHeld(const Selectable& control) const {
+    for (const auto& [id, down] : pressed)
+        if (down.Get() == &control) return true;
+    return false;
 }
 
 Selectable* UiSystem::hovered() const { return hoverControl.Get(); }

@@ -87,6 +87,14 @@ public:
     bool Click(const GameObject& object);
     // True while a pointer is over a control or a blocking graphic (game input may skip it).
     bool IsPointerOverInterface(Vec2 screenPoint) const { return Raycast(screenPoint) != nullptr; }
+    // True while a pointer that went down on this control is still down, wherever it
+    // has moved since (on-screen driving controls hold as long as the finger stays).
+    bool IsHeld(const Selectable& control) const;
+    // Whether on-screen touch controls are wanted: the latest press came from a
+    // finger (a key, mouse button or controller button since clears it), or the
+    // player asked for them always.
+    bool TouchControlsWanted() const { return touchControlsForced || lastPressWasTouch; }
+    void ForceTouchControls(bool on) { touchControlsForced = on; }
 
     // ---- [SECTION] Keyboard and controller navigation
     enum class Direction { Up, Down, Left, Right };
@@ -133,6 +141,8 @@ private:
     Ref<Selectable> hoverControl;
     Ref<Selectable> selection;
     bool showSelection = false;  // selection made by keys or controller: draw its outline
+    bool lastPressWasTouch = false;
+    bool touchControlsForced = false;
     std::unique_ptr<ui::Renderer> renderer;
     std::function<void()> detachWindow;  // set once hooked into the window
     friend class ui::Renderer;

@@ -109,6 +109,36 @@ TEST_F(Pointer, AClickNeedsTheReleaseOnTheControlItWentDownOn) {
     EXPECT_FALSE(ui->Click(back->gameObject()));
 }
 
+TEST_F(Pointer, AControlIsHeldWhileItsFingerStaysDownAndTouchIsRemembered) {
+    EXPECT_FALSE(ui->TouchControlsWanted());
+    ui->PointerDown(kBackOnly, 3);
+    EXPECT_TRUE(ui->IsHeld(*back));
+    EXPECT_FALSE(ui->IsHeld(*front));
+    EXPECT_TRUE(ui->TouchControlsWanted()) << "a finger went down";
+    ui->PointerMove({10, 10}, 3);
+    EXPECT_TRUE(ui->IsHeld(*back)) << "a finger that slides off still holds";
+    ui->PointerDown(kOverlap, 4);
+    EXPECT_TRUE(ui->IsHeld(*front)) << "two fingers, two held controls";
+    ui->PointerUp({10, 10}, 3);
+    EXPECT_FALSE(ui->IsHeld(*back));
+    ui->PointerUp(kOverlap, 4);
+    EXPECT_FALSE(ui->IsHeld(*front));
+
+    ui->ClickAt(kOverlap);
+    EXPECT_TRUE(ui->TouchControlsWanted()) << "a scripted click is no device";
+    ui->PointerDown(kOverlap, UiSystem::kMousePointer);
+    ui->PointerUp(kOverlap, UiSystem::kMousePointer);
+    EXPECT_FALSE(ui->TouchControlsWanted()) << "the mouse came after the finger";
+    ui->PointerDown(kOverlap, 1);
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_w;
+    ui->HandleEvent(e);
+    EXPECT_FALSE(ui->TouchControlsWanted()) << "a key came after the finger";
+    ui->ForceTouchControls(true);
+    EXPECT_TRUE(ui->TouchControlsWanted());
+}
+
 TEST_F(Pointer, DraggingASliderFollowsThePointer) {
     GameObject* bar = MakeRect(canvas->gameObject(), "Bar", {0, -200}, {400, 40});
     bar->AddComponent<Image>();

@@ -1,0 +1,54 @@
+// The chase camera of a wave scene. Before play the rig's animator (when there is
+// one) runs the intro and the countdown; from the start of play the rig stays near
+// the origin it had then and follows the player vehicle from there: the farther
+// the vehicle, the higher the rig and the narrower the view, with a small sideways
+// shift and a roll that grows with the sideways positions.
+#pragma once
+
+#include <string>
+
+#include "platform/runtime/core/Component.h"
+
+class QX_PlayerManager;
+namespace rt {
+class Camera;
+class Animator;
+}  // namespace rt
+
+class QX_Camera : public rt::Behaviour {
+    RT_TYPE(QX_Camera, rt::Behaviour)
+public:
+    bool canTrack = true;
+    float distance = 0;  // output: the vehicle's distance from the origin
+    float field = 0;     // output: that distance mapped to 0..1 between min and max
+    float minDistance = 10;
+    float maxDistance = 50;
+    float minHeight = 5;
+    float maxHeight = 20;  // added at full zoom
+    float maxSidewaysTransform = 0.1f;
+    float minFOV = 20;  // degrees, vehicle far away
+    float maxFOV = 60;  // degrees, vehicle near the origin
+    float yawFactor = 0.25f;  // degrees of roll per unit of the sideways sum
+    std::string animationIntro = "Intro";
+    std::string animationCountDown = "CountDown";
+
+    rt::Camera* camera() const { return cam.Get(); }
+    rt::Vec3 origin() const { return orgPos; }
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void LateUpdate() override;
+
+private:
+    void PlayerSpawned(QX_PlayerManager* player);
+    void CountDownStarted();
+    void GameStarted();
+    void Track();
+
+    rt::Ref<rt::Camera> cam;
+    rt::Ref<rt::Animator> animator;
+    rt::Ref<rt::GameObject> playerVehicle;
+    rt::Vec3 orgPos{0};
+};

@@ -1,0 +1,10 @@
+#include "game/presentation/QX_UIHealth.h"
+
+#include "platform/runtime/render/Camera.h"
+
+RT_REFLECT(QX_UIHealth) {}
+
+// Late, after the camera rig and the zombie have moved this frame.
+void QX_UIHealth::LateUpdate() {
+    if (rt::Camera* main = rt::Camera::main()) transform().LookAt(main->transform().position());
+}

@@ -1,0 +1,135 @@
+// The wave's interface drawn over the arena in a real window (offscreen), at a
+// wide, a 4:3, a portrait and a small window: the entrance panel, play with the
+// bars and the zombie bars, the options, wave-over and game-over panels. Each
+// frame is kept under build/screenshots/hud for a look, and checked where its
+// colours say something: the start control, the health fill, the result title.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "game/enemies/QX_Enemy.h"
+#include "game/enemies/QX_WaveManager.h"
+#include "game/presentation/QX_UIManager.h"
+#include "game/session/QX_GamePlayManager.h"
+#include "game/session/QX_PlayerManager.h"
+#include "platform/runtime/core/Application.h"
+#include "platform/runtime/render/RenderSystem.h"
+#include "platform/runtime/render/Screenshot.h"
+#include "platform/runtime/render/Window.h"
+#include "platform/runtime/services/PrefsStore.h"
+#include "platform/runtime/ui/UiSystem.h"
+#include "tests/game/GameTest.h"
+
+namespace game::test {
+namespace {
+
+// Frames are drawn by software on machines without a GPU: long steps keep it quick.
+constexpr double kDt = 0.1;
+
+struct Shape {
+    const char* name;
+    int width, height;
+};
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.name << " " << s.width << "x" << s.height; }
+
+class HudPictures : public GameTest, public ::testing::WithParamInterface<Shape> {
+protected:
+    HudPictures() {
+        rt::Application::SetHeadless(false);
+        rt::WindowOptions o;
+        o.width = GetParam().width;
+        o.height = GetParam().height;
+        o.vsync = false;
+        o.pacing = false;
+        window = engine->AddSystem(std::make_unique<rt::Window>(*engine, o));
+        engine->AddSystem(std::make_unique<rt::RenderSystem>(*engine, window));
+    }
+    ~HudPictures() override { rt::Application::SetHeadless(true); }
+
+    rt::ImageData Shoot(const std::string& what) {
+        const auto file = std::filesystem::path(DEADAXLE_BINARY_DIR) / "screenshots" / "hud" /
+                          (std::string(GetParam().name) + "-" + what + ".png");
+        std::filesystem::create_directories(file.parent_path());
+        window->RequestScreenshot(file);
+        engine->Frame(0.02);
+        std::string error;
+        rt::ImageData image = rt::LoadPng(file, error);
+        EXPECT_TRUE(error.empty()) << error;
+        return image;
+    }
+    // The share of an object's on-screen rect (shrunk by a margin) close to a colour.
+    float Share(const rt::ImageData& img, const std::string& path, rt::Color c, float margin = 4, int tolerance = 40) {
+        const auto r = rt::UiSystem::Get()->ScreenRect(Find("Canvas")->transform().Find(path)->gameObject());
+        if (!r) return 0;
+        // Interface pixels to framebuffer pixels (high-DPI windows have more).
+        const float sx = float(img.width) / window->size().x, sy = float(img.height) / window->size().y;
+        int hit = 0, all = 0;
+        for (int y = int((r->min.y + margin) * sy); y < int((r->max.y - margin) * sy); ++y)
+            for (int x = int((r->min.x + margin) * sx); x < int((r->max.x - margin) * sx); ++x) {
+                if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
+                const uint8_t* p = &img.rgba[(size_t(y) * size_t(img.width) + size_t(x)) * 4];
+                hit += std::abs(p[0] - int(c.r * 255)) <= tolerance && std::abs(p[1] - int(c.g * 255)) <= tolerance &&
+                       std::abs(p[2] - int(c.b * 255)) <= tolerance;
+                ++all;
+            }
+        return all ? float(hit) / float(all) : 0;
+    }
+
+    rt::Window* window = nullptr;
+};
+
+TEST_P(HudPictures, EveryPanelIsDrawnOverTheArena) {
+    rt::Prefs::SetInt("NextWaveIndex", 2);  // wave 3: three kinds of zombie
+    rt::Prefs::SetInt("SelectedWaveIndex", 2);
+    LoadScene("Level_Wave03");
+    Run(1.5, kDt);  // into the intro flight
+    rt::UiSystem::Get()->ForceTouchControls(true);
+    const rt::Color startRed{0.78f, 0.22f, 0.12f, 1};
+    EXPECT_GT(Share(Shoot("entrance"), "Entrance/Start", startRed), 0.5f);
+
+    auto* hud = rt::FindObjectOfType<QX_UIManager>();
+    hud->StartGame();
+    ASSERT_TRUE(RunUntil([] { return QX_WaveManager::Instance()->totalEnemies > 0; }, 5, kDt));
+    Run(1.5, kDt);
+    auto zombies = rt::FindObjectsOfType<QX_Enemy>();
+    for (size_t i = 0; i < zombies.size(); i += 3) zombies[i]->Damage(1000);
+    for (size_t i = 1; i < zombies.size(); i += 4) zombies[i]->Damage(40);
+    QX_GamePlayManager::Instance()->playerVehicle->ChangeHP(-22);
+    Run(0.5, kDt);
+    const rt::ImageData play = Shoot("play");
+    EXPECT_GT(Share(play, "GamePlay/Status/Health/Fill Area/Fill", {0.35f, 0.82f, 0.3f, 1}, 2), 0.5f);
+    EXPECT_GT(Share(play, "GamePlay/Zombies/Zombie1/Fill Area/Fill", {0.55f, 0.72f, 0.2f, 1}, 2), 0.5f);
+
+    hud->PauseGame();
+    Run(0.1);
+    EXPECT_GT(Share(Shoot("options"), "Options/Resume", startRed), 0.5f);
+    hud->PauseGame();
+
+    QX_GamePlayManager::Instance()->FinishGame(true);
+    Run(0.1);
+    EXPECT_GT(Share(Shoot("wave-over"), "WaveOver/Next", startRed), 0.5f);
+
+    // The same wave lost, in a scene of its own.
+    LoadScene("Level_Wave03");
+    Run(0.1);
+    hud = rt::FindObjectOfType<QX_UIManager>();
+    hud->StartGame();
+    Run(0.5, kDt);
+    QX_GamePlayManager::Instance()->playerVehicle->currentScore = 35;
+    QX_GamePlayManager::Instance()->playerVehicle->ChangeHP(-1000);
+    Run(1, kDt);
+    EXPECT_GT(Share(Shoot("game-over"), "GameOver/Restart", startRed), 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, HudPictures,
+                         ::testing::Values(Shape{"wide", 1280, 720}, Shape{"four-three", 1024, 768},
+                                           Shape{"portrait", 540, 1170}, Shape{"small", 640, 360}),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 if (*c != '-') name += *c;
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace game::test
