@@ -1,0 +1,106 @@
+// A frame of wave play with N zombies (the autopilot driving, every game component
+// live: zombies walking, turning and attacking, bars, labels, the interface) beside
+// a bare Bullet world holding the same bodies, stepped in the same iteration.
+// Reports both times and their ratio.
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <chrono>
+#include <memory>
+
+#include "game/enemies/QX_WaveManager.h"
+#include "game/session/QX_GamePlayManager.h"
+#include "game/session/QX_Waves.h"
+#include "platform/vehicle/Autopilot.h"
+#include "tests/game/GameTest.h"
+
+namespace {
+
+// The session fixture without GoogleTest's runner.
+class WaveRun : public game::test::GameTest {
+public:
+    explicit WaveRun(int zombies) {
+        QX_WaveUnit unit;
+        unit.enemy = &engine->templates().Get("Zombie_Walker");
+        unit.name = "Walker";
+        unit.amount = zombies;
+        QX_Waves::Instance()->wave.at(0).waveUnit = {unit};
+        LoadScene("Level_Wave01");
+        engine->AddSystem(std::make_unique<rt::Autopilot>(*engine));
+        Run(0.04);
+        QX_GamePlayManager::Instance()->countDown = 0;
+        // The autopilot presses the start control, as a player would.
+        RunUntil([] { return QX_WaveManager::Instance()->totalEnemies > 0; }, 5);
+    }
+    void TestBody() override {}
+    void Frame() { engine->Frame(0.02); }
+};
+
+// Bullet alone: a ground box and N capsules the size of a zombie, each moved a
+// step towards the origin every frame, as the zombies are.
+struct BareWorld {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    btBoxShape groundShape{btVector3(62, 0.5f, 62)};
+    btCapsuleShape capsule{0.35f, 1.1f};
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    std::vector<std::unique_ptr<btDefaultMotionState>> states;
+
+    explicit BareWorld(int n) {
+        Add(&groundShape, 0, btVector3(0, -0.5f, 0));
+        for (int i = 0; i < n; ++i) Add(&capsule, 70, btVector3(float(i % 40) * 2 - 40, 0.9f, float(i / 40) * 2 + 10));
+    }
+    void Add(btCollisionShape* shape, float mass, btVector3 at) {
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+        states.push_back(std::make_unique<btDefaultMotionState>(btTransform(btQuaternion::getIdentity(), at)));
+        bodies.push_back(std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, states.back().get(), shape, inertia)));
+        if (mass > 0) bodies.back()->setAngularFactor(0);
+        world.addRigidBody(bodies.back().get());
+    }
+    void Frame() {
+        for (size_t i = 1; i < bodies.size(); ++i) {
+            btTransform t = bodies[i]->getWorldTransform();
+            btVector3 to = -t.getOrigin();
+            to.setY(0);
+            if (to.length() > 1) t.setOrigin(t.getOrigin() + to.normalized() * (2.2f * 0.02f));
+            bodies[i]->setWorldTransform(t);
+            bodies[i]->activate();
+        }
+        world.stepSimulation(0.02f, 0);
+    }
+    ~BareWorld() {
+        for (auto& b : bodies) world.removeRigidBody(b.get());
+    }
+};
+
+void BM_WaveFrame(benchmark::State& state) {
+    rt::log::SetConsole(false);
+    const int n = int(state.range(0));
+    WaveRun game(n);
+    BareWorld bare(n);
+    using Clock = std::chrono::steady_clock;
+    double gameSeconds = 0, bareSeconds = 0;
+    for (auto _ : state) {
+        const auto a = Clock::now();
+        game.Frame();
+        const auto b = Clock::now();
+        bare.Frame();
+        const auto c = Clock::now();
+        gameSeconds += std::chrono::duration<double>(b - a).count();
+        bareSeconds += std::chrono::duration<double>(c - b).count();
+    }
+    const double frames = double(state.iterations());
+    state.counters["wave_ms"] = gameSeconds / frames * 1e3;
+    state.counters["bare_bullet_ms"] = bareSeconds / frames * 1e3;
+    state.counters["ratio"] = bareSeconds > 0 ? gameSeconds / bareSeconds : 0;
+    state.counters["zombies_alive"] = QX_WaveManager::Instance()->totalEnemies - QX_WaveManager::Instance()->killedEnemies;
+}
+BENCHMARK(BM_WaveFrame)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(150);
+
+}  // namespace
+
+BENCHMARK_MAIN();
