@@ -20,10 +20,6 @@ constexpr float kContactOffset = 0.01f;
 
 uint64_t PairKey(ShapeId a, ShapeId b) { return (uint64_t(a.slot) << 32) | b.slot; }
 
-const ObjectTag* TagOf(const btCollisionObject* o) {
-    return o ? static_cast<const ObjectTag*>(o->getUserPointer()) : nullptr;
-}
-
 bool Awake(const BodyRecord& b) {
     return b.def.kind != BodyKind::Static && b.rigid && b.rigid->isActive();
 }
