@@ -33,7 +33,12 @@
 #include "platform/runtime/services/PrefsCommand.h"
 #include "platform/runtime/ui/DevOverlay.h"
 #include "platform/runtime/ui/UiSystem.h"
+#include "game/enemies/Types.h"
+#include "game/presentation/Types.h"
+#include "game/session/Types.h"
 #include "services/remote/MainRemoteManager.h"
+#include "app/AutopilotHooks.h"
+#include "app/WaveRunReport.h"
 
 namespace {
 
@@ -58,6 +63,7 @@ struct Options {
     bool autopilot = false;
 };
 
+// Every class that scene and template files may name.
 void RegisterAllTypes() {
     rt::RegisterCoreTypes();
     rt::RegisterUiTypes();
@@ -66,6 +72,9 @@ void RegisterAllTypes() {
     rt::RegisterPhysicsTypes();
     rt::RegisterVehicleTypes();
     RegisterRemoteTypes();
+    game::RegisterSessionTypes();
+    game::RegisterEnemyTypes();
+    game::RegisterPresentationTypes();
 }
 
 int RunGame(const Options& opt) {
@@ -120,7 +129,11 @@ int RunGame(const Options& opt) {
         if (!opt.script.empty())
             engine->AddSystem(std::make_unique<rt::ScriptPlayer>(*engine, rt::ScriptPlayer::Load(opt.script, input)));
         if (!opt.record.empty()) engine->AddSystem(std::make_unique<rt::InputRecorder>(*engine, opt.record));
-        if (opt.autopilot) engine->AddSystem(std::make_unique<rt::Autopilot>(*engine));
+        if (opt.autopilot) {
+            InstallAutopilotHooks();
+            engine->AddSystem(std::make_unique<rt::Autopilot>(*engine));
+            engine->AddSystem(std::make_unique<WaveRunReport>());
+        }
         const auto& build = engine->project().buildList();
         const std::string scene = !opt.scene.empty() ? opt.scene : (build.empty() ? std::string() : build.front());
         if (scene.empty()) {

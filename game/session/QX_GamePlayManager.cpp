@@ -65,6 +65,7 @@ void QX_GamePlayManager::SpawnPlayer() {
 
 void QX_GamePlayManager::StartGame() {
     rt::log::Info("Started Count Down");
+    countDownStarted = true;
     StartRoutine(StartGameWithCountDown());
     OnCountDownStarted.Raise();
 }

@@ -34,6 +34,7 @@ public:
     void QuitGame();
     void PauseGame(bool state);
     bool HasFinished() const { return finished; }
+    bool HasCountDownStarted() const { return countDownStarted; }
 
 protected:
     void Awake() override;
@@ -44,5 +45,6 @@ private:
 
     static rt::Ref<QX_GamePlayManager> instance;
     int selectedPlayerVehicleIndex = 0;
+    bool countDownStarted = false;
     bool finished = false;  // the first FinishGame of the scene pays out; later ones are ignored
 };

@@ -1,0 +1,38 @@
+#include "app/WaveRunReport.h"
+
+#include "game/enemies/QX_WaveManager.h"
+#include "game/session/QX_API.h"
+#include "game/session/QX_GamePlayManager.h"
+#include "game/session/QX_PlayerManager.h"
+#include "platform/runtime/core/Log.h"
+
+namespace {
+constexpr double kResultShownSeconds = 2;
+}
+
+WaveRunReport::WaveRunReport() {
+    subscription = QX_GamePlayManager::OnGameFinished.Subscribe(
+        [this](bool success, int points, int bonus) { Finished(success, points, bonus); });
+}
+
+WaveRunReport::~WaveRunReport() { QX_GamePlayManager::OnGameFinished.Unsubscribe(subscription); }
+
+void WaveRunReport::Finished(bool success, int points, int bonus) {
+    if (result) return;
+    result = Result{success, points, bonus, rt::Time::time()};
+    // The wave that was played: read before the session moves progress on.
+    const int wave = QX_API::GetLatestWave() + 1;
+    const QX_WaveManager* waves = QX_WaveManager::Instance();
+    const QX_GamePlayManager* session = QX_GamePlayManager::Instance();
+    const float health = session && session->playerVehicle ? session->playerVehicle->hp : 0;
+    line = fmt::format("Wave {} result: {}, points {}, bonus {}, kills {}/{}, {:.1f} s, health {:.0f}", wave,
+                       success ? "Success" : "Fail", points, bonus, waves ? waves->killedEnemies : 0,
+                       waves ? waves->totalEnemies : 0, result->at, health);
+}
+
+void WaveRunReport::EndFrame() {
+    if (!result || rt::Time::time() < result->at + kResultShownSeconds) return;
+    if (!printed) rt::log::Info("{}", line);
+    printed = true;
+    rt::Engine::Current().Quit();
+}
