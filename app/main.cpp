@@ -38,9 +38,9 @@
 #include "game/enemies/Types.h"
 #include "game/presentation/Types.h"
 #include "game/session/Types.h"
-#include "platform/runtime/physics/Physics.h"
-#include "platform/vehicle/VehicleController.h"
 #include "services/remote/MainRemoteManager.h"
+#include "app/AutopilotHooks.h"
+#include "app/WaveRunReport.h"
 
 namespace {
 
@@ -69,8 +69,6 @@ struct Options {
 // Every class that scene and template files may name.
 void RegisterAllTypes() {
     rt::RegisterCoreTypes();
-    rt::RegisterPhysicsTypes();
-    rt::RegisterVehicleTypes();
     rt::RegisterUiTypes();
     rt::RegisterAudioTypes();
     rt::RegisterRenderTypes();

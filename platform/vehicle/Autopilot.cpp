@@ -10,6 +10,7 @@
 #include "platform/runtime/input/Input.h"
 #include "platform/runtime/input/InputScript.h"
 #include "platform/runtime/input/InputSystem.h"
+#include "platform/runtime/physics/Physics.h"
 #include "platform/vehicle/VehicleController.h"
 
 namespace rt {
@@ -29,9 +30,19 @@ std::string& StartPath() {
 constexpr float kFullLockDegrees = 25;   // steering is full beyond this angle to the target
 constexpr float kStuckSpeed = 3;         // km/h: pushing slower than this is being stuck
 constexpr float kStuckSeconds = 1.2f;
-constexpr float kReverseSeconds = 3.0f;  // long enough to leave room for a run-up
+constexpr float kReverseSeconds = 1.5f;
 constexpr float kCloseBehind = 12;       // units: a target this near and behind is backed onto
 constexpr double kStartRetry = 5;        // seconds between presses of the start control
+constexpr double kFirstPressDelay = 1;   // seconds of looking before the first press
+constexpr float kClingDistance = 3.5f;   // units: a target this near at speed hangs on
+constexpr float kClingSeconds = 1.0f;
+constexpr float kBrakeSeconds = 0.8f;
+constexpr float kLookAhead = 6;          // units ahead checked for walls, plus some by speed
+constexpr float kHalfWidth = 1.0f;       // units either side of the middle that rays check
+constexpr float kCrowdRadius = 8;        // units: targets this near count as a crowd around the car
+constexpr int kCrowd = 3;
+constexpr float kSlowInCrowd = 15;       // km/h
+constexpr float kEscapeSeconds = 2;
 
 }  // namespace
 
@@ -80,73 +91,154 @@ void Autopilot::PollInput() {
         tapping = false;
     }
     const float dt = Time::deltaTime();
+    const double now = engine.time().unscaledTime;
     VehicleController* car = VehicleController::activePlayerVehicle();
-    // No car of the player's yet (a session registers it when the countdown ends),
-    // or one that is not handed over: press start now and then until it comes.
     if (!car || !car->canControl() || !car->engineRunning()) {
+        // No car in hand (sessions spawn the car unregistered until the countdown
+        // ends): after a look at the screen, press start now and then until one
+        // comes. The hook decides whether pressing makes sense in the scene.
+        if (state != Mode::Starting) nextStartPress = now + kFirstPressDelay;
         state = Mode::Starting;
         Drive(0, 0);
-        const double now = engine.time().unscaledTime;
         if (now >= nextStartPress && Time::timeScale() > 0) {
             nextStartPress = now + kStartRetry;
             PressStart();
         }
         return;
     }
-    nextStartPress = 0;
+    if (state == Mode::Starting) state = Mode::Cruising;
 
     const Transform& tf = car->transform();
     const Vec3 pos = tf.position();
+    const Vec3 fwd = tf.forward();
     const float speed = car->speed();
 
     if (reverseLeft > 0) {
         reverseLeft -= dt;
-        // Blocked this way too (a corner, a zombie behind): go the other way.
-        if (std::abs(speed) < kStuckSpeed) escapeStuckTime += dt;
-        else escapeStuckTime = 0;
-        if (escapeStuckTime > kStuckSeconds) {
-            escapeStuckTime = 0;
-            escapeThrottle = -escapeThrottle;
-            reverseSteer = -reverseSteer;
-            reverseLeft = kReverseSeconds;
-        }
-        state = escapeThrottle < 0 ? Mode::Reversing : Mode::Chasing;
-        Drive(escapeThrottle, reverseSteer);
+        state = Mode::Reversing;
+        Drive(-1, reverseSteer);
         return;
     }
-    escapeStuckTime = 0;
+    if (brakeLeft > 0 && speed > kStuckSpeed) {
+        brakeLeft -= dt;
+        state = Mode::Braking;
+        Drive(-1, 0);
+        return;
+    }
+    brakeLeft = 0;
 
-    // The nearest target, measured on the ground.
+    // Crowds hold the car like a wall and strike it from all sides: when slow
+    // among several, drive out on the side away from them.
     const std::vector<Vec3> targets = Targets();
-    const Vec3* best = nullptr;
-    float bestDistance = 0;
+    Vec2 away(0);
+    int crowd = 0;
     for (const Vec3& t : targets) {
-        const float d = glm::length(Vec2(t.x - pos.x, t.z - pos.z));
-        if (!best || d < bestDistance) {
+        const Vec2 d(pos.x - t.x, pos.z - t.z);
+        const float len = glm::length(d);
+        if (len < kCrowdRadius && len > 1e-3f) {
+            ++crowd;
+            away += d / (len * len);
+        }
+    }
+    if (escapeLeft <= 0 && crowd >= kCrowd && std::abs(speed) < kSlowInCrowd && glm::length(away) > 1e-6f) {
+        escapeLeft = kEscapeSeconds;
+        escapeDirection = glm::normalize(away);
+    }
+    if (escapeLeft > 0) {
+        escapeLeft -= dt;
+        state = Mode::Escaping;
+        const float angle = glm::degrees(std::atan2(fwd.z * escapeDirection.x - fwd.x * escapeDirection.y,
+                                                    fwd.x * escapeDirection.x + fwd.z * escapeDirection.y));
+        // Out backwards when the way out is behind, swinging the tail towards it.
+        if (std::abs(angle) > 110) Drive(-1, angle > 0 ? -1.0f : 1.0f);
+        else Drive(1, angle / kFullLockDegrees);
+        return;
+    }
+
+    // The best target: near, ahead rather than behind, and not deep in a crowd.
+    const Vec3* best = nullptr;
+    float bestDistance = 0, bestScore = 0;
+    for (const Vec3& t : targets) {
+        const Vec3 to = t - pos;
+        const float d = glm::length(Vec2(to.x, to.z));
+        const float angle = std::abs(glm::degrees(std::atan2(fwd.z * to.x - fwd.x * to.z, fwd.x * to.x + fwd.z * to.z)));
+        int neighbours = 0;
+        for (const Vec3& u : targets) neighbours += glm::length(Vec2(u.x - t.x, u.z - t.z)) < kCrowdRadius;
+        const float score = d * (1 + angle / 120) + float(neighbours - 1) * 4;
+        if (!best || score < bestScore) {
             best = &t;
             bestDistance = d;
+            bestScore = score;
         }
     }
 
-    float throttle = 0.5f, steer = 0.35f;  // cruise in a wide circle while nothing is about
+    float throttle = 0.6f, steer = 0.3f;  // cruise in a wide circle while nothing is about
     state = Mode::Cruising;
     if (best) {
         state = Mode::Chasing;
         const Vec3 to = *best - pos;
-        const Vec3 fwd = tf.forward();
         // Signed angle on the ground, positive when the target is to the right.
-        const float angle =
-            glm::degrees(std::atan2(fwd.z * to.x - fwd.x * to.z, fwd.x * to.x + fwd.z * to.z));
+        const float angle = glm::degrees(std::atan2(fwd.z * to.x - fwd.x * to.z, fwd.x * to.x + fwd.z * to.z));
         throttle = 1;
         steer = angle / kFullLockDegrees;
         if (std::abs(angle) > 100 && bestDistance < kCloseBehind) {
-            // Too close behind to turn onto, and backing up would only push into
-            // it: drive off on full lock and come round for a run at speed.
+            // Too close to turn onto: back up, swinging the nose round to it.
             reverseLeft = kReverseSeconds;
-            escapeThrottle = 1;
-            reverseSteer = angle > 0 ? 1.0f : -1.0f;
-            Drive(escapeThrottle, reverseSteer);
+            reverseSteer = angle > 0 ? -1.0f : 1.0f;
+            state = Mode::Reversing;
+            Drive(-1, reverseSteer);
             return;
+        }
+        // A target that keeps alongside at speed hangs on to the car: a hard stop
+        // throws it off in front, ready to be rammed again.
+        if (bestDistance < kClingDistance && speed > 15) clingTime += dt;
+        else clingTime = 0;
+        if (clingTime > kClingSeconds) {
+            clingTime = 0;
+            brakeLeft = kBrakeSeconds;
+            state = Mode::Braking;
+            Drive(-1, 0);
+            return;
+        }
+    }
+
+    // The way to the target (or ahead, cruising) blocked by a wall or a prop:
+    // head for the nearest clear direction beside it, favouring the freer side.
+    {
+        const Vec2 f2 = glm::normalize(Vec2(fwd.x, fwd.z) + Vec2(1e-6f, 0));
+        const Vec2 want = best ? glm::normalize(Vec2(best->x - pos.x, best->z - pos.z) + Vec2(1e-6f, 0)) : f2;
+        const float look = kLookAhead + std::max(0.0f, speed) / 3.6f * 0.8f;
+        const float reach = best ? std::min(look, bestDistance) : look;
+        const unsigned mask = Obstacles(*car);
+        // Three rays: the middle and the two front corners of the car.
+        auto clear = [&](Vec2 dir) {
+            const Vec2 side(dir.y, -dir.x);
+            float nearest = reach;
+            for (float offset : {-kHalfWidth, 0.0f, kHalfWidth}) {
+                const Vec3 from(pos.x + side.x * offset, pos.y + 0.6f, pos.z + side.y * offset);
+                Physics::RaycastHit hit;
+                if (Physics::Raycast(from, Vec3(dir.x, 0, dir.y), &hit, reach, LayerMask{mask}))
+                    nearest = std::min(nearest, hit.distance);
+            }
+            return nearest;
+        };
+        if (clear(want) < reach) {
+            auto turned = [&](float degrees) {
+                const float r = glm::radians(degrees);
+                return Vec2(want.x * std::cos(r) + want.y * std::sin(r), -want.x * std::sin(r) + want.y * std::cos(r));
+            };
+            Vec2 chosen = want;
+            for (float step : {20.0f, 40.0f, 60.0f, 80.0f, 100.0f}) {
+                const float right = clear(turned(step)), left = clear(turned(-step));
+                if (right >= reach || left >= reach) {
+                    chosen = turned(right >= left ? step : -step);
+                    break;
+                }
+            }
+            const float angle = glm::degrees(std::atan2(f2.y * chosen.x - f2.x * chosen.y, f2.x * chosen.x + f2.y * chosen.y));
+            state = Mode::Avoiding;
+            steer = angle / kFullLockDegrees;
+            throttle = std::min(throttle, 0.7f);
         }
     }
 
@@ -156,13 +248,22 @@ void Autopilot::PollInput() {
     if (stuckTime > kStuckSeconds) {
         stuckTime = 0;
         reverseLeft = kReverseSeconds;
-        escapeThrottle = -1;
         reverseSteer = steer > 0 ? -1.0f : 1.0f;
         state = Mode::Reversing;
-        Drive(escapeThrottle, reverseSteer);
+        Drive(-1, reverseSteer);
         return;
     }
     Drive(throttle, steer);
+}
+
+// What the car can run into and is not worth ramming: the layers its own meets,
+// without the targets' and the ground's.
+unsigned Autopilot::Obstacles(const VehicleController& car) const {
+    const Project& project = engine.project();
+    unsigned mask = project.CollisionMaskOf(car.gameObject().layer);
+    for (const char* name : {"Enemy", "Ground", "Player", "Weapon", "WheelCollider"})
+        if (const int layer = project.NameToLayer(name); layer >= 0) mask &= ~(1u << layer);
+    return mask;
 }
 
 }  // namespace rt

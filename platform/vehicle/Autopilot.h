@@ -1,8 +1,10 @@
 // The autopilot (--autopilot): plays as a player would, through the same inputs
-// (the Vertical and Horizontal axes). It presses the scene's start control while
-// the player vehicle waits to be handed over, then steers for the nearest target
-// and rams it at full throttle, and backs out when it is stuck against something
-// or when its target is too close behind it to turn onto.
+// (the Vertical and Horizontal axes). It presses the scene's start control every
+// few seconds while it has no controllable player vehicle, then steers for the
+// best target (near, ahead, not deep in a crowd) and rams it at full throttle,
+// backs out when it is stuck against something or its target is too close behind
+// to turn onto, brakes hard to throw off a zombie hanging on, drives out of crowds
+// and steers round walls.
 //
 // Platform code knows no game classes, so the game tells it what to chase and how
 // to start, through AutopilotHooks:
@@ -27,6 +29,8 @@ struct AutopilotHooks {
     std::function<void()> start;                 // presses the scene's start control
 };
 
+class VehicleController;
+
 class Autopilot : public EngineSystem {
 public:
     explicit Autopilot(Engine& engine);
@@ -41,7 +45,7 @@ public:
     void PollInput() override;
 
     // What it decided in the last frame, for tests and the overlay.
-    enum class Mode { Idle, Starting, Chasing, Cruising, Reversing };
+    enum class Mode { Starting, Chasing, Cruising, Avoiding, Braking, Reversing, Escaping };
     Mode mode() const { return state; }
     float throttle() const { return lastThrottle; }
     float steer() const { return lastSteer; }
@@ -50,15 +54,18 @@ private:
     std::vector<Vec3> Targets() const;
     void PressStart();
     void Drive(float throttle, float steer);
+    unsigned Obstacles(const VehicleController& car) const;
 
     Engine& engine;
-    Mode state = Mode::Idle;
+    Mode state = Mode::Starting;
     float lastThrottle = 0, lastSteer = 0;
     float stuckTime = 0;     // game seconds of pushing without moving
     float reverseLeft = 0;   // game seconds of backing out still to go
     float reverseSteer = 0;
-    float escapeThrottle = -1;  // -1 backs out of a wall; 1 drives off to come round
-    float escapeStuckTime = 0;  // game seconds without moving while escaping
+    float clingTime = 0;     // game seconds a target has kept alongside at speed
+    float brakeLeft = 0;     // game seconds of hard braking still to go
+    float escapeLeft = 0;    // game seconds of driving out of a crowd still to go
+    Vec2 escapeDirection{0}; // on the ground (x, z)
     double nextStartPress = 0;  // unscaled time of the next press of the start control
     bool tapping = false;       // "Submit" is held from the last press
 };

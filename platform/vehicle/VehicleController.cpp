@@ -85,104 +85,19 @@ std::string ColorToText(Color c) {
 // ---------------------------------------------------------------------------
 
 // Wheel rays that skip the vehicle itself, triggers, and layers the wheels' layer
-// does not meet. Boxes are tested exactly here: Bullet's convex ray tests lose
-// the surface of boxes hundreds of units wide (arena floors) and the car sinks.
+// does not meet.
 struct WheelRays : public btVehicleRaycaster {
-    btDynamicsWorld* world = nullptr;
-    const btCollisionObject* self = nullptr;
-    int group = 1;
-    int mask = -1;
-
-    struct Closest : public btCollisionWorld::ClosestRayResultCallback {
-        const btCollisionObject* self;
-        mutable btScalar boxFraction = 2;
-        mutable btVector3 boxNormal{0, 1, 0};
-        mutable const btCollisionObject* boxObject = nullptr;
-
-        Closest(const btVector3& a, const btVector3& b, const btCollisionObject* s)
-            : ClosestRayResultCallback(a, b), self(s) {}
-
-        // The slab test against a box (its margin included) in `frame`.
-        void TestBox(const btCollisionObject* o, const btBoxShape& box, const btTransform& frame) const {
-            const btTransform inv = frame.inverse();
-            const btVector3 from = inv * m_rayFromWorld, dir = inv * m_rayToWorld - from;
-            const btVector3 half = box.getHalfExtentsWithMargin();
-            btScalar enter = 0, leave = 1;
-            int axis = -1;
-            btScalar side = 0;
-            for (int i = 0; i < 3; ++i) {
-                if (std::abs(dir[i]) < 1e-9f) {
-                    if (std::abs(from[i]) > half[i]) return;
-                    continue;
-                }
-                btScalar t0 = (-half[i] - from[i]) / dir[i], t1 = (half[i] - from[i]) / dir[i];
-                btScalar s0 = -1;
-                if (t0 > t1) {
-                    std::swap(t0, t1);
-                    s0 = 1;
-                }
-                if (t0 > enter) {
-                    enter = t0;
-                    axis = i;
-                    side = s0;
-                }
-                leave = std::min(leave, t1);
-                if (enter > leave) return;
-            }
-            if (axis < 0 || enter >= boxFraction) return;  // starts inside, or a nearer hit is known
-            btVector3 n(0, 0, 0);
-            n[axis] = side;
-            boxFraction = enter;
-            boxNormal = frame.getBasis() * n;
-            boxObject = o;
-        }
-
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (o == self || !o->hasContactResponse()) return false;
-            if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
-            const btCollisionShape* shape = o->getCollisionShape();
-            if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-                TestBox(o, *static_cast<const btBoxShape*>(shape), o->getWorldTransform());
-                return false;
-            }
-            if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
-                const auto* compound = static_cast<const btCompoundShape*>(shape);
-                bool others = false;
-                for (int i = 0; i < compound->getNumChildShapes(); ++i) {
-                    const btCollisionShape* child = compound->getChildShape(i);
-                    const int layer = child->getUserIndex();
-                    if (layer >= 0 && !((unsigned(m_collisionFilterMask) >> layer) & 1u)) continue;
-                    if (child->getShapeType() == BOX_SHAPE_PROXYTYPE)
-                        TestBox(o, *static_cast<const btBoxShape*>(child),
-                                o->getWorldTransform() * compound->getChildTransform(i));
-                    else others = true;
-                }
-                return others;  // Bullet tests the other kinds of shape
-            }
-            return true;
-        }
-    };
+    PhysicsWorld* world = nullptr;
+    BodyId self;
+    unsigned mask = ~0u;
 
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-        Closest cb(from, to, self);
-        cb.m_collisionFilterGroup = group;
-        cb.m_collisionFilterMask = mask;
-        world->rayTest(from, to, cb);
-        const btCollisionObject* object = nullptr;
-        if (cb.boxObject && (!cb.hasHit() || cb.boxFraction <= cb.m_closestHitFraction)) {
-            object = cb.boxObject;
-            result.m_distFraction = cb.boxFraction;
-            result.m_hitNormalInWorld = cb.boxNormal;
-            result.m_hitPointInWorld = from.lerp(to, cb.boxFraction);
-        } else if (cb.hasHit()) {
-            object = cb.m_collisionObject;
-            result.m_distFraction = cb.m_closestHitFraction;
-            result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
-            result.m_hitPointInWorld = cb.m_hitPointWorld;
-        }
-        const btRigidBody* hit = object ? btRigidBody::upcast(object) : nullptr;
-        return hit ? const_cast<btRigidBody*>(hit) : nullptr;
+        const auto hit = world->Raycast(Glm(from), Glm(to), mask, self);
+        if (!hit) return nullptr;
+        result.m_hitPointInWorld = Bt(hit->point);
+        result.m_hitNormalInWorld = Bt(hit->normal);
+        result.m_distFraction = hit->fraction;
+        return world->BulletBody(hit->body);
     }
 };
 
@@ -208,8 +123,8 @@ bool VehicleController::BuildRig() {
     auto r = std::make_unique<VehicleRig>();
     r->chassis = chassisBody;
     r->mass = std::max(rb->mass(), 1.0f);
-    r->rays.world = &physics->world().bullet();
-    r->rays.self = chassisBody;
+    r->rays.world = &physics->world();
+    r->rays.self = rb->bodyId();
     r->vehicle = std::make_unique<btRaycastVehicle>(r->tuning, chassisBody, &r->rays);
     r->vehicle->setCoordinateSystem(0, 1, 2);  // right x, up y, forward z
 
@@ -446,8 +361,7 @@ void VehicleController::PreStep(float dt) {
 
     // The wheels' layer decides what their rays can land on.
     const int layer = std::clamp(r.wheels[0]->gameObject().layer, 0, 31);
-    r.rays.group = int(1u << layer);
-    r.rays.mask = int(Engine::Current().project().CollisionMaskOf(layer));
+    r.rays.mask = Engine::Current().project().CollisionMaskOf(layer);
 
     ReadInputs();
     const float kmh = speed();

@@ -268,8 +268,6 @@ void InputRecorder::RecordClick(GameObject& object) {
     dirty = true;
 }
 
-void InputRecorder::PollInput() {}
-
 void InputRecorder::EndFrame() {
     if (engine.IsApplicationPaused() != paused) {
         paused = engine.IsApplicationPaused();

@@ -77,7 +77,6 @@ public:
     void RecordClick(GameObject& object);
     const std::vector<ScriptAction>& actions() const { return recorded; }
 
-    void PollInput() override;
     void EndFrame() override;
 
 private:

@@ -19,6 +19,24 @@ std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, LayerMa
     return out;
 }
 
+bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float maxDistance, LayerMask mask,
+                      bool includeTriggers) {
+    PhysicsSystem& s = PhysicsSystem::Of(Engine::Current());
+    s.Sync();
+    const float len = glm::length(direction);
+    if (len < 1e-9f || maxDistance <= 0) return false;
+    const Vec3 to = origin + direction / len * maxDistance;
+    const auto found = s.world().Raycast(origin, to, mask.value, {}, includeTriggers);
+    if (!found) return false;
+    if (hit) {
+        hit->collider = s.ColliderOf(found->shape);
+        hit->point = found->point;
+        hit->normal = found->normal;
+        hit->distance = found->fraction * maxDistance;
+    }
+    return true;
+}
+
 Vec3 Physics::gravity() { return PhysicsSystem::Of(Engine::Current()).world().gravity(); }
 void Physics::SetGravity(Vec3 g) { PhysicsSystem::Of(Engine::Current()).world().SetGravity(g); }
 

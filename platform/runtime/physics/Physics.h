@@ -17,6 +17,16 @@ inline constexpr unsigned AllLayers = ~0u;
 // once, in a stable order.
 std::vector<Collider*> OverlapSphere(Vec3 center, float radius, LayerMask mask = LayerMask{AllLayers},
                                      bool includeTriggers = true);
+struct RaycastHit {
+    Collider* collider = nullptr;
+    Vec3 point{0};
+    Vec3 normal{0};
+    float distance = 0;
+};
+// The nearest collider along the ray within `maxDistance` (triggers skipped unless
+// asked); false when there is none.
+bool Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit = nullptr, float maxDistance = 1000,
+             LayerMask mask = LayerMask{AllLayers}, bool includeTriggers = false);
 Vec3 gravity();
 void SetGravity(Vec3 g);
 

@@ -1,4 +1,4 @@
-// Contact pairs after a step, pairs ended by removals, and the sphere overlap.
+// Contact pairs after a step, pairs ended by removals, the sphere overlap and rays.
 //
 // After each step every Bullet manifold point is mapped to the pair of shapes it
 // joins (compound children are told apart by the point's child index). Each pair
@@ -6,7 +6,10 @@
 // the previous step begins, one that was stays, and one that is no longer found
 // ends. Begin and stay events come in the order Bullet reports the pairs, the
 // ends after them in the order the pairs began.
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <algorithm>
+#include <cmath>
 
 #include "platform/runtime/physics/PhysicsWorld.h"
 #include "platform/runtime/physics/PhysicsWorldState.h"
@@ -19,10 +22,6 @@ namespace {
 constexpr float kContactOffset = 0.01f;
 
 uint64_t PairKey(ShapeId a, ShapeId b) { return (uint64_t(a.slot) << 32) | b.slot; }
-
-const ObjectTag* TagOf(const btCollisionObject* o) {
-    return o ? static_cast<const ObjectTag*>(o->getUserPointer()) : nullptr;
-}
 
 bool Awake(const BodyRecord& b) {
     return b.def.kind != BodyKind::Static && b.rigid && b.rigid->isActive();
@@ -221,6 +220,137 @@ std::vector<ShapeId> PhysicsWorld::OverlapSphere(Vec3 centre, float radius, unsi
     std::sort(f.begin(), f.end(), [](ShapeId x, ShapeId y) { return x.slot < y.slot; });
     f.erase(std::unique(f.begin(), f.end()), f.end());
     return f;
+}
+
+// ---------------------------------------------------------------------------
+// Rays
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Boxes are tested exactly here: Bullet's convex ray tests lose the surface of
+// boxes hundreds of units wide (arena floors). Other shapes go to Bullet.
+struct NearestRay : public btCollisionWorld::ClosestRayResultCallback {
+    const BodyRecord* ignore = nullptr;
+    bool triggers = false;
+    mutable btScalar boxFraction = 2;
+    mutable btVector3 boxNormal{0, 1, 0};
+    mutable const btCollisionObject* boxObject = nullptr;
+    mutable int boxChild = -1;
+    int child = -1;  // of Bullet's nearest hit, in a compound
+
+    NearestRay(const btVector3& a, const btVector3& b) : ClosestRayResultCallback(a, b) {
+        m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
+
+    void TestBox(const btCollisionObject* o, int child, const btBoxShape& box, const btTransform& frame) const {
+        const btTransform inv = frame.inverse();
+        const btVector3 from = inv * m_rayFromWorld, dir = inv * m_rayToWorld - from;
+        const btVector3 half = box.getHalfExtentsWithMargin();
+        btScalar enter = 0, leave = 1;
+        int axis = -1;
+        btScalar side = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (std::abs(dir[i]) < 1e-9f) {
+                if (std::abs(from[i]) > half[i]) return;
+                continue;
+            }
+            btScalar t0 = (-half[i] - from[i]) / dir[i], t1 = (half[i] - from[i]) / dir[i];
+            btScalar s0 = -1;
+            if (t0 > t1) {
+                std::swap(t0, t1);
+                s0 = 1;
+            }
+            if (t0 > enter) {
+                enter = t0;
+                axis = i;
+                side = s0;
+            }
+            leave = std::min(leave, t1);
+            if (enter > leave) return;
+        }
+        if (axis < 0 || enter >= boxFraction) return;  // starts inside, or a nearer hit is known
+        btVector3 n(0, 0, 0);
+        n[axis] = side;
+        boxFraction = enter;
+        boxNormal = frame.getBasis() * n;
+        boxObject = o;
+        boxChild = child;
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const ObjectTag* tag = TagOf(o);
+        if (!tag || !tag->body->alive || tag->body == ignore) return false;
+        if (tag->sensor && !triggers) return false;
+        if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
+        const btCollisionShape* shape = o->getCollisionShape();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            TestBox(o, -1, *static_cast<const btBoxShape*>(shape), o->getWorldTransform());
+            return false;
+        }
+        if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            bool others = false;
+            for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+                const btCollisionShape* child = compound->getChildShape(i);
+                const int layer = child->getUserIndex();
+                if (layer >= 0 && !((unsigned(m_collisionFilterMask) >> layer) & 1u)) continue;
+                if (child->getShapeType() == BOX_SHAPE_PROXYTYPE)
+                    TestBox(o, i, *static_cast<const btBoxShape*>(child),
+                            o->getWorldTransform() * compound->getChildTransform(i));
+                else others = true;
+            }
+            return others;
+        }
+        return true;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        const btCollisionShape* shape = r.m_collisionObject->getCollisionShape();
+        if (index >= 0 && shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            // Children of one compound can sit on layers the ray leaves out.
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            const int layer = index < compound->getNumChildShapes() ? compound->getChildShape(index)->getUserIndex() : -1;
+            if (layer >= 0 && !((unsigned(m_collisionFilterMask) >> layer) & 1u)) return m_closestHitFraction;
+        }
+        if (r.m_hitFraction <= m_closestHitFraction) child = index;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+};
+
+}  // namespace
+
+std::optional<RayHit> PhysicsWorld::Raycast(Vec3 from, Vec3 to, unsigned layerMask, BodyId ignore,
+                                            bool includeTriggers) const {
+    const btVector3 a = ToBt(from), b = ToBt(to);
+    NearestRay cb(a, b);
+    cb.ignore = s->Body(ignore);
+    cb.triggers = includeTriggers;
+    cb.m_collisionFilterGroup = int(~0u);
+    cb.m_collisionFilterMask = int(layerMask);
+    s->world->rayTest(a, b, cb);
+    const btCollisionObject* object = nullptr;
+    int child = -1;
+    RayHit hit;
+    if (cb.boxObject && (!cb.hasHit() || cb.boxFraction <= cb.m_closestHitFraction)) {
+        object = cb.boxObject;
+        child = cb.boxChild;
+        hit.fraction = cb.boxFraction;
+        hit.normal = FromBt(cb.boxNormal);
+    } else if (cb.hasHit()) {
+        object = cb.m_collisionObject;
+        child = cb.child;
+        hit.fraction = cb.m_closestHitFraction;
+        hit.normal = FromBt(cb.m_hitNormalWorld.normalized());
+    }
+    const ObjectTag* tag = TagOf(object);
+    if (!tag) return std::nullopt;
+    hit.point = from + (to - from) * hit.fraction;
+    hit.body = {tag->body->slot, tag->body->generation};
+    hit.shape = s->ShapeAt(*tag, child);
+    return hit;
 }
 
 }  // namespace rt

@@ -106,6 +106,15 @@ struct ContactPoint {
     float separation = 0;  // negative while the shapes overlap
 };
 
+// The nearest shape along a ray.
+struct RayHit {
+    ShapeId shape;
+    BodyId body;
+    Vec3 point{0};
+    Vec3 normal{0};
+    float fraction = 0;  // of the way from the start to the end
+};
+
 enum class ContactPhase : uint8_t { Begin, Stay, End };
 
 // A change of a contact pair in the last step, seen from `a` (for triggers `a` is

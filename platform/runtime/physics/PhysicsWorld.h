@@ -18,6 +18,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/runtime/physics/PhysicsTypes.h"
@@ -115,6 +116,12 @@ public:
     // Shapes whose volume overlaps the sphere, in a stable order, each once.
     std::vector<ShapeId> OverlapSphere(Vec3 centre, float radius, unsigned layerMask = ~0u,
                                        bool includeTriggers = true) const;
+
+    // The nearest solid (and, when asked, trigger) shape between `from` and `to`
+    // whose layer is in `layerMask`, skipping the shapes of `ignore`. Boxes are hit
+    // exactly, however large.
+    std::optional<RayHit> Raycast(Vec3 from, Vec3 to, unsigned layerMask = ~0u, BodyId ignore = {},
+                                  bool includeTriggers = false) const;
 
     // --- for platform code that drives Bullet directly (the vehicle controller)
     btDiscreteDynamicsWorld& bullet();

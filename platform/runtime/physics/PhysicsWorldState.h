@@ -21,12 +21,22 @@ inline btTransform ToBt(Vec3 p, Quat q) { return btTransform(ToBt(q), ToBt(p)); 
 
 struct BodyRecord;
 
+// A shape alone, sized and scaled from its definition.
+std::unique_ptr<btCollisionShape> MakeShape(const ShapeDef& d);
+// The shape's frame relative to its body's frame: its object's placement, then the
+// collider's centre in that object's scaled space.
+btTransform ShapeFrame(const ShapeDef& d);
+
 // What a Bullet collision object's user pointer leads to: the body it belongs to,
 // and whether it is the body's solid object or its trigger sensor.
 struct ObjectTag {
     BodyRecord* body = nullptr;
     bool sensor = false;
 };
+
+inline const ObjectTag* TagOf(const btCollisionObject* o) {
+    return o ? static_cast<const ObjectTag*>(o->getUserPointer()) : nullptr;
+}
 
 struct ShapeRecord {
     uint32_t generation = 0;

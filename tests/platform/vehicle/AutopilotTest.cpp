@@ -73,11 +73,30 @@ TEST_F(Autopiloted, SteersForTheNearestTargetAndRamsItAtSpeed) {
     EXPECT_GT(speedThere, 30);  // a ram, not a nudge
 }
 
+GameObject* Wall(Engine& engine, Vec3 at, Vec3 size) {
+    GameObject* wall = engine.CreateObject("Wall");
+    wall->layer = engine.project().NameToLayer("Prop");
+    wall->transform().SetPosition(at);
+    wall->AddComponent<BoxCollider>()->size = size;
+    return wall;
+}
+
+TEST_F(Autopiloted, SteersRoundAWallBetweenItAndItsTarget) {
+    Wall(*engine, {0, 1, 30}, {24, 3, 1});
+    GameObject* target = Target({0, 1, 70});
+    float closest = 1e9f;
+    bool reversed = false;
+    for (int i = 0; i < 750 && closest >= 3; ++i) {
+        engine->Frame(0.02);
+        closest = std::min(closest, glm::length(target->transform().position() - car->transform().position()));
+        reversed = reversed || pilot->mode() == Autopilot::Mode::Reversing;
+    }
+    EXPECT_LT(closest, 3.0f);
+    EXPECT_FALSE(reversed);  // it never ran into the wall on the way
+}
+
 TEST_F(Autopiloted, BacksOutWhenPushingAgainstAWall) {
-    GameObject* wall = engine->CreateObject("Wall");
-    wall->layer = engine->project().NameToLayer("Prop");
-    wall->transform().SetPosition({0, 1, 8});
-    wall->AddComponent<BoxCollider>()->size = {40, 3, 1};
+    Wall(*engine, {0, 1, 2.9f}, {40, 3, 1});  // right at the bumper
     Target({0, 1, 30});  // behind the wall
     bool reversed = false;
     for (int i = 0; i < 400 && !reversed; ++i) {
@@ -87,7 +106,16 @@ TEST_F(Autopiloted, BacksOutWhenPushingAgainstAWall) {
     ASSERT_TRUE(reversed);
     EXPECT_EQ(pilot->throttle(), -1);
     Seconds(1);
-    EXPECT_LT(car->transform().position().z, 5.0f);  // came away from the wall
+    EXPECT_LT(car->transform().position().z, -1.0f);  // came away from the wall
+}
+
+TEST_F(Autopiloted, DrivesOutOfACrowdAroundItWhenSlow) {
+    for (int i = 0; i < 4; ++i) Target({-3.0f + 2.0f * float(i), 1, 5});  // a row ahead
+    Target({0, 1, -6});
+    Seconds(0.1f);
+    EXPECT_EQ(pilot->mode(), Autopilot::Mode::Escaping);
+    Seconds(2);
+    EXPECT_LT(car->transform().position().z, -3.0f);  // out the open side, backwards
 }
 
 TEST_F(Autopiloted, PressesTheStartControlUntilTheCarIsHandedOver) {
@@ -108,8 +136,8 @@ TEST_F(Autopiloted, PressesTheStartControlUntilTheCarIsHandedOver) {
     EXPECT_GT(std::abs(car->speed()), 5);
 }
 
-TEST_F(Autopiloted, WithoutHooksItTapsSubmitToStart) {
-    VehicleController::RegisterPlayerVehicle(*car, false, false);
+TEST_F(Autopiloted, WithoutHooksItTapsSubmitToStartAlsoBeforeAnyCarIsRegistered) {
+    VehicleController::DeregisterPlayerVehicle();
     int downs = 0;
     for (int i = 0; i < 30; ++i) {
         engine->Frame(0.02);

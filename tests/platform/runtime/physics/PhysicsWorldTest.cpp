@@ -379,6 +379,57 @@ TEST_F(World, FrozenAxesHold) {
     EXPECT_NEAR(world.Position(ball).x, 1, 0.05f);
 }
 
+TEST_F(World, RaysFindTheNearestShapeExactlyAndSkipWhatTheyAreToldTo) {
+    world.SetGravity({0, 0, 0});
+    // A floor far wider than Bullet's own ray test holds on to.
+    BodyDef fd;
+    fd.position = {0, -0.5f, 0};
+    BodyId floor = world.CreateBody(fd);
+    ShapeDef fs;
+    fs.size = {4000, 1, 4000};
+    const ShapeId floorShape = world.AddShape(floor, fs);
+    for (float x : {0.0f, 700.0f, -1900.0f}) {
+        const auto hit = world.Raycast({x, 1, 1500}, {x, -1, 1500});
+        ASSERT_TRUE(hit) << x;
+        EXPECT_EQ(hit->shape, floorShape);
+        EXPECT_NEAR(hit->point.y, 0, 1e-4f);
+        EXPECT_NEAR(hit->normal.y, 1, 1e-5f);
+        EXPECT_NEAR(hit->fraction, 0.5f, 1e-4f);
+    }
+    // A body of two spheres and a trigger: the right child, triggers on request.
+    BodyDef bd;
+    bd.kind = BodyKind::Dynamic;
+    bd.position = {0, 5, 0};
+    BodyId body = world.CreateBody(bd);
+    ShapeDef s;
+    s.kind = ShapeKind::Sphere;
+    s.localPosition = {-2, 0, 0};
+    world.AddShape(body, s);
+    s.localPosition = {2, 0, 0};
+    s.layer = 4;
+    const ShapeId right = world.AddShape(body, s);
+    ShapeDef t;
+    t.isTrigger = true;
+    t.size = {1, 1, 1};
+    t.localPosition = {2, 2, 0};
+    const ShapeId trigger = world.AddShape(body, t);
+    const Vec3 top(2, 20, 0), bottom(2, -20, 0);
+    auto h = world.Raycast(top, bottom);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->shape, right);
+    EXPECT_NEAR(h->point.y, 5.5f, 1e-3f);
+    h = world.Raycast(top, bottom, ~0u, {}, true);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->shape, trigger);
+    h = world.Raycast(top, bottom, ~(1u << 4));  // its layer left out: down to the floor
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->shape, floorShape);
+    h = world.Raycast(top, bottom, ~0u, body);  // the body itself skipped
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->shape, floorShape);
+    EXPECT_FALSE(world.Raycast({0, 20, 0}, {0, 10, 0}));  // short of everything
+}
+
 TEST_F(World, TheSameWorldStepsTheSameWayTwice) {
     auto run = [] {
         PhysicsWorld w;
