@@ -69,6 +69,8 @@ struct Options {
 // Every class that scene and template files may name.
 void RegisterAllTypes() {
     rt::RegisterCoreTypes();
+    rt::RegisterPhysicsTypes();
+    rt::RegisterVehicleTypes();
     rt::RegisterUiTypes();
     rt::RegisterAudioTypes();
     rt::RegisterRenderTypes();
