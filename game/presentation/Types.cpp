@@ -1,7 +1,6 @@
 #include "game/presentation/Types.h"
 
 #include "game/presentation/CountDownDisplay.h"
-#include "game/presentation/FollowCamera.h"
 #include "game/presentation/PanelSelection.h"
 #include "game/presentation/QX_Camera.h"
 #include "game/presentation/QX_SliderTextReader.h"
@@ -11,7 +10,6 @@
 #include "game/presentation/QX_UIManager.h"
 #include "game/presentation/QX_UIPoints.h"
 #include "game/presentation/TouchDrivingControls.h"
-#include "game/presentation/WaveResultToast.h"
 
 namespace game {
 void RegisterPresentationTypes() {
@@ -25,7 +23,5 @@ void RegisterPresentationTypes() {
     CountDownDisplay::StaticType();
     TouchDrivingControls::StaticType();
     PanelSelection::StaticType();
-    FollowCamera::StaticType();
-    WaveResultToast::StaticType();
 }
 }  // namespace game
