@@ -67,7 +67,12 @@ Engine::~Engine() {
     templateStore->Clear();
     pool.clear();
     sceneManager.reset();
-    systems.clear();
+    // Last added, first gone; a system's destructor finds only those still alive.
+    while (!systems.empty()) {
+        EngineSystem* last = systems.back().get();
+        std::erase_if(systemIndex, [last](const auto& entry) { return entry.second == last; });
+        systems.pop_back();
+    }
     current = nullptr;
 }
 
@@ -95,7 +100,7 @@ void Engine::Frame(double realSeconds) {
     clock.deltaTime = float(dt);
     clock.time += dt;
 
-    for (auto& s : systems) s->PollInput();
+    for (size_t i = 0; i < systems.size(); ++i) systems[i]->PollInput();  // a hook may add a system
     sceneManager->AdvanceLoads();
     FlushStarts();
     accumulator += dt;
@@ -105,7 +110,7 @@ void Engine::Frame(double realSeconds) {
     RunRoutines(false);
     RunInvocations();
     RunList(LateList, "LateUpdate", [](Behaviour& b) { b.LateUpdate(); });
-    for (auto& s : systems) s->Render();
+    for (size_t i = 0; i < systems.size(); ++i) systems[i]->Render();
     EndOfFrame();
     inFrame = false;
 }
@@ -118,7 +123,7 @@ void Engine::RunFixedSteps() {
         clock.inFixedStep = true;
         clock.fixedTime += step;
         RunList(FixedList, "FixedUpdate", [](Behaviour& b) { b.FixedUpdate(); });
-        for (auto& s : systems) s->FixedStep(float(step));
+        for (size_t i = 0; i < systems.size(); ++i) systems[i]->FixedStep(float(step));
         ++fixedSteps;
         RunRoutines(true);
         clock.inFixedStep = false;
@@ -137,7 +142,7 @@ void Engine::EndOfFrame() {
             if (GameObject* obj = o.Get()) DestroyNow(*obj);
     }
     sceneManager->ProcessPending();
-    for (auto& s : systems) s->EndFrame();
+    for (size_t i = 0; i < systems.size(); ++i) systems[i]->EndFrame();
     std::erase_if(pool, [](const std::unique_ptr<GameObject>& o) { return o == nullptr; });
     for (size_t i = 0; i < pool.size(); ++i) pool[i]->poolIndex = i;
 }
@@ -452,7 +457,7 @@ void Engine::DestroyNow(GameObject& root) {
     }
     for (GameObject* o : tree) o->destroyed = true;
     for (GameObject* o : tree)
-        for (auto& s : systems) s->ObjectDestroyed(*o);
+        for (size_t i = 0; i < systems.size(); ++i) systems[i]->ObjectDestroyed(*o);
     if (Transform* p = root.tf.parent()) std::erase(p->childList, &root.tf);
     root.tf.parentTf = nullptr;
     for (GameObject* o : tree) {
