@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-
 #include <set>
 
 #include "game/enemies/QX_Enemy.h"
@@ -73,9 +72,10 @@ TEST_F(Hud, APlayRunsFromTheEntranceThroughTheCountdownToTheWaveOverPanel) {
     EXPECT_EQ(TextAt("GamePlay/Info/Wave"), "Wave 1");
     rt::Slider* hp = At("GamePlay/Status/Health").GetComponent<rt::Slider>();
     rt::Slider* armour = At("GamePlay/Status/Armour").GetComponent<rt::Slider>();
-    const float startHp = session->playerVehicle->hp, startArmour = session->playerVehicle->armor;
-    EXPECT_EQ(hp->maxValue(), startHp) << "the scout's health";
-    EXPECT_EQ(armour->maxValue(), startArmour);
+    const QX_PlayerManager& car = *session->playerVehicle;
+    const float fullHealth = car.hp, fullArmour = car.armor;
+    EXPECT_EQ(hp->maxValue(), std::trunc(fullHealth)) << "the spawned vehicle's health";
+    EXPECT_EQ(armour->maxValue(), std::trunc(fullArmour));
 
     ASSERT_TRUE(Click("Entrance/Start"));
     EXPECT_EQ(Panels(), "GamePlay");
@@ -83,8 +83,8 @@ TEST_F(Hud, APlayRunsFromTheEntranceThroughTheCountdownToTheWaveOverPanel) {
     EXPECT_TRUE(Shown("GamePlay/CountDown"));
     Run(0.1);
     EXPECT_EQ(TextAt("GamePlay/CountDown"), "3");
-    EXPECT_EQ(TextAt("GamePlay/Status/Health/Value"), std::to_string(int(startHp)));
-    EXPECT_EQ(TextAt("GamePlay/Status/Armour/Value"), std::to_string(int(startArmour)));
+    EXPECT_EQ(TextAt("GamePlay/Status/Health/Value"), std::to_string(int(std::ceil(fullHealth))));
+    EXPECT_EQ(TextAt("GamePlay/Status/Armour/Value"), std::to_string(int(std::ceil(fullArmour))));
     Run(1.0);
     EXPECT_EQ(TextAt("GamePlay/CountDown"), "2");
     for (int i = 1; i <= 4; ++i) EXPECT_FALSE(Shown("GamePlay/Zombies/Zombie" + std::to_string(i))) << "no bars before the wave";
@@ -108,8 +108,8 @@ TEST_F(Hud, APlayRunsFromTheEntranceThroughTheCountdownToTheWaveOverPanel) {
 
     session->playerVehicle->ChangeHP(-20.5f);
     Run(0.1);
-    EXPECT_FLOAT_EQ(hp->value(), startHp - 20.5f);
-    EXPECT_EQ(TextAt("GamePlay/Status/Health/Value"), std::to_string(int(std::ceil(startHp - 20.5f))));
+    EXPECT_FLOAT_EQ(hp->value(), fullHealth - 20.5f);
+    EXPECT_EQ(TextAt("GamePlay/Status/Health/Value"), std::to_string(int(std::ceil(fullHealth - 20.5f))));
 
     for (size_t i = 1; i < zombies.size(); ++i) zombies[i]->Damage(1000);
     Run(0.1);
