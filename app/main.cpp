@@ -74,6 +74,8 @@ void RegisterAllTypes() {
     rt::RegisterUiTypes();
     rt::RegisterAudioTypes();
     rt::RegisterRenderTypes();
+    rt::RegisterPhysicsTypes();
+    rt::RegisterVehicleTypes();
     RegisterRemoteTypes();
     game::RegisterSessionTypes();
     game::RegisterEnemyTypes();

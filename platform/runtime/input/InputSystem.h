@@ -1,6 +1,7 @@
 // The input backend: the button and axis table from assets/input.json, fed by
-// SDL keyboard and game-controller events (the window forwards every event to
-// HandleEvent; controllers are opened as they are plugged in), and by code.
+// SDL keyboard and game-controller events (AttachInputToWindow makes the window
+// forward every event to HandleEvent; controllers are opened as they are plugged
+// in), and by code.
 //
 // input.json:
 //   {"buttons": [{"name": "Submit", "keys": ["Return", "Space"], "controller": ["a", "start"]}],
