@@ -74,8 +74,6 @@ void RegisterAllTypes() {
     rt::RegisterUiTypes();
     rt::RegisterAudioTypes();
     rt::RegisterRenderTypes();
-    rt::RegisterPhysicsTypes();
-    rt::RegisterVehicleTypes();
     RegisterRemoteTypes();
     game::RegisterSessionTypes();
     game::RegisterEnemyTypes();

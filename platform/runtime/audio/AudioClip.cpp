@@ -28,17 +28,17 @@ std::shared_ptr<ClipData> ClipData::FromFloats(std::string name, int sampleRate,
 namespace {
 
 std::shared_ptr<ClipData> LoadWav(const std::filesystem::path& file) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wavFormat;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(file.c_str(), &spec, &buffer, &length)) {
+    if (!SDL_LoadWAV(file.c_str(), &wavFormat, &buffer, &length)) {
         log::Error("Cannot read the sound {}: {}", file.string(), SDL_GetError());
         return nullptr;
     }
     // To signed 16-bit at the file's rate; more than two channels become stereo.
-    const int channels = spec.channels >= 2 ? 2 : 1;
+    const int channels = wavFormat.channels >= 2 ? 2 : 1;
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, Uint8(channels), spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS, Uint8(channels), wavFormat.freq) < 0) {
         log::Error("Cannot convert the sound {}: {}", file.string(), SDL_GetError());
         SDL_FreeWAV(buffer);
         return nullptr;
@@ -54,7 +54,7 @@ std::shared_ptr<ClipData> LoadWav(const std::filesystem::path& file) {
     }
     const size_t bytes = cvt.needed ? size_t(cvt.len_cvt) : size_t(length);
     auto clip = std::make_shared<ClipData>();
-    clip->sampleRate = spec.freq;
+    clip->sampleRate = wavFormat.freq;
     clip->channels = channels;
     clip->samples.resize(bytes / sizeof(int16_t));
     std::memcpy(clip->samples.data(), work.data(), clip->samples.size() * sizeof(int16_t));
