@@ -549,18 +549,25 @@ static bool BuildSome(Engine& engine, SceneManager& sm, SceneManager::PendingLoa
     return true;
 }
 
+bool SceneManager::BuildOrFail(PendingLoad& load, size_t budget) {
+    try {
+        BuildSome(engine, *this, load, budget);
+        return true;
+    } catch (const ContentError& e) {
+        log::Error("Scene {} could not be loaded: {}", load.name, e.what());
+        Discard(load);
+        load.op->failed = true;
+        load.op->done = true;
+        return false;
+    }
+}
+
 void SceneManager::AdvanceLoads() {
     for (size_t i = 0; i < pending.size(); ++i) {
         PendingLoad& load = *pending[i];
         if (!load.async || load.built) continue;
-        try {
-            // A slice of the work per frame, so progress moves and frames stay short.
-            BuildSome(engine, *this, load, std::max<size_t>(1, load.objects.size() / 8));
-        } catch (const ContentError& e) {
-            log::Error("Scene {} could not be loaded: {}", load.name, e.what());
-            Discard(load);
-            load.op->failed = true;
-            load.op->done = true;
+        // A slice of the work per frame, so progress moves and frames stay short.
+        if (!BuildOrFail(load, std::max<size_t>(1, load.objects.size() / 8))) {
             pending.erase(pending.begin() + long(i));
             --i;
         }
@@ -570,18 +577,10 @@ void SceneManager::AdvanceLoads() {
 void SceneManager::ProcessPending() {
     for (size_t i = 0; i < pending.size(); ++i) {
         PendingLoad& load = *pending[i];
-        if (!load.async) {
-            try {
-                BuildSome(engine, *this, load, 0);
-            } catch (const ContentError& e) {
-                log::Error("Scene {} could not be loaded: {}", load.name, e.what());
-                Discard(load);
-                load.op->failed = true;
-                load.op->done = true;
-                pending.erase(pending.begin() + long(i));
-                --i;
-                continue;
-            }
+        if (!load.async && !BuildOrFail(load, 0)) {
+            pending.erase(pending.begin() + long(i));
+            --i;
+            continue;
         }
         if (!load.built || !load.op->allowSceneActivation) continue;
         std::unique_ptr<PendingLoad> ready = std::move(pending[i]);

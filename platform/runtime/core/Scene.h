@@ -123,6 +123,8 @@ public:
 private:
     void SwitchTo(std::unique_ptr<Scene> scene, std::vector<GameObject*> roots);
     void BuildNowOrDiscard(PendingLoad& load);
+    // Builds up to `budget` roots (all for 0); false, logged and discarded, on bad content.
+    bool BuildOrFail(PendingLoad& load, size_t budget);
     void Discard(PendingLoad& load);
     std::unique_ptr<PendingLoad> StartLoad(std::string name, int buildIndex);
 
