@@ -110,6 +110,7 @@ private:
     bool live = false;      // OnEnable has run and OnDisable has not
     bool started = false;
     bool startQueued = false;
+    int startSlot = -1;  // position in the engine's start queue while queued
     bool destroyed = false;
     int slots[3] = {-1, -1, -1};  // positions in the update, late and fixed lists
 };

@@ -251,6 +251,7 @@ void Engine::BecomeLive(Behaviour& b) {
     if (mask & kFixedUpdate) AddToList(FixedList, b);
     if (!b.started && !b.startQueued) {
         b.startQueued = true;
+        b.startSlot = int(startQueue.size());
         startQueue.push_back(&b);
     }
     Guard(&b.gameObject(), "OnEnable", [&] { b.OnEnable(); });
@@ -301,12 +302,19 @@ template <typename Fn> void Engine::RunList(List list, const char* name, Fn&& ca
     }
 }
 
+void Engine::DropFromStartQueue(Behaviour& b) {
+    if (b.startQueued && b.startSlot >= 0 && size_t(b.startSlot) < startQueue.size()) startQueue[size_t(b.startSlot)] = nullptr;
+    b.startQueued = false;
+    b.startSlot = -1;
+}
+
 void Engine::FlushStarts() {
     // Start may enable more behaviours; they start in this same pass.
     for (size_t i = 0; i < startQueue.size(); ++i) {
         Behaviour* b = startQueue[i];
         if (!b) continue;
         b->startQueued = false;
+        b->startSlot = -1;
         if (b->started || !b->live) continue;
         b->started = true;
         Guard(&b->gameObject(), "Start", [&] { b->Start(); });
@@ -461,11 +469,8 @@ void Engine::DestroyNow(GameObject& root) {
     if (Transform* p = root.tf.parent()) std::erase(p->childList, &root.tf);
     root.tf.parentTf = nullptr;
     for (GameObject* o : tree) {
-        for (auto& c : o->comps) {
-            if (Behaviour* b = AsBehaviour(c.get()))
-                for (auto& q : startQueue)
-                    if (q == b) q = nullptr;
-        }
+        for (auto& c : o->comps)
+            if (Behaviour* b = AsBehaviour(c.get())) DropFromStartQueue(*b);
         const size_t index = o->poolIndex;
         assert(index < pool.size() && pool[index].get() == o);
         pool[index].reset();
@@ -481,8 +486,7 @@ void Engine::DestroyComponentNow(Component& component) {
         CancelInvoke(*b, nullptr);
         if (b->awoken) Guard(&o, "OnDestroy", [&] { b->OnDestroy(); });
         b->destroyed = true;
-        for (auto& q : startQueue)
-            if (q == b) q = nullptr;
+        DropFromStartQueue(*b);
     }
     std::erase_if(o.comps, [&](const std::unique_ptr<Component>& c) { return c.get() == &component; });
 }

@@ -154,6 +154,7 @@ private:
     void CompactList(List list);
     template <typename Fn> void RunList(List list, const char* name, Fn&& call);
     void FlushStarts();
+    void DropFromStartQueue(Behaviour& b);
     void RunFixedSteps();
     void RunRoutines(bool fixedPhase);
     void RunInvocations();
