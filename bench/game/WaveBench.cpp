@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 
+#include "bench/PairedRun.h"
 #include "game/enemies/QX_WaveManager.h"
 #include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_Waves.h"
@@ -82,24 +83,10 @@ void BM_WaveFrame(benchmark::State& state) {
     const int n = int(state.range(0));
     WaveRun game(n);
     BareWorld bare(n);
-    using Clock = std::chrono::steady_clock;
-    double gameSeconds = 0, bareSeconds = 0;
-    for (auto _ : state) {
-        const auto a = Clock::now();
-        game.Frame();
-        const auto b = Clock::now();
-        bare.Frame();
-        const auto c = Clock::now();
-        gameSeconds += std::chrono::duration<double>(b - a).count();
-        bareSeconds += std::chrono::duration<double>(c - b).count();
-    }
-    const double frames = double(state.iterations());
-    state.counters["wave_ms"] = gameSeconds / frames * 1e3;
-    state.counters["bare_bullet_ms"] = bareSeconds / frames * 1e3;
-    state.counters["ratio"] = bareSeconds > 0 ? gameSeconds / bareSeconds : 0;
+    bench::RunPaired(state, [&] { game.Frame(); }, [&] { bare.Frame(); }, "wave_ms", "bare_bullet_ms", 1e3);
     state.counters["zombies_alive"] = QX_WaveManager::Instance()->totalEnemies - QX_WaveManager::Instance()->killedEnemies;
 }
-BENCHMARK(BM_WaveFrame)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(150);
+BENCHMARK(BM_WaveFrame)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(150)->UseManualTime();
 
 }  // namespace
 

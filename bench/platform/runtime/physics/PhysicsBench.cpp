@@ -8,6 +8,7 @@
 #include <chrono>
 #include <optional>
 
+#include "bench/PairedRun.h"
 #include "platform/runtime/audio/AudioSystem.h"
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
@@ -167,23 +168,7 @@ void BM_PhysicsStepAgainstBareBullet(benchmark::State& state) {
     const int n = int(state.range(0));
     EngineScene ours(n);
     BareScene bare(n);
-    using Clock = std::chrono::steady_clock;
-    double oursSeconds = 0, bareSeconds = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        ours.Step();
-        const auto t1 = Clock::now();
-        bare.Step();
-        const auto t2 = Clock::now();
-        const double a = std::chrono::duration<double>(t1 - t0).count();
-        oursSeconds += a;
-        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(a);
-    }
-    const double iterations = double(state.iterations());
-    state.counters["ours_us"] = oursSeconds / iterations * 1e6;
-    state.counters["bare_us"] = bareSeconds / iterations * 1e6;
-    state.counters["ratio"] = bareSeconds > 0 ? oursSeconds / bareSeconds : 0;
+    bench::RunPaired(state, [&] { ours.Step(); }, [&] { bare.Step(); }, "ours_us", "bare_us", 1e6);
     state.counters["bodies"] = rt::PhysicsSystem::Find()->world().BodyCount();
 }
 
