@@ -159,17 +159,18 @@ TEST_F(Reflection, HandlesBecomeEmptyWhenTheirTargetIsDestroyed) {
     EXPECT_THROW(obj->SetActive(true), MissingReference);
 }
 
-TEST_F(Reflection, TemplateCyclesAreReported) {
-    Json a = Json::parse(R"({"children": [{"template": "CycleB"}]})");
-    engine.templates().Add("CycleB", Json::parse(R"({"name": "B"})"), "b.json");
-    EXPECT_NO_THROW(engine.templates().Add("CycleA", a, "a.json"));
+TEST_F(Reflection, TemplatesMayNestButNotInACycle) {
+    engine.templates().Add("Leaf", Json::parse(R"({"name": "Leaf"})"), "leaf.json");
+    GameObject& nested = engine.templates().Add("Holder", Json::parse(R"({"children": [{"template": "Leaf"}]})"), "holder.json");
+    EXPECT_NE(nested.transform().Find("Leaf"), nullptr);
     try {
-        engine.templates().Add("Self", Json::parse(R"({"children": [{"template": "Self"}]})"), "self.json");
-        FAIL();
+        engine.templates().Get("Loop_A");
+        FAIL() << "a cycle of template files loaded";
     } catch (const ContentError& e) {
-        // The second lookup finds no file; a cycle through files is reported as one.
-        EXPECT_NE(std::string(e.what()).find("Self"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("cycle: Loop_A -> Loop_B -> Loop_A"), std::string::npos) << e.what();
     }
+    // The failed load leaves the store usable.
+    EXPECT_NO_THROW(engine.templates().Get("Crate"));
 }
 
 }  // namespace
