@@ -164,9 +164,9 @@ protected:
         port = FreePort();
         ASSERT_GT(port, 0);
         base = "http://127.0.0.1:" + std::to_string(port);
-        ASSERT_EQ(RunToEnd({DEADAXLE_BACKEND_BINARY, "--export", (temp / "tree").string(), "--base-url", base, "--country",
-                       "TR"},
-                      temp / "export.out"),
+        ASSERT_EQ(RunToEnd({DEADAXLE_BACKEND_BINARY, "--export", (temp / "tree").string(), "--base-url", base,
+                            "--country", "TR"},
+                           temp / "export.out"),
                   0)
             << ReadFile(temp / "export.out");
         fs::create_directories(temp / "nginx");
@@ -177,7 +177,9 @@ protected:
         if (!temp.empty()) fs::remove_all(temp, ec);
     }
 
-    nlohmann::json Exported(const std::string& path) const { return nlohmann::json::parse(ReadFile(temp / "tree" / path)); }
+    nlohmann::json Exported(const std::string& path) const {
+        return nlohmann::json::parse(ReadFile(temp / "tree" / path));
+    }
 
     std::string nginx;
     fs::path temp;
@@ -237,10 +239,10 @@ TEST_F(NginxStaticTree, ServesTheTreeAndTheGameStoresEachRegionsSettings) {
         const fs::path dataDir = temp / (std::string("data-") + region.block + region.key);
         if (*region.key) rt::PrefsStore(dataDir).SetString("CountryPromo", region.key);  // as consent leaves it
         ASSERT_EQ(RunToEnd({DEADAXLE_GAME_BINARY, "--headless", "--scene", "Level_MainMenu", "--max-seconds", "15",
-                       "--fixed-dt", "0.02", "--data-dir", dataDir.string(), "--settings-url", base + "/settings.json",
-                       "--local-promo-url", base + "/promo/local.json", "--random-promo-url",
-                       base + "/promo/random.json"},
-                      temp / "game.out"),
+                            "--fixed-dt", "0.02", "--data-dir", dataDir.string(), "--settings-url",
+                            base + "/settings.json", "--local-promo-url", base + "/promo/local.json",
+                            "--random-promo-url", base + "/promo/random.json"},
+                           temp / "game.out"),
                   0)
             << ReadFile(temp / "game.out");
 
@@ -262,13 +264,14 @@ TEST_F(NginxStaticTree, ServesTheTreeAndTheGameStoresEachRegionsSettings) {
         // fixed block of the global or the local document. Their document and
         // every picture must come from this server.
         const bool random = block["RandomPromoActive"].get<bool>();
-        const std::string document = random ? base + "/promo/random.json"
-                                     : block["GlobalPromoActive"].get<bool>() ? block["GlobalPromoURL"].get<std::string>()
-                                                                              : base + "/promo/local.json";
+        std::string document = base + "/promo/local.json";
+        if (random) document = base + "/promo/random.json";
+        else if (block["GlobalPromoActive"].get<bool>()) document = block["GlobalPromoURL"].get<std::string>();
         ASSERT_TRUE(document.starts_with(base + "/")) << document;
         const Reply doc = Get(port, document.substr(base.size()));
         ASSERT_EQ(doc.status, 200) << document;
-        const nlohmann::json promo = nlohmann::json::parse(doc.body)[(random ? "MRMRNDM" : "MRM") + std::string(region.block)];
+        const std::string member = (random ? "MRMRNDM" : "MRM") + std::string(region.block);
+        const nlohmann::json promo = nlohmann::json::parse(doc.body)[member];
         std::vector<std::string> pictures;
         if (random) {
             for (const auto& entry : promo) pictures.push_back(entry["image"]);
