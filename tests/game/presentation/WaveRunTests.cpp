@@ -28,9 +28,8 @@ protected:
             return out;
         };
         hooks.start = [] {};
-        rt::Autopilot::SetHooks(hooks);
+        rt::Autopilot::SetHooks(*engine, hooks);
     }
-    ~WaveRun() override { rt::Autopilot::SetHooks({}); }
 
     // Actions of a script whose times count from now.
     void PlayFromNow(std::vector<rt::ScriptAction> actions) {
