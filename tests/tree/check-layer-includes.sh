@@ -1,7 +1,8 @@
 #!/bin/sh
 # Fails when an include points up the layers: nothing under platform/ may include
 # from game/, menu/, services/ or app/, and nothing under services/ from game/ or
-# menu/. Usage: check-layer-includes.sh SOURCE_ROOT
+# menu/; and the engine's internal door (EngineAccess.h) is for platform/runtime/core
+# alone. Usage: check-layer-includes.sh SOURCE_ROOT
 root=${1:?usage: check-layer-includes.sh SOURCE_ROOT}
 status=0
 check() {  # check FOLDER FORBIDDEN-PATTERN
@@ -15,4 +16,10 @@ check() {  # check FOLDER FORBIDDEN-PATTERN
 }
 check platform 'game|menu|services|app'
 check services 'game|menu'
+inside=$(grep -rlE --include='*.h' --include='*.cpp' '#[[:space:]]*include[[:space:]]*"platform/runtime/core/EngineAccess.h"' \
+    "$root" 2>/dev/null | sed "s|^$root/||" | grep -v '^platform/runtime/core/' | grep -v '^build')
+if [ -n "$inside" ]; then
+    echo "$inside" | sed 's|$|  <- only platform/runtime/core may include EngineAccess.h|'
+    status=1
+fi
 exit $status

@@ -156,7 +156,13 @@ public:
     // Runs `fn` and logs an exception it throws with the object's name.
     template <typename Fn> void Guard(const GameObject* where, const char* callback, Fn&& fn);
 
-    // --- internals used by GameObject, Behaviour, the loaders and backends
+    long long FixedStepCount() const { return fixedSteps; }
+    void ForEachBehaviour(const std::function<void(Behaviour&)>& fn);
+
+private:
+    // The lifecycle steps that only the engine's own parts (objects, behaviours, the
+    // scene and template loaders) call, through EngineAccess (EngineAccess.h).
+    friend class EngineAccess;
     GameObject* NewObject(std::string name, Scene* scene, bool asTemplate);
     // A copy for the loaders: no "(Clone)" suffix, no lifecycle, placed in `scene`.
     GameObject* CopyForLoad(GameObject& original, Transform* parent, Scene* scene, bool asTemplate);
@@ -171,12 +177,9 @@ public:
     void Invoke(Behaviour& owner, const std::string& method, float delay, float repeat);
     void CancelInvoke(Behaviour& owner, const std::string* method);
     bool IsInvoking(const Behaviour& owner, const std::string* method) const;
-    long long FixedStepCount() const { return fixedSteps; }
     // Destroys every object of `scene` now, with their callbacks (scene switches).
     void DestroySceneObjects(Scene& scene);
-    void ForEachBehaviour(const std::function<void(Behaviour&)>& fn);
 
-private:
     struct Invocation;
     struct DelayedDestroy;
     enum List { UpdateList, LateList, FixedList };

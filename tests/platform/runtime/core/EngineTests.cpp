@@ -48,9 +48,9 @@ TEST_F(EngineFrame, OneFrameRunsEveryCallbackAndHookInTheDocumentedOrder) {
     // destruction asked for during Update.
     engine.mainThread().Post([] { Journal().push_back("queue"); });
     Spawn(engine, "N", "n");
-    engine.StartRoutine(*r, AfterFixedStep(*r));
-    engine.StartRoutine(*r, AfterAFrame(*r));
-    engine.Invoke(*r, "Hit", 0, 0);
+    r->StartRoutine(AfterFixedStep(*r));
+    r->StartRoutine(AfterAFrame(*r));
+    r->Invoke("Hit", 0);
     r->onUpdate = [d](Recorder&) { Destroy(&d->gameObject()); };
     TakeJournal();
 
