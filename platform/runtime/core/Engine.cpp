@@ -26,7 +26,9 @@ Behaviour* AsBehaviour(Component* c) { return dynamic_cast<Behaviour*>(c); }
 // ---------------------------------------------------------------------------
 
 Engine::Engine(EngineConfig config) : cfg(std::move(config)) {
-    assert(!current && "only one engine may exist at a time");
+    if (current)
+        throw std::logic_error("Only one engine may exist at a time on a thread: destroy the previous engine "
+                               "before building the next");
     current = this;
     clock.fixedDeltaTime = float(cfg.fixedDeltaTime);
     projectInfo = std::make_unique<Project>();
@@ -73,7 +75,10 @@ std::string Engine::MissingSystemMessage(const std::type_info& type) {
 }
 
 Engine& Engine::Current() {
-    assert(current && "no engine exists");
+    if (!current)
+        throw std::logic_error("No engine exists on this thread: build one (BuildEngine in app/Assembly.h) before "
+                               "creating, finding or destroying objects, or post the work to the engine's "
+                               "main-thread queue from other threads");
     return *current;
 }
 bool Engine::HasCurrent() { return current != nullptr; }

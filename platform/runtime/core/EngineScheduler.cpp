@@ -13,7 +13,9 @@ namespace rt {
 
 RoutineHandle Engine::StartRoutine(Behaviour& owner, Routine routine) {
     if (!owner.gameObject().activeInHierarchy()) {
-        log::Error("A timed sequence cannot start on {}: the object is inactive", owner.gameObject().Path());
+        log::Error("A timed sequence cannot start on {}: the object is inactive (activate it first, or start "
+                   "the sequence from OnEnable)",
+                   owner.gameObject().Path());
         return {};
     }
     auto state = std::make_shared<RoutineState>();

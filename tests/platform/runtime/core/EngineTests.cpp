@@ -29,15 +29,7 @@ Routine AfterAFrame(Recorder& r) {
     r.Note("sequence.frame");
 }
 
-class EngineFrame : public ::testing::Test {
-protected:
-    void SetUp() override {
-        RegisterCoreTypes();
-        Recorder::StaticType();
-        Journal().clear();
-    }
-    Engine engine;
-};
+using EngineFrame = WithRecorders;
 
 TEST_F(EngineFrame, OneFrameRunsEveryCallbackAndHookInTheDocumentedOrder) {
     engine.AddSystem(std::make_unique<JournalSystem>());

@@ -16,15 +16,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class Lifecycle : public ::testing::Test {
+class Lifecycle : public WithRecorders {
 protected:
-    void SetUp() override {
-        RegisterCoreTypes();
-        Recorder::StaticType();
-        Journal().clear();
-    }
-    Engine engine;
-
     // A parent "p" with a child "c", each with a recorder; built as a template.
     GameObject& ParentWithChild(bool childActive, bool parentRecorderEnabled = true) {
         Json doc = {{"name", "P"},
