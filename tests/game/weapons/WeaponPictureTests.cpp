@@ -16,7 +16,6 @@
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/render/Animator.h"
 #include "platform/runtime/render/Camera.h"
-#include "platform/runtime/render/RenderSystem.h"
 #include "platform/runtime/render/Screenshot.h"
 #include "platform/runtime/render/Window.h"
 #include "platform/runtime/services/PrefsStore.h"
@@ -36,15 +35,18 @@ void PrintTo(const View& v, std::ostream* os) { *os << "vehicle " << v.vehicle <
 
 class WeaponPictures : public GameTest, public ::testing::WithParamInterface<View> {
 protected:
-    WeaponPictures() {
-        rt::Application::SetHeadless(false);
-        rt::WindowOptions o;
-        o.width = 960;
-        o.height = 540;
-        o.vsync = false;
-        o.pacing = false;
-        window = engine->AddSystem(std::make_unique<rt::Window>(*engine, o));
-        engine->AddSystem(std::make_unique<rt::RenderSystem>(*engine, window));
+    WeaponPictures() : GameTest(Windowed()) {
+        window = engine->GetSystem<rt::Window>();
+        if (!window) throw std::runtime_error("no window could be opened");
+    }
+    static EngineOptions Windowed() {
+        EngineOptions o = TestOptions({});
+        o.headless = false;
+        o.window.width = 960;
+        o.window.height = 540;
+        o.window.vsync = false;
+        o.window.pacing = false;
+        return o;
     }
     ~WeaponPictures() override { rt::Application::SetHeadless(true); }
 
