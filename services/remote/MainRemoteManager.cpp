@@ -418,6 +418,7 @@ bool MainRemoteManager::processRandomPromoJsonData(const std::string& text) {
     for (const std::string& warning : read.warnings) rt::log::Warning("Promotions: {}", warning);
     Randomimage.clear();
     Randomurl.clear();
+    picksMatchPool = false;
     const std::string region = RegionKey();
     for (const MRM_RandomPromo& entry : document.RandomPoolFor(region)) {
         Randomimage.push_back(entry.image);
@@ -447,6 +448,7 @@ void MainRemoteManager::RandomList() {
     promoTwo = finishedNumbers[1];
     promoThree = finishedNumbers[2];
     promoFour = finishedNumbers[3];
+    picksMatchPool = true;
 }
 
 void MainRemoteManager::SaveRandomPromo() {
@@ -473,6 +475,7 @@ void MainRemoteManager::LoadRandomPromo() {
     Randomurl.clear();
     for (const SavedPick& s : kSavedPicks) Randomimage.push_back(rt::Prefs::GetString(s.imageKey, ""));
     for (const SavedPick& s : kSavedPicks) Randomurl.push_back(rt::Prefs::GetString(s.urlKey, ""));
+    picksMatchPool = true;
     rt::log::Info("Promotions: the four stored random promotions are in force");
     // Slots that decided before the fetch failed show the restored picks now.
     PromoAdsController::RefreshDecidedSlots();

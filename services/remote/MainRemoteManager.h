@@ -182,8 +182,11 @@ public:
     // The entry at `index`, or no text when the list has none there (a pick made
     // from an earlier, longer pool).
     static std::string Entry(const std::vector<std::string>& list, int index);
-    // Random mode is in force: switched on, with a pool to draw from.
-    bool RandomModeInForce() const { return RandomPromoActive && Randomimage.size() >= 4; }
+    // Random mode is in force: switched on, with a pool of four or more whose
+    // picks have been drawn (or restored). In the second between a new pool and
+    // its draw the picks still point into the old one, so the slots show their
+    // fixed promotions meanwhile.
+    bool RandomModeInForce() const { return RandomPromoActive && Randomimage.size() >= 4 && picksMatchPool; }
 
     // Replaces the scene's addresses in the manager that is kept from now on.
     static void OverrideAddresses(RemoteAddresses addresses);
@@ -202,6 +205,7 @@ private:
     static rt::Ref<MainRemoteManager> kept;
     static RemoteAddresses overrides;
     bool duplicate = false;  // another manager was kept first: this one is destroyed
+    bool picksMatchPool = true;  // the picks were made for the lists as they are (design-time ones included)
 };
 
 // Registers the reflected classes of the remote settings (scene files name them).

@@ -183,7 +183,9 @@ TEST_F(Promotions, RandomModeFillsTheFourSlotsWithDistinctEntriesAndHidesTheBann
         EXPECT_TRUE(m.RandomPromoSettigsLoaded);
         ASSERT_EQ(m.Randomimage.size(), pool);
         EXPECT_EQ(m.promoOne, 99) << "the draw comes 1 s after the reply";
+        EXPECT_FALSE(m.RandomModeInForce()) << "until then the picks point nowhere: slots show the fixed ones";
         RunTo(7.56);
+        EXPECT_TRUE(m.RandomModeInForce());
         ASSERT_EQ(m.finishedNumbers.size(), 4u);
         EXPECT_EQ(m.uniqueNumbers.size(), pool - 4);
         const std::array<int, 4> picks{m.promoOne, m.promoTwo, m.promoThree, m.promoFour};
@@ -334,8 +336,8 @@ TEST_F(Promotions, ASecondRandomFetchDrawsFromTheNewPoolAndShownSlotsKeepTheirPi
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(slots[i]->icon->overridePicture(), shown[i]) << kSlotNames[i];
     EXPECT_EQ(slots[0]->link(), linkOne);
 
-    // A slot deciding between a reply and its draw may hold a pick made from a
-    // longer pool: it shows nothing (and retries) instead of reading past the list.
+    // A pick outside the pool (set at design time, say) shows nothing (and
+    // retries) instead of reading past the list.
     m.promoOne = 7;
     slots[0]->StartCallRequest();
     RunTo(Now() + 0.1);
