@@ -377,8 +377,7 @@ void MainRemoteManager::SaveLocalPromo() {
         rt::Prefs::SetString(s.urlKey, this->*s.url);
     }
     rt::Prefs::SetInt("LocalPromoSaved", 1);
-    if (copy.Commit()) LocalPromoSaved = true;
-    else rt::log::Error("Promotions: the fixed promotions could not be stored");
+    if (!copy.Commit()) rt::log::Error("Promotions: the fixed promotions could not be stored");
 }
 
 void MainRemoteManager::LoadLocalPromo() {
@@ -459,8 +458,7 @@ void MainRemoteManager::SaveRandomPromo() {
         rt::Prefs::SetString(s.urlKey, Entry(Randomurl, pick));
     }
     rt::Prefs::SetInt("RandomPromoSaved", 1);
-    if (copy.Commit()) RandomPromoSaved = true;
-    else rt::log::Error("Promotions: the random promotion picks could not be stored");
+    if (!copy.Commit()) rt::log::Error("Promotions: the random promotion picks could not be stored");
 }
 
 void MainRemoteManager::LoadRandomPromo() {
