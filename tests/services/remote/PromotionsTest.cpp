@@ -18,6 +18,7 @@
 
 #include "platform/runtime/core/Random.h"
 #include "platform/runtime/services/Picture.h"
+#include "platform/runtime/ui/Button.h"
 #include "platform/runtime/ui/Canvas.h"
 #include "platform/runtime/ui/Selectable.h"
 #include "tests/services/remote/RemoteFixture.h"
@@ -375,7 +376,9 @@ TEST_F(Promotions, OnlyWebLinksReachTheLinkHandler) {
         rt::LogCapture log;
         slots[1]->OpenURL();  // a slot without a link opens nothing
         EXPECT_TRUE(log.Lines().empty());
-        slots[0]->OpenURL();
+        // A tap on the shown picture: the template binds its button to OpenURL.
+        ASSERT_TRUE(Shown(*slots[0]));
+        EXPECT_TRUE(slots[0]->iconObject->GetComponent<rt::Button>()->Press());
         EXPECT_EQ(log.Contains("Opening link: " + c.link), c.opens);
         EXPECT_EQ(log.Contains("does not open"), !c.opens);
     }
