@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Engine.h"
@@ -88,6 +89,18 @@ constexpr std::array<SavedPick, 4> kSavedPicks{{
 void ApplyStoredFlag(bool& field, int stored) {
     if (stored == 1) field = true;
     else if (stored == 0) field = false;
+}
+
+// A promotion document, or nothing (with a warning naming `url`) when the text is not one.
+std::optional<MRM_JsonDataClass> ReadPromotionDocument(const std::string& text, const std::string& url) {
+    MRM_JsonDataClass document;
+    const auto read = rt::ReadJson(text, document, url);
+    if (!read) {
+        rt::log::Warning("Promotions: the reply from {} is not a promotion document: {}", url, read.error);
+        return std::nullopt;
+    }
+    for (const std::string& warning : read.warnings) rt::log::Warning("Promotions: {}", warning);
+    return document;
 }
 
 // The player's region as the consent component stored it.
@@ -330,34 +343,42 @@ void MainRemoteManager::StartPromotionFetch() {
 // ---------------------------------------------------------------------------
 
 rt::Routine MainRemoteManager::LocalPromo() {
+    return FetchPromotions(&MainRemoteManager::LocalPromojsonUrl, "fixed", &MainRemoteManager::processLocalPromoJsonData,
+                           &MainRemoteManager::LocalPromoSettigsLoaded, &MainRemoteManager::LoadLocalPromo);
+}
+
+rt::Routine MainRemoteManager::RandomPromo() {
+    return FetchPromotions(&MainRemoteManager::RandomPromojsonUrl, "random",
+                           &MainRemoteManager::processRandomPromoJsonData, &MainRemoteManager::RandomPromoSettigsLoaded,
+                           &MainRemoteManager::LoadRandomPromo);
+}
+
+rt::Routine MainRemoteManager::FetchPromotions(std::string MainRemoteManager::*address, const char* kind,
+                                               bool (MainRemoteManager::*process)(const std::string&),
+                                               bool MainRemoteManager::*loaded, void (MainRemoteManager::*fallback)()) {
     co_await rt::WaitForSeconds(0.5f);
-    const std::string url = LocalPromojsonUrl;
-    rt::log::Info("Promotions: fetching the fixed promotions from {}", url);
+    const std::string url = this->*address;
+    rt::log::Info("Promotions: fetching the {} promotions from {}", kind, url);
     const auto request = rt::Http::Get(url);
     co_await request;
     // A reply that is not a promotion document counts as a failed fetch, so the
     // stored copy stays in force.
-    if (request->result() == rt::HttpResult::Success && processLocalPromoJsonData(request->text())) {
-        LocalPromoSettigsLoaded = true;
+    if (request->result() == rt::HttpResult::Success && (this->*process)(request->text())) {
+        this->*loaded = true;
         co_return;
     }
     if (request->result() != rt::HttpResult::Success)
         rt::log::Warning("Promotions: the request to {} failed ({}: {})", url, rt::HttpResultName(request->result()),
                          request->error());
-    LocalPromoSettigsLoaded = false;
-    LoadLocalPromo();
+    this->*loaded = false;
+    (this->*fallback)();
 }
 
 bool MainRemoteManager::processLocalPromoJsonData(const std::string& text) {
-    MRM_JsonDataClass document;
-    const auto read = rt::ReadJson(text, document, LocalPromojsonUrl);
-    if (!read) {
-        rt::log::Warning("Promotions: the reply from {} is not a promotion document: {}", LocalPromojsonUrl, read.error);
-        return false;
-    }
-    for (const std::string& warning : read.warnings) rt::log::Warning("Promotions: {}", warning);
+    const auto document = ReadPromotionDocument(text, LocalPromojsonUrl);
+    if (!document) return false;
     const std::string region = RegionKey();
-    const MRM_LocalPromo& block = document.LocalPromoFor(region);
+    const MRM_LocalPromo& block = document->LocalPromoFor(region);
     for (const FixedSlot& s : kFixedSlots) {
         this->*s.active = block.*s.blockActive;
         this->*s.image = block.*s.blockImage;
@@ -389,37 +410,14 @@ void MainRemoteManager::LoadLocalPromo() {
     rt::log::Info("Promotions: the stored fixed promotions are in force");
 }
 
-rt::Routine MainRemoteManager::RandomPromo() {
-    co_await rt::WaitForSeconds(0.5f);
-    const std::string url = RandomPromojsonUrl;
-    rt::log::Info("Promotions: fetching the random promotions from {}", url);
-    const auto request = rt::Http::Get(url);
-    co_await request;
-    if (request->result() == rt::HttpResult::Success && processRandomPromoJsonData(request->text())) {
-        RandomPromoSettigsLoaded = true;
-        co_return;
-    }
-    if (request->result() != rt::HttpResult::Success)
-        rt::log::Warning("Promotions: the request to {} failed ({}: {})", url, rt::HttpResultName(request->result()),
-                         request->error());
-    RandomPromoSettigsLoaded = false;
-    LoadRandomPromo();
-}
-
 bool MainRemoteManager::processRandomPromoJsonData(const std::string& text) {
-    MRM_JsonDataClass document;
-    const auto read = rt::ReadJson(text, document, RandomPromojsonUrl);
-    if (!read) {
-        rt::log::Warning("Promotions: the reply from {} is not a promotion document: {}", RandomPromojsonUrl,
-                         read.error);
-        return false;
-    }
-    for (const std::string& warning : read.warnings) rt::log::Warning("Promotions: {}", warning);
+    const auto document = ReadPromotionDocument(text, RandomPromojsonUrl);
+    if (!document) return false;
     Randomimage.clear();
     Randomurl.clear();
     picksMatchPool = false;
     const std::string region = RegionKey();
-    for (const MRM_RandomPromo& entry : document.RandomPoolFor(region)) {
+    for (const MRM_RandomPromo& entry : document->RandomPoolFor(region)) {
         Randomimage.push_back(entry.image);
         Randomurl.push_back(entry.url);
     }

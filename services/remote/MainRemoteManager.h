@@ -200,6 +200,11 @@ private:
     rt::Routine CountDownStep();
     // After the settings are stored or loaded: the promotion fetch.
     void StartPromotionFetch();
+    // One promotion fetch: waits 0.5 s, requests the document at `address`, reads
+    // it with `process` and sets `loaded`, or clears it and calls `fallback`.
+    rt::Routine FetchPromotions(std::string MainRemoteManager::*address, const char* kind,
+                                bool (MainRemoteManager::*process)(const std::string&),
+                                bool MainRemoteManager::*loaded, void (MainRemoteManager::*fallback)());
 
     // The manager kept across scene loads, from its Awake on.
     static rt::Ref<MainRemoteManager> kept;
