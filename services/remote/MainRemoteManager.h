@@ -188,8 +188,9 @@ public:
     // fixed promotions meanwhile.
     bool RandomModeInForce() const { return RandomPromoActive && Randomimage.size() >= 4 && picksMatchPool; }
 
-    // Replaces the scene's addresses in the manager that is kept from now on.
-    static void OverrideAddresses(RemoteAddresses addresses);
+    // Replaces the scene's addresses in the managers this engine keeps (an empty
+    // address keeps the scene's); services::Install passes the command line's.
+    static void SetAddresses(rt::Engine& engine, RemoteAddresses addresses);
 
 protected:
     void Awake() override;
@@ -208,7 +209,6 @@ private:
 
     // The manager kept across scene loads, from its Awake on.
     static rt::Ref<MainRemoteManager> kept;
-    static RemoteAddresses overrides;
     bool duplicate = false;  // another manager was kept first: this one is destroyed
     bool picksMatchPool = true;  // the picks were made for the lists as they are (design-time ones included)
 };

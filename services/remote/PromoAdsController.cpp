@@ -130,7 +130,6 @@ rt::Routine PromoAdsController::CountDownForTryAgain() {
 }
 
 void PromoAdsController::RefreshDecidedSlots() {
-    if (!rt::Engine::HasCurrent()) return;
-    for (PromoAdsController* slot : rt::Engine::Current().FindObjectsOfType<PromoAdsController>())
+    for (PromoAdsController* slot : rt::FindObjectsOfType<PromoAdsController>())
         if (slot->decided && !slot->downloading && slot->CountDownforTryAgainShowPromo <= 0) slot->StartCallRequest();
 }

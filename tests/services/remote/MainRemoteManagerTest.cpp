@@ -64,13 +64,13 @@ TEST_F(RemoteManager, FirstStartCountsTheSessionFetchesAtThreeSecondsAndStoresTh
 
 TEST_F(RemoteManager, ASecondStartCountsTwoAndReturningToTheFirstSceneCountsNothing) {
     // The real main menu scene, pointed at the test's backend.
-    MainRemoteManager::OverrideAddresses({.settings = server->Url("/settings.json"),
-                                          .localPromo = server->Url("/promo/local.json"),
-                                          .randomPromo = server->Url("/promo/random.json")});
     for (int start = 1; start <= 2; ++start) {
         engine.reset();
         rt::Prefs::Close();
         engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
+        MainRemoteManager::SetAddresses(*engine, {.settings = server->Url("/settings.json"),
+                                                  .localPromo = server->Url("/promo/local.json"),
+                                                  .randomPromo = server->Url("/promo/random.json")});
         engine->AddSystem(std::make_unique<rt::HttpSystem>());
         engine->scenes().LoadSceneNow("Level_MainMenu");
         Frame();

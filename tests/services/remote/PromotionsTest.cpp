@@ -558,8 +558,8 @@ TEST_F(HostilePictures, EachHidesTheSlotAndRetriesWithinAFewMegabytes) {
 }
 
 TEST_F(Promotions, TheSlotsStayInTheLeftStripAndClearOfTheGaragesControlsAtEveryScreenShape) {
-    MainRemoteManager::OverrideAddresses({.settings = server->Url("/missing.json")});
     engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
+    MainRemoteManager::SetAddresses(*engine, {.settings = server->Url("/missing.json")});
     auto* ui = engine->AddSystem(std::make_unique<rt::UiSystem>());
     engine->scenes().LoadSceneNow("Level_MainMenu");
     Frame();

@@ -71,7 +71,6 @@ protected:
         rt::RegisterUiTypes();
         rt::RegisterRenderTypes();  // the menu scene has a camera
         RegisterRemoteTypes();
-        MainRemoteManager::OverrideAddresses({});
         dataDir = MakeTempFolder();
         rootDir = MakeTempFolder();
         std::filesystem::copy(kBackend, rootDir, std::filesystem::copy_options::recursive);
