@@ -37,6 +37,7 @@
 #include "app/WaveRunReport.h"
 #include "game/enemies/Types.h"
 #include "game/presentation/Types.h"
+#include "game/world/Types.h"
 #include "game/session/Types.h"
 #include "services/remote/MainRemoteManager.h"
 #include "app/AutopilotHooks.h"
@@ -78,6 +79,7 @@ void RegisterAllTypes() {
     game::RegisterSessionTypes();
     game::RegisterEnemyTypes();
     game::RegisterPresentationTypes();
+    game::RegisterWorldTypes();
 }
 
 int RunGame(const Options& opt) {
