@@ -17,6 +17,7 @@
 #include "game/world/QX_Fragments.h"
 #include "game/world/QX_Prop.h"
 #include "game/world/QX_PropsManager.h"
+#include "platform/runtime/core/Random.h"
 #include "platform/vehicle/Autopilot.h"
 #include "tests/game/GameTest.h"
 
@@ -26,6 +27,7 @@ namespace {
 class WaveRun : public game::test::GameTest {
 public:
     WaveRun(int zombies, bool world, const char* scene) {
+        rt::Random::Seed(1);  // the same props and zombies with and without the world
         QX_WaveUnit unit;
         unit.enemy = &engine->templates().Get("Zombie_Walker");
         unit.name = "Walker";
