@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "game/world/QX_BoundsExtension.h"
+#include "game/world/QX_FireLight.h"
 #include "game/world/QX_Prop.h"
 #include "game/world/QX_PropsManager.h"
 #include "platform/runtime/core/Random.h"
 #include "platform/runtime/physics/BoxCollider.h"
+#include "platform/runtime/render/Light.h"
 #include "tests/game/GameTest.h"
 
 namespace game::test {
@@ -207,6 +209,18 @@ TEST_F(ArenaProps, EveryArenaScattersItsOwnMixAndKeepsTheCentreAndTheSpawnClear)
                 << scene << ": " << p->gameObject().name << " at the spawn point";
         }
         EXPECT_EQ(log.Errors(), 0u) << scene;
+    }
+}
+
+TEST_F(ArenaProps, TheTownsAndTheNightsFiresFlickerWithAPointLight) {
+    for (const char* scene : {"Level_Wave08", "Level_Wave15"}) {
+        Placed(scene, 3);
+        const auto fires = engine->FindObjectsOfType<QX_FireLight>();
+        EXPECT_GE(fires.size(), 3u) << scene;
+        for (QX_FireLight* f : fires) {
+            ASSERT_TRUE(f->m_Light) << scene;
+            EXPECT_EQ(f->m_Light->type, rt::LightType::Point) << scene;
+        }
     }
 }
 
