@@ -15,7 +15,6 @@
 #include "platform/runtime/physics/Rigidbody.h"
 #include "platform/runtime/render/Animator.h"
 #include "platform/runtime/render/Camera.h"
-#include "platform/runtime/render/RenderSystem.h"
 #include "platform/runtime/render/Screenshot.h"
 #include "platform/runtime/render/Window.h"
 #include "tests/game/GameTest.h"
@@ -28,15 +27,18 @@ constexpr double kDt = 0.1;
 
 class WorldPictures : public GameTest {
 protected:
-    WorldPictures() {
-        rt::Application::SetHeadless(false);
-        rt::WindowOptions o;
-        o.width = 1280;
-        o.height = 720;
-        o.vsync = false;
-        o.pacing = false;
-        window = engine->AddSystem(std::make_unique<rt::Window>(*engine, o));
-        engine->AddSystem(std::make_unique<rt::RenderSystem>(*engine, window));
+    WorldPictures() : GameTest(Windowed()) {
+        window = engine->GetSystem<rt::Window>();
+        if (!window) throw std::runtime_error("no window could be opened");
+    }
+    static EngineOptions Windowed() {
+        EngineOptions o = TestOptions({});
+        o.headless = false;
+        o.window.width = 1280;
+        o.window.height = 720;
+        o.window.vsync = false;
+        o.window.pacing = false;
+        return o;
     }
     ~WorldPictures() override { rt::Application::SetHeadless(true); }
 
