@@ -27,18 +27,9 @@ constexpr double kDt = 0.1;
 
 class WorldPictures : public GameTest {
 protected:
-    WorldPictures() : GameTest(Windowed()) {
+    WorldPictures() : GameTest(WindowedTestOptions(1280, 720)) {
         window = engine->GetSystem<rt::Window>();
         if (!window) throw std::runtime_error("no window could be opened");
-    }
-    static EngineOptions Windowed() {
-        EngineOptions o = TestOptions({});
-        o.headless = false;
-        o.window.width = 1280;
-        o.window.height = 720;
-        o.window.vsync = false;
-        o.window.pacing = false;
-        return o;
     }
     ~WorldPictures() override { rt::Application::SetHeadless(true); }
 
