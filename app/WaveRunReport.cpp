@@ -10,7 +10,7 @@ namespace {
 constexpr double kResultShownSeconds = 2;
 }
 
-WaveRunReport::WaveRunReport() {
+WaveRunReport::WaveRunReport(bool endAfterResult) : endAfterResult(endAfterResult) {
     subscription = QX_GamePlayManager::OnGameFinished.Subscribe(
         [this](bool success, int points, int bonus) { Finished(success, points, bonus); });
 }
@@ -32,7 +32,9 @@ void WaveRunReport::Finished(bool success, int points, int bonus) {
 
 void WaveRunReport::EndFrame() {
     if (!result || rt::Time::time() < result->at + kResultShownSeconds) return;
-    if (!printed) rt::log::Info("{}", line);
-    printed = true;
-    rt::Engine::Current().Quit();
+    rt::log::Info("{}", line);
+    ++reported;
+    if (endAfterResult) rt::Engine::Current().Quit();
+    // A later wave's finish makes the next line.
+    result.reset();
 }

@@ -1,6 +1,6 @@
 // For unattended runs (the autopilot, soak tests): when a wave has finished and its
-// result has been on screen for two seconds of game time, prints one summary line
-// and ends the run.
+// result has been on screen for two seconds of game time, prints one summary line;
+// a run of one wave ends there, a run from the garage goes on to the next wave.
 #pragma once
 
 #include <optional>
@@ -10,11 +10,12 @@
 
 class WaveRunReport : public rt::EngineSystem {
 public:
-    WaveRunReport();
+    explicit WaveRunReport(bool endAfterResult = true);
     ~WaveRunReport() override;
 
     void EndFrame() override;
     bool finished() const { return result.has_value(); }
+    int wavesReported() const { return reported; }
     const std::string& summary() const { return line; }
 
 private:
@@ -27,6 +28,7 @@ private:
 
     std::optional<Result> result;
     std::string line;
-    bool printed = false;
+    bool endAfterResult;
+    int reported = 0;
     uint64_t subscription = 0;
 };

@@ -38,6 +38,7 @@
 #include "game/enemies/Types.h"
 #include "game/presentation/Types.h"
 #include "game/session/Types.h"
+#include "menu/Types.h"
 #include "services/remote/MainRemoteManager.h"
 #include "app/AutopilotHooks.h"
 #include "app/WaveRunReport.h"
@@ -78,6 +79,7 @@ void RegisterAllTypes() {
     game::RegisterSessionTypes();
     game::RegisterEnemyTypes();
     game::RegisterPresentationTypes();
+    menu::RegisterMenuTypes();
 }
 
 int RunGame(const Options& opt) {
@@ -135,8 +137,10 @@ int RunGame(const Options& opt) {
         if (opt.autopilot) {
             InstallAutopilotHooks();
             engine->AddSystem(std::make_unique<rt::Autopilot>(*engine));
-            // Nobody watches a headless autopilot run: it ends after the result.
-            if (opt.headless) engine->AddSystem(std::make_unique<WaveRunReport>());
+            // Nobody watches a headless autopilot run of one wave: it ends after the result.
+            // Started in the garage it plays wave after wave until --frames or --max-seconds.
+            const bool fromGarage = opt.scene.empty() || engine->project().BuildIndexOf(opt.scene) == 0;
+            if (opt.headless) engine->AddSystem(std::make_unique<WaveRunReport>(!fromGarage));
         }
         const auto& build = engine->project().buildList();
         const std::string scene = !opt.scene.empty() ? opt.scene : (build.empty() ? std::string() : build.front());
