@@ -38,6 +38,7 @@
 #include "game/enemies/Types.h"
 #include "game/presentation/Types.h"
 #include "game/session/Types.h"
+#include "game/weapons/Types.h"
 #include "menu/Types.h"
 #include "services/remote/MainRemoteManager.h"
 #include "app/AutopilotHooks.h"
@@ -79,6 +80,7 @@ void RegisterAllTypes() {
     game::RegisterSessionTypes();
     game::RegisterEnemyTypes();
     game::RegisterPresentationTypes();
+    game::RegisterWeaponTypes();
     menu::RegisterMenuTypes();
 }
 

@@ -5,6 +5,7 @@
 #include "game/enemies/Types.h"
 #include "game/presentation/Types.h"
 #include "game/session/Types.h"
+#include "game/weapons/Types.h"
 #include "platform/runtime/audio/AudioSystem.h"
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Scene.h"
@@ -29,6 +30,7 @@ void RegisterEverything() {
     RegisterSessionTypes();
     RegisterEnemyTypes();
     RegisterPresentationTypes();
+    RegisterWeaponTypes();
     RegisterRemoteTypes();
 }
 
