@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "game/session/QX_API.h"
+#include "game/session/QX_PlayerManager.h"
+#include "game/session/QX_PlayerVehicles.h"
 #include "game/session/QX_Waves.h"
+#include "game/weapons/QX_Weapons.h"
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/input/InputScript.h"
 #include "platform/runtime/services/PrefsStore.h"
@@ -126,6 +129,145 @@ TEST_F(WaveList, NextWaveAfterTheLastIsTheLastAgainBehindARealProgressBar) {
     const bool between = std::any_of(progress.begin(), progress.end(), [](float p) { return p > 0 && p < 1; });
     EXPECT_TRUE(between) << "the bar shows the load's progress while it runs";
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+}
+
+}  // namespace
+}  // namespace menu::test
+
+namespace menu::test {
+namespace {
+
+constexpr const char* kToastTitle = "Canvas/Toast/Root/Title";
+constexpr const char* kToastText = "Canvas/Toast/Root/Description";
+
+// The garage with weapon kinds on the free vehicle (no mount points: the shop only
+// needs the kinds, their ownership and their wear).
+class Shop : public GarageTest {
+protected:
+    struct Kind {
+        std::string name;
+        int price;
+        float maxHP = 100;
+    };
+    QX_MainMenuManager& OpenShop(const std::vector<Kind>& kinds) {
+        rt::GameObject& vehicle = QX_PlayerVehicles::Instance()->playerVehicles.at(0).vehicle->gameObject();
+        vehicleName = vehicle.name;
+        QX_Weapons* loadout = vehicle.GetComponent<QX_Weapons>();
+        if (!loadout) loadout = vehicle.AddComponent<QX_Weapons>();
+        loadout->weapons.clear();
+        for (const Kind& k : kinds) {
+            QX_WeaponData w;
+            w.weaponName = k.name;
+            w.weaponPrice = k.price;
+            w.weaponMaxHP = k.maxHP;
+            loadout->weapons.push_back(w);
+        }
+        QX_MainMenuManager& g = OpenGarage();
+        EXPECT_TRUE(rt::ClickInterfaceObject(At("Canvas/VehicleSelect/Bar/Weapons")));
+        EXPECT_TRUE(Shown("Canvas/WeaponShop"));
+        return g;
+    }
+    std::string Key(const std::string& weapon) const { return vehicleName + "_" + weapon; }
+    static std::string Row(int i, const std::string& child = "") {
+        return "Canvas/WeaponShop/Rows/Row" + std::to_string(i + 1) + (child.empty() ? "" : "/" + child);
+    }
+    std::string vehicleName;
+};
+
+TEST_F(Shop, OneRowPerWeaponOfTheShownVehicle) {
+    QX_MainMenuManager& g = OpenShop({{"Spikes", 300}, {"Saw", 800}, {"Flamer", 2500}});
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Shown(Row(i)), i < 3) << i;
+    EXPECT_EQ(At(Row(0, "Name")).GetComponent<rt::Text>()->text, "Spikes");
+    EXPECT_EQ(LabelOf(Row(2, "Buy")), "Buy Flamer For $2500");
+    EXPECT_EQ(LabelOf(Row(1, "Repair")), "Repair Saw For $0");
+    EXPECT_TRUE(Shown(Row(0, "Buy")));
+    EXPECT_FALSE(Shown(Row(0, "Detach")));
+    EXPECT_FALSE(Shown(Row(0, "Repair")));
+    g.SelectNext();  // a vehicle without a loadout
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(Shown(Row(i))) << i;
+    EXPECT_EQ(LabelOf("Canvas/VehicleSelect/Bar/Next Wave"), "Play\nWave 1") << "the play label is still set";
+}
+
+TEST_F(Shop, WearShowsInTheBarItsColourTheRepairButtonAndCost) {
+    struct Case {
+        float wear;
+        int price;
+        float t;  // share of the bar's own colour
+        bool repair;
+        int cost;
+    };
+    const rt::Color red{1, 0, 0, 1};
+    for (const Case& c : {Case{0, 300, 1, false, 0}, Case{50, 300, 0.5f, false, 150}, Case{70, 1000, 0.3f, true, 700},
+                          Case{120, 450, 0, true, 450}}) {
+        SCOPED_TRACE(c.wear);
+        // The last garage's vehicles store their wear as they go: gone before the store is set.
+        engine->scenes().LoadSceneFromJson("Empty", rt::Json{{"objects", rt::Json::array()}}, "test");
+        rt::Prefs::DeleteAll();
+        rt::Prefs::SetFloat("Vehicle_Scout_Spikes_Damage", c.wear);
+        OpenShop({{"Spikes", c.price}});
+        ASSERT_EQ(vehicleName, "Vehicle_Scout");
+        rt::Slider& bar = *At(Row(0, "Durability")).GetComponent<rt::Slider>();
+        EXPECT_FLOAT_EQ(bar.value(), std::max(0.f, 100 - c.wear));
+        const rt::Color own{0.35f, 0.82f, 0.3f, 1};
+        const rt::Color shown = bar.targetGraphic->color;
+        EXPECT_NEAR(shown.r, red.r + (own.r - red.r) * c.t, 1e-4);
+        EXPECT_NEAR(shown.g, red.g + (own.g - red.g) * c.t, 1e-4);
+        EXPECT_NEAR(shown.b, red.b + (own.b - red.b) * c.t, 1e-4);
+        EXPECT_EQ(Shown(Row(0, "Repair")), c.repair);
+        EXPECT_EQ(LabelOf(Row(0, "Repair")), "Repair Spikes For $" + std::to_string(c.cost));
+    }
+}
+
+TEST_F(Shop, BuyingAWeaponTakesItsPriceOrSaysWhatIsMissing) {
+    QX_MainMenuManager& g = OpenShop({{"Spikes", 200}, {"Saw", 500}});
+    rt::Prefs::SetInt("Currency", 150);
+    g.BuyWeapon("Spikes");
+    EXPECT_EQ(At(kToastTitle).GetComponent<rt::Text>()->text, "Purchase Failed");
+    EXPECT_EQ(At(kToastText).GetComponent<rt::Text>()->text, "You have to earn 50 more coins to buy this weapon!");
+    EXPECT_FALSE(rt::Prefs::HasKey(Key("Spikes")));
+    EXPECT_EQ(QX_API::GetCurrency(), 150);
+
+    rt::Prefs::SetInt("Currency", 200);
+    ASSERT_TRUE(rt::ClickInterfaceObject(At(Row(0, "Buy"))));  // the row's control reaches the first kind
+    EXPECT_EQ(rt::Prefs::GetInt(Key("Spikes"), 0), 1);
+    EXPECT_EQ(QX_API::GetCurrency(), 0) << "an exact balance buys";
+    EXPECT_FALSE(Shown(Row(0, "Buy")));
+    EXPECT_TRUE(Shown(Row(0, "Detach")));
+    EXPECT_FALSE(rt::Prefs::HasKey(Key("Saw")));
+
+    rt::Prefs::SetInt("Currency", 900);
+    g.BuyWeapon("Spikes");
+    EXPECT_EQ(QX_API::GetCurrency(), 900) << "an owned weapon is not bought again";
+}
+
+TEST_F(Shop, DetachAndBuyAgainChargesAgainAndKeepsTheWear) {
+    rt::Prefs::SetFloat("Vehicle_Scout_Spikes_Damage", 80);
+    QX_MainMenuManager& g = OpenShop({{"Spikes", 300}});
+    rt::Prefs::SetInt("Currency", 1000);
+    g.BuyWeapon("Spikes");
+    ASSERT_TRUE(rt::ClickInterfaceObject(At(Row(0, "Detach"))));
+    EXPECT_FALSE(rt::Prefs::HasKey(Key("Spikes")));
+    EXPECT_EQ(QX_API::GetCurrency(), 700) << "no coins come back";
+    g.BuyWeapon("Spikes");
+    EXPECT_EQ(QX_API::GetCurrency(), 400);
+    EXPECT_FLOAT_EQ(g.playerVehicle->GetComponent<QX_Weapons>()->weapons[0].weaponDamaged, 80);
+}
+
+TEST_F(Shop, RepairTakesTheShownCostOrDoesNothingQuietly) {
+    rt::Prefs::SetFloat("Vehicle_Scout_Spikes_Damage", 70);
+    QX_MainMenuManager& g = OpenShop({{"Spikes", 1000}});
+    rt::Prefs::SetInt("Currency", 699);
+    const std::string toastBefore = At(kToastText).GetComponent<rt::Text>()->text;
+    g.RepairWeapon("Spikes");
+    EXPECT_EQ(QX_API::GetCurrency(), 699);
+    EXPECT_EQ(At(kToastText).GetComponent<rt::Text>()->text, toastBefore) << "no message";
+    EXPECT_TRUE(Shown(Row(0, "Repair")));
+    rt::Prefs::SetInt("Currency", 700);
+    ASSERT_TRUE(rt::ClickInterfaceObject(At(Row(0, "Repair"))));
+    EXPECT_EQ(QX_API::GetCurrency(), 0);
+    EXPECT_FALSE(Shown(Row(0, "Repair")));
+    EXPECT_EQ(LabelOf(Row(0, "Repair")), "Repair Spikes For $0");
+    EXPECT_FLOAT_EQ(rt::Prefs::GetFloat("Vehicle_Scout_Spikes_Damage", -1), 0);
 }
 
 }  // namespace
