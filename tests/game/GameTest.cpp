@@ -5,6 +5,7 @@
 #include "game/enemies/Types.h"
 #include "game/presentation/Types.h"
 #include "game/session/Types.h"
+#include "menu/Types.h"
 #include "game/weapons/Types.h"
 #include "platform/runtime/audio/AudioSystem.h"
 #include "platform/runtime/core/Application.h"
@@ -32,6 +33,7 @@ void RegisterEverything() {
     RegisterPresentationTypes();
     RegisterWeaponTypes();
     RegisterRemoteTypes();
+    menu::RegisterMenuTypes();  // the wave's pause panel holds the options
 }
 
 GameTest::GameTest() {

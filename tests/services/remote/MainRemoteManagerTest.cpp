@@ -63,6 +63,17 @@ rt::Json FieldOf(const MainRemoteManager& m, const std::string& name) {
 
 class RemoteManager : public ::testing::Test {
 protected:
+    // The main menu's remote manager as the menu scene places it, without the
+    // garage around it (whose classes belong to the layers above).
+    void LoadMenu() {
+        const auto file = std::filesystem::path(DEADAXLE_ASSETS_DIR) / "scenes" / "Level_MainMenu.json";
+        rt::Json menu{{"objects", rt::Json::array()}};
+        const rt::Json scene = ReadJsonFile(file);
+        for (const rt::Json& o : scene["objects"])
+            for (const rt::Json& c : o.value("components", rt::Json::array()))
+                if (c.value("type", "") == "MainRemoteManager") menu["objects"].push_back(o);
+        engine->scenes().LoadSceneFromJson("Level_MainMenu", menu, file.string());
+    }
     void SetUp() override {
         rt::RegisterCoreTypes();
         rt::RegisterUiTypes();
@@ -224,7 +235,7 @@ TEST_F(RemoteManager, ASecondStartCountsTwoAndReturningToTheFirstSceneCountsNoth
         rt::Prefs::Close();
         engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
         engine->AddSystem(std::make_unique<rt::HttpSystem>());
-        engine->scenes().LoadSceneNow("Level_MainMenu");
+        LoadMenu();
         Frame();
         startTime = engine->time().time;
         ASSERT_TRUE(MainRemoteManager::MRM) << "the main menu holds the manager";
@@ -233,7 +244,7 @@ TEST_F(RemoteManager, ASecondStartCountsTwoAndReturningToTheFirstSceneCountsNoth
         RunTo(4);
         const int fetches = server->RequestCount("/settings.json");
 
-        engine->scenes().LoadScene("Level_MainMenu");
+        LoadMenu();
         RunTo(12);
         EXPECT_EQ(engine->FindObjectsOfType<MainRemoteManager>().size(), 1u) << "the copy in the scene is destroyed";
         EXPECT_EQ(rt::Prefs::GetInt("Session"), start) << "returning to the menu is not a new session";
