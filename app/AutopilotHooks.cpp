@@ -35,8 +35,13 @@ void InstallAutopilotHooks() {
         return out;
     };
     hooks.start = [] {
+        // While a script still has actions to play, the menus are its own: the
+        // autopilot only starts and drives the waves that the script picks.
+        const rt::ScriptPlayer* script = rt::Engine::Current().GetSystem<rt::ScriptPlayer>();
+        const bool scripted = script && !script->finished();
         // In the garage: play the next wave, once.
         if (QX_MainMenuManager* garage = QX_MainMenuManager::Instance()) {
+            if (scripted) return;
             if (!garage->async) Press("OpenNextWave");
             return;
         }
@@ -46,6 +51,7 @@ void InstallAutopilotHooks() {
         // the one with a next control), the same wave again after a loss or once
         // every wave is won.
         if (session->HasFinished()) {
+            if (scripted) return;
             if (QX_API::AllWavesCleared() || !Press("NextGame")) Press("RestartGame");
             return;
         }

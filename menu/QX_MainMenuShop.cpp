@@ -91,6 +91,7 @@ void QX_MainMenuManager::BuildWaveList() {
         rt::Transform& at = t.content->transform();
         rt::GameObject* copy =
             rt::Instantiate(*t.content, at.position(), at.rotation(), &t.lines.at(row)->transform());
+        copy->name = "Wave " + std::to_string(i + 1);  // a path of its own for scripts
         if (rt::Button* button = copy->GetComponentInChildren<rt::Button>(true))
             button->onClick.AddListener([this, i](const rt::Value&) { SelectWave(i); });
         if ((i + 1) % 10 == 0) ++row;
