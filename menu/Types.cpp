@@ -5,6 +5,7 @@
 #include "menu/QX_PlayAudio.h"
 #include "menu/QX_SoundtrackManager.h"
 #include "menu/RowLayout.h"
+#include "menu/ShowroomCamera.h"
 
 namespace menu {
 void RegisterMenuTypes() {
@@ -13,5 +14,6 @@ void RegisterMenuTypes() {
     QX_SoundtrackManager::StaticType();
     QX_PlayAudio::StaticType();
     RowLayout::StaticType();
+    ShowroomCamera::StaticType();
 }
 }  // namespace menu
