@@ -6,12 +6,13 @@
 #include "game/session/QX_PlayerManager.h"
 #include "game/weapons/QX_Weapons.h"
 #include "platform/runtime/core/Log.h"
+#include "platform/runtime/core/Scene.h"
 
 namespace {
 constexpr double kResultShownSeconds = 2;
 }
 
-WaveRunReport::WaveRunReport(bool endAfterResult) : endAfterResult(endAfterResult) {
+WaveRunReport::WaveRunReport() {
     subscription = QX_GamePlayManager::OnGameFinished.Subscribe(
         [this](bool success, int points, int bonus) { Finished(success, points, bonus); });
 }
@@ -34,10 +35,11 @@ void WaveRunReport::Finished(bool success, int points, int bonus) {
 }
 
 void WaveRunReport::EndFrame() {
+    if (!endAfterResult) endAfterResult = rt::Engine::Current().scenes().GetActiveScene().buildIndex() != 0;
     if (!result || rt::Time::time() < result->at + kResultShownSeconds) return;
     rt::log::Info("{}", line);
     ++reported;
-    if (endAfterResult) rt::Engine::Current().Quit();
+    if (*endAfterResult) rt::Engine::Current().Quit();
     // A later wave's finish makes the next line.
     result.reset();
 }

@@ -1,6 +1,7 @@
 // For unattended runs (the autopilot, soak tests): when a wave has finished and its
 // result has been on screen for two seconds of game time, prints one summary line;
-// a run of one wave ends there, a run from the garage goes on to the next wave.
+// a run that began in a wave ends there, a run that began in the garage (build
+// index 0) goes on, wave after wave, until --frames or --max-seconds.
 #pragma once
 
 #include <optional>
@@ -10,7 +11,7 @@
 
 class WaveRunReport : public rt::EngineSystem {
 public:
-    explicit WaveRunReport(bool endAfterResult = true);
+    WaveRunReport();
     ~WaveRunReport() override;
 
     void EndFrame() override;
@@ -28,7 +29,7 @@ private:
 
     std::optional<Result> result;
     std::string line;
-    bool endAfterResult;
+    std::optional<bool> endAfterResult;  // decided by the first scene: not when it is the garage
     int reported = 0;
     uint64_t subscription = 0;
 };

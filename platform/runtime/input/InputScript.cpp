@@ -178,13 +178,25 @@ bool ClickInterfaceObject(GameObject& object) {
     return false;
 }
 
+bool PressControlCalling(std::string_view method) {
+    for (Button* b : FindObjectsOfType<Button>())
+        for (const PersistentCall& call : b->onClick.persistentCalls())
+            if (call.method == method && b->IsInteractable()) return b->Press();
+    return false;
+}
+
+bool ScriptIsPlaying(Engine& engine) {
+    const ScriptPlayer* script = engine.GetSystem<ScriptPlayer>();
+    return script && !script->finished();
+}
+
 // ---------------------------------------------------------------------------
 // [SECTION] Playing
 // ---------------------------------------------------------------------------
 
-// The input system must exist before the frame loop walks the systems.
+// The player presses the engine's input: an engine without input cannot have one.
 ScriptPlayer::ScriptPlayer(Engine& e, std::vector<ScriptAction> list) : engine(e), actions(std::move(list)) {
-    InputSystem::Of(engine);
+    engine.RequireSystem<InputSystem>();
 }
 
 std::vector<ScriptAction> ScriptPlayer::Load(const std::filesystem::path& file, InputSystem& input) {
