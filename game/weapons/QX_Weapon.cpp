@@ -27,6 +27,11 @@ constexpr float kParticleSpeed = 20;      // km/h; above it the particles emit
 constexpr float kTriggerPauseSeconds = 1;  // between two hits through the trigger
 }  // namespace
 
+void QX_Weapon::Awake() {
+    // Quiet until the first frame has measured the vehicle's speed.
+    if (particles) particles->SetEmission(false);
+}
+
 void QX_Weapon::Start() {
     player = GetComponentInParent<QX_PlayerManager>(true);
     weapons = GetComponentInParent<QX_Weapons>(true);

@@ -40,6 +40,7 @@ public:
     void DamageInstant(QX_Enemy* enemy);
 
 protected:
+    void Awake() override;
     void Start() override;
     void Update() override;
     void OnDisable() override;
