@@ -1,7 +1,7 @@
 # Runs of the game from its first screen, headless.
-# MODE=script: a fresh garage given coins through `deadaxle prefs`, played by clicks
-# (SCRIPT) with the autopilot driving the wave; checks the coins, the ownership and
-# the unlocked wave in the list.
+# MODE=script: a fresh garage given coins (and a worn weapon) through `deadaxle prefs`,
+# played by clicks (SCRIPT) with the autopilot driving the wave; checks the coins,
+# the ownership of the vehicle and the weapon, and the unlocked wave in the list.
 # MODE=soak: the autopilot alone from the garage for 600 s of game time; checks that
 # it played wave after wave and that the stored coins are the sum of the payouts.
 file(REMOVE_RECURSE ${WORK})
@@ -49,8 +49,30 @@ if(NOT SEED)
 endif()
 set(run --headless --autopilot --data-dir ${WORK} --fixed-dt 0.02 --seed ${SEED} --log ${log})
 if(MODE STREQUAL "script")
-  set(coins 2000)
+  # The second vehicle's first weapon kind: its name, price and durability.
+  file(READ ${ASSETS}/templates/Vehicle_Ram.json ram)
+  string(JSON last LENGTH "${ram}" components)
+  math(EXPR last "${last} - 1")
+  foreach(i RANGE ${last})
+    string(JSON type GET "${ram}" components ${i} type)
+    if(type STREQUAL "QX_Weapons")
+      string(JSON weapon GET "${ram}" components ${i} weapons 0 weaponName)
+      string(JSON weaponPrice GET "${ram}" components ${i} weapons 0 weaponPrice)
+      string(JSON maxHP ERROR_VARIABLE none GET "${ram}" components ${i} weapons 0 weaponMaxHP)
+    endif()
+  endforeach()
+  if(NOT weapon)
+    message(FATAL_ERROR "Vehicle_Ram has no weapon kinds")
+  endif()
+  if(none OR NOT maxHP)
+    set(maxHP 100)
+  endif()
+  set(coins 6000)
   prefs(set Currency int ${coins})
+  # Worn to a fifth of its durability, so the shop offers the repair.
+  math(EXPR wear "${maxHP} * 4 / 5")
+  math(EXPR repairCost "${weaponPrice} * 4 / 5")
+  prefs(set Vehicle_Ram_${weapon}_Damage float ${wear})
   execute_process(COMMAND ${DEADAXLE} ${run} --script ${SCRIPT} --max-seconds 400 RESULT_VARIABLE status)
 else()
   execute_process(COMMAND ${DEADAXLE} ${run} --max-seconds 600 RESULT_VARIABLE status)
@@ -71,9 +93,14 @@ if(MODE STREQUAL "script")
   if(text MATCHES "Selected Wave 2")
     message(FATAL_ERROR "the locked third wave could be picked")
   endif()
-  math(EXPR expected "${coins} - ${price} + ${paid}")
+  math(EXPR expected "${coins} - ${price} - ${weaponPrice} - ${repairCost} + ${paid}")
   if(NOT currency EQUAL expected OR NOT waves EQUAL 1)
-    message(FATAL_ERROR "Currency ${currency}, expected ${coins} - ${price} + ${paid} from ${waves} wave(s)")
+    message(FATAL_ERROR "Currency ${currency}, expected ${coins} - ${price} - ${weaponPrice} - ${repairCost} + ${paid} "
+                        "from ${waves} wave(s)")
+  endif()
+  prefs(get Vehicle_Ram_${weapon})
+  if(NOT value EQUAL 1)
+    message(FATAL_ERROR "the bought weapon ${weapon} is not owned (${value})")
   endif()
   prefs(get Vehicle_RamOwned)
   set(owned ${value})

@@ -69,17 +69,11 @@ protected:
 };
 
 TEST_P(GaragePictures, EveryPanelFitsTheScreen) {
-    // Weapon kinds on the free vehicle, one of them bought and worn, for the shop.
+    // The free vehicle's first weapon bought and worn, for the shop.
     rt::GameObject& scout = QX_PlayerVehicles::Instance()->playerVehicles.at(0).vehicle->gameObject();
-    QX_Weapons* loadout = scout.AddComponent<QX_Weapons>();
-    for (auto [name, price] : {std::pair{"Spikes", 400}, std::pair{"Saw Blades", 1200}, std::pair{"Flamer", 2500}}) {
-        QX_WeaponData w;
-        w.weaponName = name;
-        w.weaponPrice = price;
-        loadout->weapons.push_back(w);
-    }
-    rt::Prefs::SetInt(scout.name + "_Spikes", 1);
-    rt::Prefs::SetFloat(scout.name + "_Spikes_Damage", 75);
+    const QX_WeaponData& first = scout.GetComponent<QX_Weapons>()->weapons.at(0);
+    rt::Prefs::SetInt(scout.name + "_" + first.weaponName, 1);
+    rt::Prefs::SetFloat(scout.name + "_" + first.weaponName + "_Damage", first.weaponMaxHP * 0.75f);
     rt::Prefs::SetInt("Currency", 1250);
     rt::Prefs::SetInt("NextWaveIndex", 3);
     QX_MainMenuManager& g = OpenGarage();

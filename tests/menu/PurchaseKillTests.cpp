@@ -26,7 +26,6 @@ namespace {
 
 constexpr const char* kDirVariable = "DEADAXLE_PURCHASE_DIR";
 constexpr const char* kKindVariable = "DEADAXLE_PURCHASE_KIND";
-constexpr int kWeaponPrice = 300;
 
 struct Purchase {
     std::string coinsKey = "Currency";
@@ -34,18 +33,16 @@ struct Purchase {
     int price = 0;
 };
 
-// The free vehicle carries one weapon kind for the weapon purchases.
-void AddWeaponKind(rt::GameObject& vehicle) {
-    QX_Weapons* loadout = vehicle.AddComponent<QX_Weapons>();
-    QX_WeaponData spikes;
-    spikes.weaponName = "Spikes";
-    spikes.weaponPrice = kWeaponPrice;
-    loadout->weapons.push_back(spikes);
+// A weapon purchase buys the free vehicle's first weapon kind.
+const QX_WeaponData& FirstWeapon() {
+    return QX_PlayerVehicles::Instance()->playerVehicles.at(0).vehicle->GetComponent<QX_Weapons>()->weapons.at(0);
 }
 
 Purchase PurchaseOf(const std::string& kind) {
     auto& vehicles = QX_PlayerVehicles::Instance()->playerVehicles;
-    if (kind == "weapon") return {"Currency", vehicles.at(0).vehicle->gameObject().name + "_Spikes", kWeaponPrice};
+    if (kind == "weapon")
+        return {"Currency", vehicles.at(0).vehicle->gameObject().name + "_" + FirstWeapon().weaponName,
+                FirstWeapon().weaponPrice};
     return {"Currency", QX_MainMenuManager::VehicleOwnedKey(1), vehicles.at(1).price};
 }
 
@@ -66,7 +63,6 @@ TEST_F(PurchaseChild, DISABLED_BuysUntilKilled) {
     ASSERT_NE(dir, nullptr);
     rt::Application::SetDataPath(dir);
     std::filesystem::remove_all(dataDir);  // killed, the fixture cannot clear its own folder
-    if (kind == "weapon") AddWeaponKind(QX_PlayerVehicles::Instance()->playerVehicles.at(0).vehicle->gameObject());
     QX_MainMenuManager& g = OpenGarage();
     const Purchase p = PurchaseOf(kind);
     if (kind == "vehicle") g.SelectNext();
@@ -75,7 +71,7 @@ TEST_F(PurchaseChild, DISABLED_BuysUntilKilled) {
     for (;;) {
         Reset(rt::Prefs::Store(), p);
         if (kind == "vehicle") g.BuyVehicle();
-        else g.BuyWeapon("Spikes");
+        else g.BuyWeapon(FirstWeapon().weaponName);
     }
 }
 

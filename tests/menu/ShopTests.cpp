@@ -175,6 +175,10 @@ protected:
 };
 
 TEST_F(Shop, OneRowPerWeaponOfTheShownVehicle) {
+    // The second vehicle is one without a loadout: the plain test car.
+    rt::GameObject& plain = engine->templates().Get("Vehicle_Test");
+    ASSERT_EQ(plain.GetComponent<QX_Weapons>(), nullptr);
+    QX_PlayerVehicles::Instance()->playerVehicles.at(1).vehicle = plain.AddComponent<QX_PlayerManager>();
     QX_MainMenuManager& g = OpenShop({{"Spikes", 300}, {"Saw", 800}, {"Flamer", 2500}});
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Shown(Row(i)), i < 3) << i;
     EXPECT_EQ(At(Row(0, "Name")).GetComponent<rt::Text>()->text, "Spikes");
