@@ -11,6 +11,7 @@
 #include "platform/runtime/ui/Button.h"
 #include "platform/runtime/ui/Slider.h"
 #include "platform/runtime/ui/Text.h"
+#include "platform/runtime/ui/UiSystem.h"
 #include "platform/vehicle/VehicleController.h"
 #include "tests/menu/GarageTest.h"
 
@@ -178,6 +179,34 @@ TEST_F(Garage, MaintenanceOperationsChangeTheStoreAndReload) {
     EXPECT_EQ(QX_API::GetCurrency(), 0);
     EXPECT_EQ(rt::Prefs::GetInt("NextWaveIndex", 0), 0);
     EXPECT_NE(QX_MainMenuManager::Instance(), &reloaded) << "the scene starts over";
+}
+
+}  // namespace
+}  // namespace menu::test
+
+namespace menu::test {
+namespace {
+
+TEST_F(GarageTest, KeysControllerAndTouchReachTheControls) {
+    QX_MainMenuManager& g = OpenGarage();
+    rt::UiSystem& ui = *rt::UiSystem::Get();
+    EXPECT_EQ(ui.selected(), g.nextWaveButton.Get()) << "the play control is selected when the garage shows";
+    ui.Navigate(rt::UiSystem::Direction::Right);
+    EXPECT_EQ(ui.selected(), At("Canvas/VehicleSelect/Bar/Select").GetComponent<rt::Button>());
+    ui.Navigate(rt::UiSystem::Direction::Down);
+    EXPECT_EQ(ui.selected(), At("Canvas/VehicleSelect/Bar/Weapons").GetComponent<rt::Button>());
+    ui.Submit();  // Enter or the controller's A
+    EXPECT_TRUE(Shown("Canvas/WeaponShop"));
+    EXPECT_EQ(ui.selected(), At("Canvas/WeaponShop/Close").GetComponent<rt::Button>()) << "the shop selects its close";
+    ui.Submit();
+    EXPECT_FALSE(Shown("Canvas/WeaponShop"));
+
+    // A finger on the next control browses.
+    const auto next = ui.ScreenRect(At("Canvas/VehicleSelect/Next"));
+    ASSERT_TRUE(next);
+    ui.PointerDown(next->center(), 1);
+    EXPECT_TRUE(ui.PointerUp(next->center(), 1));
+    EXPECT_EQ(g.selectedPlayerVehicleIndex, 1);
 }
 
 }  // namespace
