@@ -18,16 +18,13 @@
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/runtime/ui/Slider.h"
 #include "platform/runtime/ui/UiSystem.h"
+#include "tests/game/ScreenShapes.h"
 #include "tests/menu/GarageTest.h"
 
 namespace menu::test {
 namespace {
 
-struct Shape {
-    const char* name;
-    int width, height;
-};
-void PrintTo(const Shape& s, std::ostream* os) { *os << s.name << " " << s.width << "x" << s.height; }
+using game::test::Shape;
 
 class GaragePictures : public GarageTest, public ::testing::WithParamInterface<Shape> {
 protected:
@@ -130,12 +127,7 @@ TEST_P(GaragePictures, EveryPanelFitsTheScreen) {
 INSTANTIATE_TEST_SUITE_P(Shapes, GaragePictures,
                          ::testing::Values(Shape{"wide", 1280, 720}, Shape{"four-three", 1024, 768},
                                            Shape{"portrait", 540, 1170}),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char* c = info.param.name; *c; ++c)
-                                 if (*c != '-') name += *c;
-                             return name;
-                         });
+                         game::test::ShapeTestName<::testing::TestParamInfo<Shape>>);
 
 }  // namespace
 }  // namespace menu::test
