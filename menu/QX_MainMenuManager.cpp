@@ -227,6 +227,10 @@ void QX_MainMenuManager::OpenMenu(rt::GameObject* activeMenu) {
 }
 
 void QX_MainMenuManager::DeleteAll() {
+    // The preview copies store their weapons' wear when they are hidden: hidden
+    // first, they cannot write it back into the erased store as the scene ends.
+    for (const auto& copy : instantiatedPlayerVehicles)
+        if (copy) copy->SetActive(false);
     rt::Prefs::DeleteAll();
     ReloadActiveScene();
 }

@@ -274,5 +274,18 @@ TEST_F(Shop, RepairTakesTheShownCostOrDoesNothingQuietly) {
     EXPECT_FLOAT_EQ(rt::Prefs::GetFloat("Vehicle_Scout_Spikes_Damage", -1), 0);
 }
 
+TEST_F(Shop, ErasingProgressErasesTheWeaponsWearToo) {
+    rt::Prefs::SetFloat("Vehicle_Scout_Spikes_Damage", 60);
+    QX_MainMenuManager& g = OpenShop({{"Spikes", 300}});
+    rt::Prefs::SetInt(Key("Spikes"), 1);
+    g.DeleteAll();
+    Run(0.1);
+    QX_MainMenuManager& fresh = *QX_MainMenuManager::Instance();
+    ASSERT_NE(&fresh, &g);
+    EXPECT_FALSE(rt::Prefs::HasKey(Key("Spikes")));
+    EXPECT_FLOAT_EQ(rt::Prefs::GetFloat("Vehicle_Scout_Spikes_Damage", 0), 0) << "the old wear did not come back";
+    EXPECT_FLOAT_EQ(fresh.playerVehicle->GetComponent<QX_Weapons>()->weapons[0].weaponDamaged, 0);
+}
+
 }  // namespace
 }  // namespace menu::test
