@@ -211,3 +211,40 @@ TEST_F(GarageTest, KeysControllerAndTouchReachTheControls) {
 
 }  // namespace
 }  // namespace menu::test
+
+namespace menu::test {
+namespace {
+
+// The promotion slots sit in the strip along the left edge; whatever the garage
+// shows, its controls stay clear of them, at every screen shape.
+TEST_F(GarageTest, ControlsStayClearOfThePromotionSlotsAtEveryScreenShape) {
+    QX_MainMenuManager& g = OpenGarage();
+    rt::UiSystem& ui = *rt::UiSystem::Get();
+    std::vector<rt::GameObject*> slots;
+    for (rt::Transform* t : Find("PromoCanvas")->transform().children()) slots.push_back(&t->gameObject());
+    ASSERT_EQ(slots.size(), 5u);
+    auto overlap = [](const rt::ui::Rect& a, const rt::ui::Rect& b) {
+        return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+    };
+    const rt::Vec2 shapes[] = {{1280, 720}, {1920, 1080}, {2560, 1080}, {2400, 1080}, {1024, 768}, {800, 800},
+                               {720, 1280}, {1080, 2340}, {768, 1024}, {640, 360}, {480, 854}};
+    for (const rt::Vec2 shape : shapes) {
+        SCOPED_TRACE(testing::Message() << shape.x << " x " << shape.y);
+        ui.SetScreenSize(shape);
+        for (bool buying : {false, true}) {
+            g.selectedPlayerVehicleIndex = buying ? 1 : 0;
+            g.SpawnPlayer();
+            for (const rt::ui::Node& node : ui.Layout()) {
+                if (!node.object->GetComponent<rt::Selectable>() || node.object->Path().starts_with("PromoCanvas")) continue;
+                for (rt::GameObject* s : slots) {
+                    const auto r = ui.ScreenRect(*s);
+                    ASSERT_TRUE(r);
+                    EXPECT_FALSE(overlap(node.screen, *r)) << node.object->Path() << " covers " << s->name;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace menu::test
