@@ -181,11 +181,6 @@ TEST_F(Garage, MaintenanceOperationsChangeTheStoreAndReload) {
     EXPECT_NE(QX_MainMenuManager::Instance(), &reloaded) << "the scene starts over";
 }
 
-}  // namespace
-}  // namespace menu::test
-
-namespace menu::test {
-namespace {
 
 TEST_F(GarageTest, KeysControllerAndTouchReachTheControls) {
     QX_MainMenuManager& g = OpenGarage();
@@ -209,11 +204,6 @@ TEST_F(GarageTest, KeysControllerAndTouchReachTheControls) {
     EXPECT_EQ(g.selectedPlayerVehicleIndex, 1);
 }
 
-}  // namespace
-}  // namespace menu::test
-
-namespace menu::test {
-namespace {
 
 // The promotion slots sit in the strip along the left edge; whatever the garage
 // shows, its controls stay clear of them, at every screen shape.
