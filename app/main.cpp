@@ -60,7 +60,8 @@ RunOptions ToRunOptions(const Options& opt) {
     e.script = opt.script;
     e.record = opt.record;
     e.autopilot = opt.autopilot;
-    // Nobody watches a headless autopilot run: it ends after the result.
+    // Nobody watches a headless autopilot run: it reports each wave's result, and a
+    // run that began in a wave ends after it.
     e.waveReport = opt.autopilot && opt.headless;
     return run;
 }
