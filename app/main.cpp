@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -39,8 +40,6 @@
 #include "game/presentation/Types.h"
 #include "game/session/Types.h"
 #include "services/remote/MainRemoteManager.h"
-#include "app/AutopilotHooks.h"
-#include "app/WaveRunReport.h"
 
 namespace {
 
@@ -58,7 +57,8 @@ struct Options {
     bool seedSet = false;
     std::string dataDir;
     std::string logFile;
-    std::string assetsDir = DEADAXLE_ASSETS_DIR;
+    std::string assetsDir;  // empty: the installed assets, else the source tree's
+    int windowWidth = 1280, windowHeight = 720;
     std::string orientation;
     RemoteAddresses remote;  // --settings-url and the promotion addresses
     std::string script;      // timed inputs to play
@@ -80,6 +80,16 @@ void RegisterAllTypes() {
     game::RegisterPresentationTypes();
 }
 
+// "1280x720" into a width and a height, each 64 to 16384 pixels.
+bool ParseWindowSize(const std::string& text, int& width, int& height) {
+    int w = 0, h = 0, used = 0;
+    if (std::sscanf(text.c_str(), "%5dx%5d%n", &w, &h, &used) != 2 || used != int(text.size())) return false;
+    if (w < 64 || h < 64 || w > 16384 || h > 16384) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 int RunGame(const Options& opt) {
     const std::filesystem::path dataDir = opt.dataDir.empty() ? rt::DefaultDataFolder() : std::filesystem::path(opt.dataDir);
     std::error_code ec;
@@ -96,7 +106,8 @@ int RunGame(const Options& opt) {
     MainRemoteManager::OverrideAddresses(opt.remote);
 
     rt::EngineConfig cfg;
-    cfg.assetsDir = opt.assetsDir;
+    cfg.assetsDir = !opt.assetsDir.empty() ? std::filesystem::path(opt.assetsDir)
+                                           : rt::DefaultAssetsFolder(DEADAXLE_INSTALLED_ASSETS, DEADAXLE_ASSETS_DIR);
     if (opt.fixedDt > 0) cfg.fixedFrameTime = opt.fixedDt;
     std::optional<rt::Engine> engine;
     rt::Window* window = nullptr;
@@ -106,6 +117,8 @@ int RunGame(const Options& opt) {
             // A screenshot run goes as fast as it can; a game keeps to the frame rate.
             rt::WindowOptions wo;
             wo.fullscreen = opt.fullscreen;
+            wo.width = opt.windowWidth;
+            wo.height = opt.windowHeight;
             wo.vsync = wo.pacing = opt.screenshot.empty();
             wo.trackOrientation = opt.orientation.empty();
             try {
@@ -197,7 +210,18 @@ int main(int argc, char** argv) {
     app.add_option("--fixed-dt", opt.fixedDt, "Fixed frame time in seconds (reproducible runs)")
         ->check(CLI::PositiveNumber);
     app.add_option("--seed", opt.seed, "Seed of the random generator")->each([&](const std::string&) { opt.seedSet = true; });
-    app.add_option("--data-dir", opt.dataDir, "The player's data folder (store, log)");
+    app.set_version_flag("--version", std::string("deadaxle ") + DEADAXLE_VERSION);
+    app.add_option("--data-dir", opt.dataDir, "The player's data folder (store, log)")
+        ->check(CLI::Validator([](const std::string& dir) { return dir.empty() ? "must not be empty" : ""; }, "DIR"));
+    app.add_option_function<std::string>(
+           "--window-size", [&](const std::string& size) { ParseWindowSize(size, opt.windowWidth, opt.windowHeight); },
+           "Size of the window, as WIDTHxHEIGHT (default 1280x720)")
+        ->check(CLI::Validator(
+            [](const std::string& size) {
+                int w = 0, h = 0;
+                return ParseWindowSize(size, w, h) ? "" : "expected WIDTHxHEIGHT, each from 64 to 16384";
+            },
+            "WxH"));
     app.add_option("--log", opt.logFile, "Write the log to this file");
     app.add_option("--assets", opt.assetsDir, "The assets folder")->check(CLI::ExistingDirectory);
     screenshot->excludes(app.get_option("--headless"));

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/core/Log.h"
+#include <fstream>
+
+#include "tests/platform/runtime/core/EnvScope.h"
 #include "tests/platform/runtime/render/GlFixture.h"
 
 namespace rt::test {
@@ -143,16 +146,17 @@ TEST_F(Keys, AltEnterTogglesFullscreen) {
     EXPECT_FALSE(window->fullscreen());
 }
 
-TEST_F(Keys, F12SavesAScreenshotIntoTheDataFolder) {
-    const auto folder = std::filesystem::path(DEADAXLE_BINARY_DIR) / "f12-data";
+TEST_F(Keys, F12SavesAScreenshotIntoThePicturesFolder) {
+    const auto folder = std::filesystem::path(DEADAXLE_BINARY_DIR) / "f12-pictures";
     std::filesystem::remove_all(folder);
-    Application::SetDataPath(folder);
+    std::filesystem::create_directories(folder / "config");
+    std::ofstream(folder / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"" << (folder / "shots").string() << "\"\n";
+    EnvScope config("XDG_CONFIG_HOME", (folder / "config").c_str());
     Press(SDLK_F12, KMOD_NONE);
-    Application::SetDataPath({});
-    ASSERT_TRUE(std::filesystem::exists(folder / "screenshots"));
+    ASSERT_TRUE(std::filesystem::exists(folder / "shots"));
     int pictures = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder / "screenshots"))
-        if (entry.path().extension() == ".png") ++pictures;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "shots"))
+        if (entry.path().extension() == ".png" && entry.path().filename().string().starts_with("deadaxle-")) ++pictures;
     EXPECT_EQ(pictures, 1);
 }
 
