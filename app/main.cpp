@@ -108,6 +108,7 @@ int RunGame(const Options& opt) {
     rt::EngineConfig cfg;
     cfg.assetsDir = !opt.assetsDir.empty() ? std::filesystem::path(opt.assetsDir)
                                            : rt::DefaultAssetsFolder(DEADAXLE_INSTALLED_ASSETS, DEADAXLE_ASSETS_DIR);
+    rt::log::Debug("Assets: {}", cfg.assetsDir.string());
     if (opt.fixedDt > 0) cfg.fixedFrameTime = opt.fixedDt;
     std::optional<rt::Engine> engine;
     rt::Window* window = nullptr;
