@@ -160,5 +160,31 @@ TEST_F(Keys, F12SavesAScreenshotIntoThePicturesFolder) {
     EXPECT_EQ(pictures, 1);
 }
 
+// Fullscreen opens at the display's size even where nothing resizes the window
+// (no window manager), and leaving it gives back the windowed size.
+class FullscreenWindow : public GlFixture {
+protected:
+    FullscreenWindow() : GlFixture(Fullscreen()) {}
+    static WindowOptions Fullscreen() {
+        WindowOptions o = TestWindow(640, 360);
+        o.fullscreen = true;
+        return o;
+    }
+};
+
+TEST_F(FullscreenWindow, OpensAtTheDisplaySizeAndLeavesToTheWindowedSize) {
+    SDL_DisplayMode desktop{};
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+    EXPECT_TRUE(window->fullscreen());
+    EXPECT_EQ(window->size(), Vec2(desktop.w, desktop.h));
+    EXPECT_EQ(window->drawableSize(), Vec2(desktop.w, desktop.h));
+    window->SetFullscreen(false);
+    engine.Frame(0.02);
+    EXPECT_EQ(window->size(), Vec2(640, 360));
+    window->SetFullscreen(true);
+    engine.Frame(0.02);
+    EXPECT_EQ(window->size(), Vec2(desktop.w, desktop.h));
+}
+
 }  // namespace
 }  // namespace rt::test
