@@ -29,6 +29,13 @@ bool CallByName(GameObject& target, const std::string& component, const std::str
     return false;
 }
 
+bool CanCall(const GameObject& target, const std::string& component, const std::string& method) {
+    if (method == "SetActive" && (component.empty() || component == "GameObject")) return true;
+    for (const auto& c : target.components())
+        if ((component.empty() || c->Type().name == component) && c->Type().FindMethod(method)) return true;
+    return false;
+}
+
 void HookEvent::Invoke(const Value& arg) {
     // Copies, so that a call may change this event (a click that closes its panel).
     const std::vector<PersistentCall> persistent = calls;
@@ -71,7 +78,14 @@ bool FieldCodec<HookEvent>::Read(HookEvent& v, const Json& j, ReadContext& ctx) 
         }
         PersistentCall call;
         call.method = c["method"].get<std::string>();
-        if (c.contains("component")) call.component = c["component"].get<std::string>();
+        if (c.contains("component")) {
+            ReadContext::Scope component(ctx, "component");
+            if (!c["component"].is_string()) {
+                ctx.Problem("expected a component class name, found " + detail::JsonTypeName(c["component"]));
+                continue;
+            }
+            call.component = c["component"].get<std::string>();
+        }
         if (c.contains("argument")) {
             const Json& a = c["argument"];
             call.usesArgument = true;
@@ -81,7 +95,9 @@ bool FieldCodec<HookEvent>::Read(HookEvent& v, const Json& j, ReadContext& ctx) 
             else if (a.is_string()) call.argument = a.get<std::string>();
             else ctx.Problem("an argument is a boolean, a number or a text");
         }
-        if (!call.component.empty() && call.component != "GameObject") {
+        if (call.component == "GameObject") {
+            if (call.method != "SetActive") ctx.Problem("GameObject has no method \"" + call.method + "\"");
+        } else if (!call.component.empty()) {
             const TypeInfo* type = types::Find(call.component);
             if (!type) ctx.Problem("unknown component class \"" + call.component + "\"");
             else if (!type->FindMethod(call.method)) ctx.Problem(call.component + " has no method \"" + call.method + "\"");
@@ -90,8 +106,17 @@ bool FieldCodec<HookEvent>::Read(HookEvent& v, const Json& j, ReadContext& ctx) 
         const size_t index = v.calls.size() - 1;
         HookEvent* event = &v;
         ReadContext::Scope targetScope(ctx, "target");
-        detail::ReadObjectReference(c.value("target", Json()), ctx,
-                                    [event, index](GameObject* o) { event->calls[index].target = o; });
+        ReadContext* context = &ctx;
+        const std::string where = ctx.PathText();
+        // Once the target exists, the call must find its method there: a broken
+        // binding is reported with the file now, not on the first click.
+        detail::ReadObjectReference(c.value("target", Json()), ctx, [event, index, context, where](GameObject* o) {
+            PersistentCall& bound = event->calls[index];
+            bound.target = o;
+            if (o && !CanCall(*o, bound.component, bound.method))
+                context->ProblemAt(where, o->name + " has no component with the method \"" + bound.method + "\"" +
+                                              (bound.component.empty() ? "" : " (" + bound.component + ")"));
+        });
     }
     return true;
 }
