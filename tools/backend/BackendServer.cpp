@@ -82,6 +82,8 @@ std::string BaseFromRequest(const httplib::Request& req, int port) {
     return "http://127.0.0.1:" + std::to_string(port);
 }
 
+}  // namespace
+
 // A name made of letters, digits, '-' and '_' only: no dots, so no way out of the root.
 bool IsPlainName(std::string_view name) {
     return !name.empty() && name.find_first_not_of(
@@ -126,6 +128,13 @@ std::string GeolocationReply(const std::string& country) {
     reply["postal"] = place ? place->postal : "";
     return reply.dump(2);
 }
+
+std::string LinkPage(const std::string& name) {
+    return "<!DOCTYPE html>\n<html><head><title>Promotion " + name + "</title></head>\n<body><h1>Promotion " + name +
+           "</h1><p>The link of this promotion opened.</p></body></html>\n";
+}
+
+namespace {
 
 const char* kIndex =
     "Dead Axle development backend\n"
@@ -290,11 +299,7 @@ void BackendServer::Serve(const httplib::Request& req, httplib::Response& res, c
     } else if (req.path == "/geolocation") {
         res.set_content(GeolocationReply(opts.country), "application/json");
     } else if (req.path.starts_with(linkPrefix) && IsPlainName(req.path.substr(linkPrefix.size()))) {
-        const std::string name = req.path.substr(linkPrefix.size());
-        res.set_content("<!DOCTYPE html>\n<html><head><title>Promotion " + name +
-                            "</title></head>\n<body><h1>Promotion " + name +
-                            "</h1><p>The link of this promotion opened.</p></body></html>\n",
-                        "text/html");
+        res.set_content(LinkPage(req.path.substr(linkPrefix.size())), "text/html");
     } else if (const std::string file = FileOfPath(req.path, isJson); !file.empty()) {
         bool found = false;
         std::string body = ReadFile(opts.root / file, found);
@@ -303,7 +308,7 @@ void BackendServer::Serve(const httplib::Request& req, httplib::Response& res, c
             res.set_content("Not found: " + req.path + "\n", "text/plain");
             return;
         }
-        if (isJson) ReplaceAll(body, "${BASE}", base);
+        if (isJson) ReplaceAll(body, kBaseToken, base);
         res.set_content(body, isJson ? "application/json" : "image/png");
     } else {
         res.status = 404;

@@ -65,6 +65,19 @@ struct BackendOptions {
 // A country code the geolocation route can answer with: 1 to 8 ASCII letters, or "none".
 bool IsValidCountry(std::string_view country);
 
+// What the routes are made of; the static export (StaticExport.h) writes the same.
+// Documents name the server's own address with this token.
+inline constexpr std::string_view kBaseToken = "${BASE}";
+// Letters, digits, '-' and '_' only.
+bool IsPlainName(std::string_view name);
+// "/promo/local.json" -> "promo/local.json" when every folder and the stem are plain
+// names and the extension is json or png; empty otherwise.
+std::string FileOfPath(std::string_view path, bool& isJson);
+// The geolocation answer for a country (see BackendOptions::country).
+std::string GeolocationReply(const std::string& country);
+// The landing page standing for the promotion link /links/<name>.
+std::string LinkPage(const std::string& name);
+
 class BackendServer {
 public:
     explicit BackendServer(BackendOptions options);

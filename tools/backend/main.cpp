@@ -1,6 +1,9 @@
 // deadaxle-backend: the development backend on 127.0.0.1 (see BackendServer.h).
 // The first line of output is the port it listens on; then one line per request.
 // Ends on SIGINT or SIGTERM.
+//
+// With --export DIR it serves nothing: it writes its content as a static tree for
+// the address given by --base-url (see StaticExport.h) and ends.
 #include <CLI/CLI.hpp>
 
 #include <csignal>
@@ -8,6 +11,7 @@
 #include <iostream>
 
 #include "tools/backend/BackendServer.h"
+#include "tools/backend/StaticExport.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Dead Axle development backend: remote settings, promotions, pictures and geolocation"};
@@ -20,7 +24,14 @@ int main(int argc, char** argv) {
     app.add_option("--root", root, "Folder of the documents and pictures")->check(CLI::ExistingDirectory);
     app.add_option("--country", country, "Country code of the geolocation answer (\"none\": no code)");
     app.add_option("--fault", fault, "none, slow, 500, garbage, truncate, redirect-loop or drop");
-    app.add_option("--slow-seconds", slowSeconds, "Delay of the slow fault")->check(CLI::Range(0.0, 600.0));
+    auto* slow = app.add_option("--slow-seconds", slowSeconds, "Delay of the slow fault")->check(CLI::Range(0.0, 600.0));
+    std::string exportDir;
+    std::string baseUrl;
+    auto* exportOption =
+        app.add_option("--export", exportDir, "Write the content as a static tree in this new or empty folder and end");
+    app.add_option("--base-url", baseUrl, "With --export: the http(s) address the tree will be served at")
+        ->needs(exportOption);
+    exportOption->excludes("--port", "--fault", slow);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -34,6 +45,24 @@ int main(int argc, char** argv) {
     if (!backend::IsValidCountry(country)) {
         std::cerr << "Bad --country \"" << country << "\": give 1 to 8 letters, such as TR, US or GB, or none\n";
         return 2;
+    }
+
+    if (!exportDir.empty()) {
+        if (baseUrl.empty()) {
+            std::cerr << "--export needs --base-url, the address the tree will be served at "
+                         "(such as https://cdn.example.com/deadaxle)\n";
+            return 2;
+        }
+        const auto result =
+            backend::ExportStaticTree({.root = root, .dir = exportDir, .baseUrl = baseUrl, .country = country});
+        for (const std::string& warning : result.warnings) std::cerr << "Warning: " << warning << "\n";
+        if (!result.ok) {
+            std::cerr << "Export failed: " << result.error << "\n";
+            return 1;
+        }
+        std::printf("Exported %zu files to %s for %s (see README.md there)\n", result.files.size(),
+                    exportDir.c_str(), backend::TrimBaseUrl(baseUrl).c_str());
+        return 0;
     }
 
     // Signals are taken by sigwait below; block them before any thread starts.

@@ -281,7 +281,9 @@ TEST(BackendBinary, BadOptionsAreErrors) {
     for (std::vector<std::string> args : {std::vector<std::string>{"--fault", "sometimes"},
                                           {"--country", "T1"},
                                           {"--root", "/no/such/folder"},
-                                          {"--port", "70000"}}) {
+                                          {"--port", "70000"},
+                                          {"--export", "/nonexistent/tree"},
+                                          {"--base-url", "http://h"}}) {
         Child c = Spawn(args);
         EXPECT_NE(Wait(c), 0) << args[0] << " " << args[1];
     }
