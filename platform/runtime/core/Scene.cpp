@@ -23,14 +23,18 @@ Json ReadJsonFile(const std::filesystem::path& file) {
     if (!in) throw ContentError(file.string() + ": cannot be opened");
     std::stringstream buffer;
     buffer << in.rdbuf();
+    return ParseJsonContent(buffer.str(), file.string());
+}
+
+Json ParseJsonContent(std::string_view text, const std::string& source) {
     // Content files are larger than remote documents, and nest no deeper.
     JsonLimits limits;
     limits.maxBytes = 64 * 1024 * 1024;
     Json doc;
     std::string error;
     std::vector<std::string> outOfRange;
-    if (!ParseJson(buffer.str(), doc, error, outOfRange, file.string(), limits))
-        throw ContentError(file.string() + ": not valid JSON: " + error);
+    if (!ParseJson(text, doc, error, outOfRange, source, limits))
+        throw ContentError(source + ": not valid JSON: " + error);
     if (!outOfRange.empty()) throw ContentError(outOfRange.front());
     return doc;
 }
