@@ -77,6 +77,18 @@ TEST_F(PrefsCommandTest, ListEscapesControlCharacters) {
     for (char c : r.out) EXPECT_FALSE((c > 0 && c < 0x20 && c != '\t' && c != '\n') || c == 0x7f || c == 0) << int(c);
 }
 
+TEST_F(PrefsCommandTest, AReadOnlyStoreIsListedAndRefusesChanges) {
+    ASSERT_EQ(Prefs({"set", "Currency", "int", "1500"}).status, 0);
+    test::MakeReadOnly(dir.path());
+    test::AsUnprivileged nobody;
+    const CommandRun list = Prefs({"list"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "Currency\tint\t1500\n");
+    const CommandRun set = Prefs({"set", "Currency", "int", "0"});
+    EXPECT_EQ(set.status, 1);
+    EXPECT_NE(set.err.find("Cannot write to"), std::string::npos) << set.err;
+}
+
 TEST_F(PrefsCommandTest, BadInputIsRefusedAndChangesNothing) {
     ASSERT_EQ(Prefs({"set", "Coins", "int", "10"}).status, 0);
     struct Case {
