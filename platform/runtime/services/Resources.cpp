@@ -19,10 +19,7 @@ struct Cache {
     std::filesystem::path explicitFolder;
     std::map<std::string, std::unique_ptr<DataAsset>, std::less<>> assets;
 };
-Cache& State() {
-    static Cache c;
-    return c;
-}
+Cache& State() { return CurrentRegistry<Cache>(); }
 
 std::unique_ptr<DataAsset> Read(const std::filesystem::path& file, std::string_view name) {
     const std::string source = "resources/" + std::string(name) + ".json";
