@@ -12,7 +12,11 @@
 namespace {
 
 rt::Engine& TheEngine() {
-    static rt::Engine* engine = new rt::Engine(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
+    static rt::Engine* engine = [] {
+        auto* e = new rt::Engine(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
+        e->AddSystem(rt::InputSystem::FromAssets(*e));  // the game's table from assets/input.json
+        return e;
+    }();
     return *engine;
 }
 
@@ -20,7 +24,7 @@ rt::Engine& TheEngine() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     rt::Engine& engine = TheEngine();
-    rt::InputSystem& input = rt::InputSystem::Of(engine);  // the game's table from assets/input.json
+    rt::InputSystem& input = rt::InputSystem::Of(engine);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
         const rt::Json doc = rt::ParseJsonContent(text, "fuzz.json");

@@ -180,7 +180,7 @@ TEST(InputTableFile, ANumberBeyondDoubleIsRefusedAtItsPath) {
     std::ofstream(assets / "input.json") << R"({"buttons": [{"name": "Fire", "keys": ["Space"], "threshold": -1e400}]})";
     LogCapture log;
     Engine other(EngineConfig{assets});
-    EXPECT_TRUE(InputSystem::Of(other).ButtonNames().empty()) << "no buttons rather than no game";
+    EXPECT_TRUE(InputSystem::FromAssets(other)->ButtonNames().empty()) << "no buttons rather than no game";
     EXPECT_TRUE(log.Contains("input.json: buttons[0].threshold: number -1e400 is out of range"));
 }
 
