@@ -203,16 +203,6 @@ TEST(HostileContent, IsAnErrorNamingTheFileAndThePath) {
     }
     EXPECT_THROW(engine.scenes().LoadSceneNow("../templates/Huge"), ContentError) << "--scene stays in scenes/";
 
-    TempFolder brokenProject;
-    std::ofstream(brokenProject / "project.json") << R"({"buildList": ["A"], "layers": [1e400]})";
-    try {
-        Engine broken(EngineConfig{brokenProject.path()});
-        ADD_FAILURE() << "the project loaded";
-    } catch (const ContentError& e) {
-        EXPECT_NE(std::string(e.what()).find("project.json: layers[0]: number 1e400 is out of range"), std::string::npos)
-            << e.what();
-    }
-
     // Built in memory, a hierarchy deeper than the loader goes is refused at its path.
     Json deep = Json::object();
     for (int i = 0; i < 40; ++i) deep = Json{{"children", Json::array({deep})}};
@@ -224,6 +214,18 @@ TEST(HostileContent, IsAnErrorNamingTheFileAndThePath) {
         EXPECT_NE(std::string(e.what()).find("objects nest deeper than 32 levels"), std::string::npos) << e.what();
     }
     EXPECT_TRUE(engine.Objects().empty());
+}
+
+TEST(HostileContent, ANumberBeyondDoubleInTheProjectTableIsAnErrorAtItsPath) {
+    TempFolder brokenProject;
+    std::ofstream(brokenProject / "project.json") << R"({"buildList": ["A"], "layers": [1e400]})";
+    try {
+        Engine broken(EngineConfig{brokenProject.path()});
+        ADD_FAILURE() << "the project loaded";
+    } catch (const ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("project.json: layers[0]: number 1e400 is out of range"), std::string::npos)
+            << e.what();
+    }
 }
 
 }  // namespace
