@@ -1,5 +1,6 @@
 #include "app/Assembly.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -136,10 +137,12 @@ int RunGame(const RunOptions& opt) {
         // Without a fixed frame time a headless run keeps to real time; the window
         // paces windowed runs itself. With a fixed frame time a run goes as fast as
         // it can, except while a request is in flight: then frames keep to real
-        // time too, so replies arrive after as much game time as they take.
+        // time too (up to the 60 Hz frame budget, whatever the fixed frame time),
+        // so replies arrive after about as much game time as they take and a long
+        // frame time never stalls the loop.
         if (!fixedDt && !window) std::this_thread::sleep_until(frameStart + frameBudget);
         else if (fixedDt && rt::Http::InFlight() > 0)
-            std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(*fixedDt));
+            std::this_thread::sleep_until(frameStart + std::min(frameBudget, std::chrono::duration<double>(*fixedDt)));
     }
     const bool shotFailed = window && !opt.engine.screenshot.empty() && window->screenshotFailed();
     engine.reset();

@@ -2,9 +2,13 @@
 // (app/Assembly.h), which builds the engine and runs the frame loop, in a window or
 // headless.
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include <cstdio>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <iostream>
 
 #include "app/Assembly.h"
@@ -46,6 +50,22 @@ bool ParseWindowSize(const std::string& text, int& width, int& height) {
     width = w;
     height = h;
     return true;
+}
+
+// A finite number from `low` (excluded when `lowOpen`) to `high`. CLI11's own
+// number checks let "nan" through, since every comparison with it is false.
+CLI::Validator FiniteNumber(double low, double high, bool lowOpen) {
+    return CLI::Validator(
+        [=](const std::string& text) -> std::string {
+            char* end = nullptr;
+            const double v = std::strtod(text.c_str(), &end);
+            const bool number = !text.empty() && end == text.c_str() + text.size();
+            if (!number || !std::isfinite(v) || v > high || (lowOpen ? v <= low : v < low))
+                return fmt::format("expected a finite number {} {} and at most {}", lowOpen ? "above" : "from", low,
+                                   high);
+            return "";
+        },
+        "NUMBER");
 }
 
 RunOptions ToRunOptions(const Options& opt) {
@@ -99,9 +119,9 @@ int main(int argc, char** argv) {
     app.add_option("--scene", opt.scene, "Scene of the build list to start in (default: build index 0)");
     app.add_option("--frames", opt.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
     app.add_option("--max-seconds", opt.maxSeconds, "Stop after this many seconds of game time")
-        ->check(CLI::NonNegativeNumber);
-    app.add_option("--fixed-dt", opt.fixedDt, "Fixed frame time in seconds (reproducible runs)")
-        ->check(CLI::PositiveNumber);
+        ->check(FiniteNumber(0, std::numeric_limits<double>::max(), false));
+    app.add_option("--fixed-dt", opt.fixedDt, "Fixed frame time in seconds, at most 1 (reproducible runs)")
+        ->check(FiniteNumber(0, 1, true));
     app.add_option("--seed", opt.seed, "Seed of the random generator")->each([&](const std::string&) { opt.seedSet = true; });
     app.set_version_flag("--version", std::string("deadaxle ") + DEADAXLE_VERSION);
     app.add_option("--data-dir", opt.dataDir, "The player's data folder (store, log)")
