@@ -12,6 +12,7 @@
 #include "platform/runtime/services/JsonReader.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "services/consent/Notify.h"
+#include "services/consent/SplashPanel.h"
 #include "services/consent/UpdateManager.h"
 #include "services/remote/MainRemoteManager.h"
 
@@ -76,6 +77,7 @@ void RegisterConsentTypes() {
     GDPR::Country::StaticType();
     UpdateManager::StaticType();
     Notify::StaticType();
+    SplashPanel::StaticType();
 }
 
 bool GDPR::InConsentArea(std::string_view countryCode) {
