@@ -12,6 +12,7 @@
 #include "platform/runtime/services/JsonReader.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "services/consent/Notify.h"
+#include "services/consent/RemoteSettingsGate.h"
 #include "services/consent/SplashPanel.h"
 #include "services/consent/UpdateManager.h"
 #include "services/remote/MainRemoteManager.h"
@@ -78,6 +79,7 @@ void RegisterConsentTypes() {
     UpdateManager::StaticType();
     Notify::StaticType();
     SplashPanel::StaticType();
+    RemoteSettingsGate::StaticType();
 }
 
 bool GDPR::InConsentArea(std::string_view countryCode) {
