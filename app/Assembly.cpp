@@ -7,6 +7,7 @@
 #include "app/WaveRunReport.h"
 #include "game/Install.h"
 #include "menu/Install.h"
+#include "platform/localise/LocalisedText.h"
 #include "platform/runtime/audio/AudioSystem.h"
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Log.h"
@@ -38,6 +39,7 @@ void RegisterRuntimeTypes() {
     rt::RegisterUiTypes();
     rt::RegisterAudioTypes();
     rt::RegisterRenderTypes();
+    rt::RegisterLocalisationTypes();
 }
 
 // A window, or none: a windowed run on a machine without a display runs headless,

@@ -15,6 +15,7 @@
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/services/DataFolder.h"
 #include "platform/runtime/services/PrefsCommand.h"
+#include "platform/notify/NotificationsCommand.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ struct Options {
     int windowWidth = 1280, windowHeight = 720;
     std::string orientation;
     RemoteAddresses remote;
+    std::string geoUrl;
     std::string script;
     std::string record;
     bool autopilot = false;
@@ -81,6 +83,7 @@ RunOptions ToRunOptions(const Options& opt) {
     e.dataDir = opt.dataDir;
     e.assetsDir = opt.assetsDir;
     e.services.remote = opt.remote;
+    e.services.geoUrl = opt.geoUrl;
     // A screenshot run goes as fast as it can; a game keeps to the frame rate.
     e.window.fullscreen = opt.fullscreen;
     e.window.width = opt.windowWidth;
@@ -151,10 +154,14 @@ int main(int argc, char** argv) {
         ->check(httpAddress);
     app.add_option("--random-promo-url", opt.remote.randomPromo, "Address of the random promotion document")
         ->check(httpAddress);
+    app.add_option("--geo-url", opt.geoUrl, "Address of the IP geolocation service")->check(httpAddress);
     // Everything after "prefs" is its own (values such as -5 included).
     CLI::App* prefs = app.add_subcommand(
         "prefs", "Read and edit the store: list | get KEY | set KEY int|float|string VALUE | delete KEY | delete-all");
     prefs->prefix_command();
+    CLI::App* notifications = app.add_subcommand(
+        "notifications", "Pending reminders: list (with their due times) | deliver (show those that are due)");
+    notifications->prefix_command();
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -163,6 +170,10 @@ int main(int argc, char** argv) {
     if (*prefs) {
         rt::Application::SetDataPath(opt.dataDir.empty() ? rt::DefaultDataFolder() : std::filesystem::path(opt.dataDir));
         return rt::RunPrefsCommand(prefs->remaining(), std::cout, std::cerr);
+    }
+    if (*notifications) {
+        rt::Application::SetDataPath(opt.dataDir.empty() ? rt::DefaultDataFolder() : std::filesystem::path(opt.dataDir));
+        return rt::RunNotificationsCommand(notifications->remaining(), std::cout, std::cerr);
     }
     return RunGame(ToRunOptions(opt));
 }

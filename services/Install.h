@@ -5,6 +5,8 @@
 
 #include "services/remote/MainRemoteManager.h"
 
+#include <string>
+
 namespace rt {
 class Engine;
 }
@@ -12,6 +14,7 @@ class Engine;
 namespace services {
 struct Options {
     RemoteAddresses remote;  // an empty address keeps the scene's
+    std::string geoUrl;      // the geolocation service (--geo-url); empty: the development backend
 };
 void Install(rt::Engine& engine, const Options& options);
 }  // namespace services

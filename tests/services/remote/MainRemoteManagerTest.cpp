@@ -71,6 +71,8 @@ TEST_F(RemoteManager, ASecondStartCountsTwoAndReturningToTheFirstSceneCountsNoth
         MainRemoteManager::SetAddresses(*engine, {.settings = server->Url("/settings.json"),
                                                   .localPromo = server->Url("/promo/local.json"),
                                                   .randomPromo = server->Url("/promo/random.json")});
+        // No geolocation answer: the consent check asks nothing and holds nothing still.
+        GDPR::SetGeolocationUrl(*engine, server->Url("/no-geolocation"));
         engine->AddSystem(std::make_unique<rt::HttpSystem>());
         LoadMenuServices(*engine);
         Frame();

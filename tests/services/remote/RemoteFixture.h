@@ -28,6 +28,8 @@
 #include "platform/runtime/ui/Text.h"
 #include "platform/runtime/ui/UiSystem.h"
 #include "services/remote/MRM_JsonDataClass.h"
+#include "platform/localise/LocalisedText.h"
+#include "services/consent/GDPR.h"
 #include "tools/backend/BackendServer.h"
 
 namespace remote_test {
@@ -87,6 +89,8 @@ protected:
         rt::RegisterUiTypes();
         rt::RegisterRenderTypes();  // the menu scene has a camera
         RegisterRemoteTypes();
+        RegisterConsentTypes();  // the main menu scene holds the consent popups
+        rt::RegisterLocalisationTypes();
         dataDir = MakeTempFolder();
         rootDir = MakeTempFolder();
         std::filesystem::copy(kBackend, rootDir, std::filesystem::copy_options::recursive);
