@@ -39,6 +39,8 @@
 #include "game/presentation/Types.h"
 #include "game/session/Types.h"
 #include "services/remote/MainRemoteManager.h"
+#include "services/ads/AdsController.h"
+#include "platform/ads/AdsSystem.h"
 #include "app/AutopilotHooks.h"
 #include "app/WaveRunReport.h"
 
@@ -61,6 +63,7 @@ struct Options {
     std::string assetsDir = DEADAXLE_ASSETS_DIR;
     std::string orientation;
     RemoteAddresses remote;  // --settings-url and the promotion addresses
+    std::string adsConfig;   // the test ad network's settings; empty: the assets' own
     std::string script;      // timed inputs to play
     std::string record;      // where to write what the player did
     bool autopilot = false;
@@ -75,6 +78,7 @@ void RegisterAllTypes() {
     rt::RegisterAudioTypes();
     rt::RegisterRenderTypes();
     RegisterRemoteTypes();
+    RegisterAdsTypes();
     game::RegisterSessionTypes();
     game::RegisterEnemyTypes();
     game::RegisterPresentationTypes();
@@ -100,6 +104,7 @@ int RunGame(const Options& opt) {
     if (opt.fixedDt > 0) cfg.fixedFrameTime = opt.fixedDt;
     std::optional<rt::Engine> engine;
     rt::Window* window = nullptr;
+    ads::AdsSystem* adsSystem = nullptr;
     try {
         engine.emplace(cfg);
         if (!opt.headless) {
@@ -125,6 +130,9 @@ int RunGame(const Options& opt) {
         engine->AddSystem(std::make_unique<rt::AudioSystem>(opt.headless ? rt::AudioOutput::Loopback : rt::AudioOutput::Device));
         engine->AddSystem(std::make_unique<rt::UiSystem>())->ForceTouchControls(opt.touchControls);
         engine->AddSystem(std::make_unique<rt::DevOverlay>())->SetVisible(opt.overlay);
+        const std::filesystem::path adsConfig =
+            opt.adsConfig.empty() ? std::filesystem::path(opt.assetsDir) / ads::kTestNetworkConfigPath : std::filesystem::path(opt.adsConfig);
+        adsSystem = engine->AddSystem(std::make_unique<ads::AdsSystem>(*engine, ads::TestNetworkConfig::Load(adsConfig), opt.seed));
         // Physics and input before anything plays: systems are not added mid-frame.
         engine->AddSystem(std::make_unique<rt::PhysicsSystem>(*engine));
         rt::InputSystem& input = rt::InputSystem::Of(*engine);
@@ -162,10 +170,10 @@ int RunGame(const Options& opt) {
         if (opt.maxSeconds > 0 && engine->time().time >= opt.maxSeconds) break;
         // Without a fixed frame time a headless run keeps to real time; the window
         // paces windowed runs itself. With a fixed frame time a run goes as fast as
-        // it can, except while a request is in flight: then frames keep to real
-        // time too, so replies arrive after as much game time as they take.
+        // it can, except while a request or an ad load is in flight: then frames
+        // keep to real time too, so replies arrive after as much game time as they take.
         if (!cfg.fixedFrameTime && !window) std::this_thread::sleep_until(frameStart + frameBudget);
-        else if (cfg.fixedFrameTime && rt::Http::InFlight() > 0)
+        else if (cfg.fixedFrameTime && (rt::Http::InFlight() > 0 || (adsSystem && adsSystem->network().InFlight() > 0)))
             std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(*cfg.fixedFrameTime));
     }
     const bool shotFailed = window && !opt.screenshot.empty() && window->screenshotFailed();
@@ -181,6 +189,8 @@ int main(int argc, char** argv) {
     Options opt;
     app.add_flag("--headless", opt.headless, "Run without window, sound or GPU");
     app.add_flag("--autopilot", opt.autopilot, "Let the built-in driver play");
+    app.add_option("--ads-config", opt.adsConfig, "Settings of the local test ad network (JSON)")
+        ->check(CLI::ExistingFile);
     app.add_option("--script", opt.script, "Play the timed inputs of this JSON file")->check(CLI::ExistingFile);
     app.add_option("--record", opt.record, "Write what the player does to this file, as a script");
     app.add_flag("--overlay", opt.overlay, "Start with the developer overlay shown (F1 toggles it)");

@@ -47,6 +47,14 @@ public:
     // unchanged) when the value does not fit.
     static bool EditField(Reflected& owner, const FieldInfo& field, const Json& value);
     const std::deque<LogLine>& logTail() const { return tail; }
+
+    // Pages added by other parts of the program (the ads SDK's inspector): a tab
+    // with a title, showing the lines `lines` gives at each frame.
+    void AddPage(std::string title, std::function<std::vector<std::string>()> lines);
+    void RemovePage(const std::string& title);
+    // Shows the overlay on that page.
+    void OpenPage(const std::string& title);
+    std::vector<std::string> PageLines(const std::string& title) const;  // empty when there is no such page
     const std::deque<float>& frameTimes() const { return frames; }
 
     void PollInput() override;
@@ -67,6 +75,12 @@ private:
     LogCapture capture;
     std::deque<LogLine> tail;
     std::deque<float> frames;
+    struct Page {
+        std::string title;
+        std::function<std::vector<std::string>()> lines;
+    };
+    std::vector<Page> pages;
+    std::string pageToSelect;  // selected at the next draw
 };
 
 }  // namespace rt

@@ -1,0 +1,212 @@
+// The advertising SDK the game talks to: request configuration, initialisation,
+// run-on-next-update, and the five formats (banner view, interstitial, rewarded,
+// rewarded interstitial, app open) with their events. Behind it is the local test
+// ad network (TestAdNetwork): loads complete on its worker thread, and every event
+// is raised there, so listeners must hand their work to the main thread
+// (MobileAds::RunOnNextUpdate) before touching the game.
+//
+// Advertisements are shared objects; Destroy() releases one at the network and
+// removes its listeners, so nothing it does afterwards reaches anyone.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/ads/AdTypes.h"
+#include "platform/ads/MainThreadQueue.h"
+
+namespace ads {
+
+class TestAdNetwork;
+
+enum class AdState { Idle, Loading, Loaded, Failed, Showing, Shown, Destroyed };
+const char* AdStateName(AdState state);
+
+// What every format shares. The network calls the protected hooks on its worker
+// thread; each format turns them into its own events.
+class Ad : public std::enable_shared_from_this<Ad> {
+public:
+    Ad(AdFormat format, std::string unitId) : adFormat(format), unit(std::move(unitId)) {}
+    virtual ~Ad() = default;
+    Ad(const Ad&) = delete;
+    Ad& operator=(const Ad&) = delete;
+
+    AdFormat format() const { return adFormat; }
+    const std::string& unitId() const { return unit; }
+    AdState state() const { return current.load(); }
+    bool IsLoaded() const { return state() == AdState::Loaded; }
+    bool IsDestroyed() const { return state() == AdState::Destroyed; }
+    // Releases the advertisement: no event of it is raised after this returns.
+    void Destroy();
+
+protected:
+    friend class TestAdNetwork;
+    void LoadWith(const AdRequest& request);
+    void ShowNow();
+    virtual void ClearEvents() = 0;
+    virtual void Loaded() {}
+    virtual void FailedToLoad(const AdError&) {}
+    virtual void Presented() {}
+    virtual void FailedToPresent(const AdError&) {}
+    virtual void Dismissed() {}
+    virtual void Impression() {}
+    virtual void Paid(const AdValue&) {}
+    virtual void EarnedReward(const Reward&) {}
+
+    std::atomic<AdState> current{AdState::Idle};
+    std::shared_ptr<TestAdNetwork> network;  // set at the first load
+
+private:
+    AdFormat adFormat;
+    std::string unit;
+};
+
+class BannerView : public Ad {
+public:
+    BannerView(std::string unitId, AdSize size, AdPosition position);
+    void LoadAd(const AdRequest& request) { LoadWith(request); }
+    AdSize size() const { return bannerSize; }
+    AdPosition position() const { return bannerPosition; }
+
+    AdEvent<> OnAdLoaded;
+    AdEvent<AdError> OnAdFailedToLoad;
+    AdEvent<> OnAdOpening;  // the player tapped it: its full-screen content opens
+    AdEvent<> OnAdClosed;
+
+protected:
+    void ClearEvents() override;
+    void Loaded() override { OnAdLoaded.Raise(); }
+    void FailedToLoad(const AdError& e) override { OnAdFailedToLoad.Raise(e); }
+    void Presented() override { OnAdOpening.Raise(); }
+    void Dismissed() override { OnAdClosed.Raise(); }
+
+private:
+    AdSize bannerSize;
+    AdPosition bannerPosition;
+};
+
+class InterstitialAd : public Ad {
+public:
+    explicit InterstitialAd(std::string unitId) : Ad(AdFormat::Interstitial, std::move(unitId)) {}
+    void LoadAd(const AdRequest& request) { LoadWith(request); }
+    void Show() { ShowNow(); }
+
+    AdEvent<> OnAdLoaded;
+    AdEvent<AdError> OnAdFailedToLoad;
+    AdEvent<> OnAdOpening;
+    AdEvent<> OnAdClosed;
+
+protected:
+    void ClearEvents() override;
+    void Loaded() override { OnAdLoaded.Raise(); }
+    void FailedToLoad(const AdError& e) override { OnAdFailedToLoad.Raise(e); }
+    void Presented() override { OnAdOpening.Raise(); }
+    void Dismissed() override { OnAdClosed.Raise(); }
+};
+
+class RewardedAd : public Ad {
+public:
+    explicit RewardedAd(std::string unitId) : Ad(AdFormat::Rewarded, std::move(unitId)) {}
+    void LoadAd(const AdRequest& request) { LoadWith(request); }
+    // Shows it, loaded or not: one that is not ready reports OnAdFailedToShow.
+    void Show() { ShowNow(); }
+
+    AdEvent<> OnAdLoaded;
+    AdEvent<AdError> OnAdFailedToLoad;
+    AdEvent<> OnAdOpening;
+    AdEvent<AdError> OnAdFailedToShow;
+    AdEvent<> OnAdClosed;
+    AdEvent<Reward> OnUserEarnedReward;  // only when watched to the end
+
+protected:
+    void ClearEvents() override;
+    void Loaded() override { OnAdLoaded.Raise(); }
+    void FailedToLoad(const AdError& e) override { OnAdFailedToLoad.Raise(e); }
+    void Presented() override { OnAdOpening.Raise(); }
+    void FailedToPresent(const AdError& e) override { OnAdFailedToShow.Raise(e); }
+    void Dismissed() override { OnAdClosed.Raise(); }
+    void EarnedReward(const Reward& r) override { OnUserEarnedReward.Raise(r); }
+};
+
+// The full-screen formats loaded by a static call that hands over the ad or an error.
+class RewardedInterstitialAd : public Ad {
+public:
+    using LoadCallback = std::function<void(std::shared_ptr<RewardedInterstitialAd>, std::optional<AdError>)>;
+    explicit RewardedInterstitialAd(std::string unitId) : Ad(AdFormat::RewardedInterstitial, std::move(unitId)) {}
+    // `done` runs on the worker thread with the ad (loaded) or an error.
+    static void Load(const std::string& unitId, const AdRequest& request, LoadCallback done);
+    void Show(std::function<void(Reward)> onReward);
+
+    AdEvent<> OnAdDidPresentFullScreenContent;
+    AdEvent<> OnAdDidDismissFullScreenContent;
+    AdEvent<AdError> OnAdFailedToPresentFullScreenContent;
+
+protected:
+    void ClearEvents() override;
+    void Loaded() override;
+    void FailedToLoad(const AdError& e) override;
+    void Presented() override { OnAdDidPresentFullScreenContent.Raise(); }
+    void FailedToPresent(const AdError& e) override { OnAdFailedToPresentFullScreenContent.Raise(e); }
+    void Dismissed() override { OnAdDidDismissFullScreenContent.Raise(); }
+    void EarnedReward(const Reward& r) override;
+
+private:
+    LoadCallback loadDone;
+    std::mutex rewardMutex;  // guards the two callbacks
+    std::function<void(Reward)> rewardCallback;
+};
+
+class AppOpenAd : public Ad {
+public:
+    using LoadCallback = std::function<void(std::shared_ptr<AppOpenAd>, std::optional<AdError>)>;
+    AppOpenAd(std::string unitId, rt::ScreenOrientation orientation)
+        : Ad(AdFormat::AppOpen, std::move(unitId)), adOrientation(orientation) {}
+    static void Load(const std::string& unitId, rt::ScreenOrientation orientation, const AdRequest& request,
+                     LoadCallback done);
+    void Show() { ShowNow(); }
+    rt::ScreenOrientation orientation() const { return adOrientation; }
+
+    AdEvent<> OnAdDidPresentFullScreenContent;
+    AdEvent<> OnAdDidDismissFullScreenContent;
+    AdEvent<AdError> OnAdFailedToPresentFullScreenContent;
+    AdEvent<> OnAdDidRecordImpression;
+    AdEvent<AdValue> OnAdPaid;
+
+protected:
+    void ClearEvents() override;
+    void Loaded() override;
+    void FailedToLoad(const AdError& e) override;
+    void Presented() override { OnAdDidPresentFullScreenContent.Raise(); }
+    void FailedToPresent(const AdError& e) override { OnAdFailedToPresentFullScreenContent.Raise(e); }
+    void Dismissed() override { OnAdDidDismissFullScreenContent.Raise(); }
+    void Impression() override { OnAdDidRecordImpression.Raise(); }
+    void Paid(const AdValue& v) override { OnAdPaid.Raise(v); }
+
+private:
+    rt::ScreenOrientation adOrientation;
+    std::mutex loadMutex;
+    LoadCallback loadDone;
+};
+
+// The SDK's entry points. They reach the network of the current engine's
+// AdsSystem; RunOnNextUpdate may be called from any thread.
+class MobileAds {
+public:
+    // Kept for the other mobile platform's behaviour; the test network records it.
+    static void SetiOSAppPauseOnBackground(bool pause);
+    static void SetRequestConfiguration(const RequestConfiguration& configuration);
+    // `done` runs on the worker thread once every adapter has reported.
+    static void Initialize(std::function<void(const InitializationStatus&)> done);
+    // `action` runs on the main thread at the start of the next frame.
+    static void RunOnNextUpdate(std::function<void()> action);
+    // Opens the ad inspector page of the developer overlay; `closed` runs (on the
+    // main thread) when the overlay is closed again, with an error when there is
+    // no overlay to show it in.
+    static void OpenAdInspector(std::function<void(std::optional<AdError>)> closed);
+};
+
+}  // namespace ads
