@@ -113,11 +113,10 @@ void TestAdNetwork::Load(const std::shared_ptr<Ad>& ad, const AdRequest& request
     if (std::find_if(known.begin(), known.end(), [&](const auto& w) { return w.lock() == ad; }) == known.end())
         known.push_back(ad);
     ad->current = AdState::Loading;
-    std::weak_ptr<Ad> weak = ad;
+    // The load holds the ad: one loaded by a static call has no other owner yet.
     RunOnWorker(
-        [weak, filled] {
-            const auto a = weak.lock();
-            if (!a || a->IsDestroyed()) return;
+        [a = ad, filled] {
+            if (a->IsDestroyed()) return;
             if (filled) {
                 a->current = AdState::Loaded;
                 a->Loaded();

@@ -48,6 +48,8 @@ public:
     TestAdNetwork& operator=(const TestAdNetwork&) = delete;
 
     const TestNetworkConfig& config() const { return settings; }
+    // Changes how the network behaves from the next request or show on (tests).
+    TestNetworkConfig& Configure() { return settings; }
     // Ends the worker; tasks not yet run are dropped.
     void Stop();
 
