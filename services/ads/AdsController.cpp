@@ -7,6 +7,7 @@
 #include "platform/runtime/core/Time.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "services/ads/AdsManager.h"
+#include "services/ads/RewardedAdOffer.h"
 #include "services/remote/MainRemoteManager.h"
 
 rt::Ref<AdsController> AdsController::_adsController;
@@ -86,6 +87,7 @@ RT_REFLECT(AdsController) {
 void RegisterAdsTypes() {
     AdsController::StaticType();
     AdsManager::StaticType();
+    RewardedAdOffer::StaticType();
 }
 
 namespace {
