@@ -179,11 +179,10 @@ void TestAdNetwork::CloseCreative() {
     const std::shared_ptr<Ad>& ad = closing.ad;
     const bool watched = closing.shownAt >= 0 && lastNow - closing.shownAt >= double(settings.displayTime) - 1e-6;
     if (ad->format() != AdFormat::Banner && !ad->IsDestroyed()) ad->current = AdState::Shown;
-    std::weak_ptr<Ad> weak = ad;
+    // The network reports the close even when the game has let go of the ad.
     const bool reward = watched && Rewards(ad->format());
-    RunOnWorker([weak, reward] {
-        const auto a = weak.lock();
-        if (!a || a->IsDestroyed()) return;
+    RunOnWorker([a = ad, reward] {
+        if (a->IsDestroyed()) return;
         if (reward) a->EarnedReward(Reward{});
         a->Dismissed();
     });

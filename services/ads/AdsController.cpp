@@ -139,6 +139,7 @@ void AdsController::OnDestroy() {
     DestroyAd(rewardedAd);
     DestroyAd(rewardedInterstitialAd);
     DestroyAd(appOpenAd);
+    DestroyAd(shownAppOpenAd);
 }
 
 void AdsController::HandleInitCompleteAction(const ads::InitializationStatus& status) {
@@ -381,6 +382,7 @@ void AdsController::KeepAppOpenAd(std::shared_ptr<ads::AppOpenAd> ad) {
 void AdsController::ReleaseAppOpenAd(const std::shared_ptr<ads::AppOpenAd>& ad) {
     isShowingAppOpenAd = false;
     if (appOpenAd == ad) appOpenAd.reset();
+    if (shownAppOpenAd == ad) shownAppOpenAd.reset();
     ad->Destroy();
 }
 
@@ -408,6 +410,7 @@ void AdsController::ShowAppOpenAd() {
     // On screen from now on: the presented event comes a frame later, and a second
     // show in between must not stack another one.
     isShowingAppOpenAd = true;
+    shownAppOpenAd = ad;
     ad->Show();
 }
 

@@ -148,6 +148,7 @@ private:
 
     int session = 0;  // "Session" read at start
     std::shared_ptr<ads::AppOpenAd> appOpenAd;
+    std::shared_ptr<ads::AppOpenAd> shownAppOpenAd;  // on screen, held until dismissed even when replaced
     std::shared_ptr<ads::BannerView> bannerView;
     std::shared_ptr<ads::InterstitialAd> interstitialAd;
     std::shared_ptr<ads::RewardedAd> rewardedAd;

@@ -101,5 +101,19 @@ TEST_F(AppOpenPolicy, AFailedLoadKeepsTheAdAlreadyLoaded) {
     EXPECT_TRUE(kept->IsLoaded());
 }
 
+TEST_F(AppOpenPolicy, AnAdReplacedWhileOnScreenStillEndsItsShow) {
+    ReadyController().ShowAppOpenAd();
+    const std::shared_ptr<AppOpenAd> shown = controller->appOpen();
+    controller->RequestAndLoadAppOpenAd();
+    ASSERT_TRUE(RunUntil([&] { return controller->appOpen() != shown; }, 1));
+    EXPECT_FALSE(shown->IsDestroyed()) << "not released while on screen";
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("AppOpenAd dismissed."); }, 3));
+    Frame();
+    EXPECT_FALSE(controller->showingAppOpenAd());
+    EXPECT_TRUE(shown->IsDestroyed());
+    ASSERT_TRUE(controller->appOpen());
+    EXPECT_TRUE(controller->appOpen()->IsLoaded()) << "the replacement stays for the next show";
+}
+
 }  // namespace
 }  // namespace ads::test
