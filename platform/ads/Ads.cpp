@@ -168,7 +168,7 @@ void MobileAds::Initialize(std::function<void(const InitializationStatus&)> done
 }
 
 void MobileAds::RunOnNextUpdate(std::function<void()> action) {
-    if (const auto queue = AdsSystem::MainThread()) queue->Post(std::move(action));
+    if (!AdsSystem::Post(std::move(action))) rt::log::Error("Ads: work for the next update without an ads system");
 }
 
 void MobileAds::OpenAdInspector(std::function<void(std::optional<AdError>)> closed) {

@@ -17,7 +17,6 @@
 #include <string>
 
 #include "platform/ads/AdTypes.h"
-#include "platform/ads/MainThreadQueue.h"
 
 namespace ads {
 

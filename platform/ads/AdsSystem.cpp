@@ -9,17 +9,17 @@ namespace ads {
 
 namespace {
 constexpr const char* kInspectorPage = "Ad inspector";
+// The queue of the engine whose ads system lives; the network's worker posts to it.
 std::mutex liveMutex;
-std::weak_ptr<FrameQueue> liveQueue;
+rt::MainThreadQueue* liveQueue = nullptr;
 }  // namespace
 
 AdsSystem::AdsSystem(rt::Engine& e, TestNetworkConfig config, uint64_t seed)
     : engine(e),
-      work(std::make_shared<FrameQueue>()),
       net(std::make_shared<TestAdNetwork>(std::move(config), seed)),
       mainThreadId(std::this_thread::get_id()) {
     std::lock_guard lock(liveMutex);
-    liveQueue = work;
+    liveQueue = &engine.mainThread();
 }
 
 AdsSystem::~AdsSystem() {
@@ -27,20 +27,23 @@ AdsSystem::~AdsSystem() {
     if (pageAdded)
         if (rt::DevOverlay* overlay = engine.GetSystem<rt::DevOverlay>()) overlay->RemovePage(kInspectorPage);
     std::lock_guard lock(liveMutex);
-    if (liveQueue.lock() == work) liveQueue.reset();
+    if (liveQueue == &engine.mainThread()) liveQueue = nullptr;
 }
 
 AdsSystem* AdsSystem::Get() { return rt::Engine::HasCurrent() ? rt::Engine::Current().GetSystem<AdsSystem>() : nullptr; }
 
-std::shared_ptr<MainThreadPoster> AdsSystem::MainThread() {
+bool AdsSystem::Post(std::function<void()> work) {
+    // Posting under the lock: the engine's queue cannot go away meanwhile.
     std::lock_guard lock(liveMutex);
-    return liveQueue.lock();
+    if (!liveQueue) return false;
+    liveQueue->Post(std::move(work));
+    return true;
 }
 
 void AdsSystem::OpenInspector(std::function<void(std::optional<AdError>)> closed) {
     rt::DevOverlay* overlay = engine.GetSystem<rt::DevOverlay>();
     if (!overlay) {
-        work->Post([closed = std::move(closed)] {
+        engine.mainThread().Post([closed = std::move(closed)] {
             if (closed) closed(AdError{1, "There is no developer overlay to show the ad inspector in."});
         });
         return;
@@ -68,7 +71,6 @@ void AdsSystem::PollInput() {
         inspectorShown = false;
         if (auto closed = std::move(inspectorClosed)) closed(std::nullopt);
     }
-    work->RunPending();
     net->Tick(engine.time().unscaledTime, rt::Application::isHeadless());
 }
 

@@ -1,14 +1,12 @@
-// The advertising SDK inside the engine: owns the test ad network and the queue
-// of work handed to the main thread, runs that queue at the start of every frame,
-// drives the creatives on screen, and adds the ad inspector page to the developer
-// overlay.
+// The advertising SDK inside the engine: owns the test ad network, hands the SDK's
+// run-on-next-update work to the engine's main-thread queue, drives the creatives
+// on screen, and adds the ad inspector page to the developer overlay.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-#include "platform/ads/MainThreadQueue.h"
 #include "platform/ads/TestAdNetwork.h"
 #include "platform/runtime/core/Engine.h"
 
@@ -25,12 +23,12 @@ public:
 
     // The ads system of the current engine, or null.
     static AdsSystem* Get();
-    // The queue of the live ads system, from any thread; null when there is none.
-    static std::shared_ptr<MainThreadPoster> MainThread();
+    // Hands `work` to the main thread of the live ads system's engine, from any
+    // thread; false (and nothing runs) when there is none.
+    static bool Post(std::function<void()> work);
 
     TestAdNetwork& network() { return *net; }
     const std::shared_ptr<TestAdNetwork>& networkShared() const { return net; }
-    FrameQueue& queue() { return *work; }
     std::thread::id mainThread() const { return mainThreadId; }
 
     void OpenInspector(std::function<void(std::optional<AdError>)> closed);
@@ -42,7 +40,6 @@ private:
     void AddInspectorPage(rt::DevOverlay& overlay);
 
     rt::Engine& engine;
-    std::shared_ptr<FrameQueue> work;
     std::shared_ptr<TestAdNetwork> net;
     std::thread::id mainThreadId;
     bool pageAdded = false;

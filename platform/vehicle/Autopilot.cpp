@@ -12,19 +12,19 @@
 #include "platform/runtime/input/InputSystem.h"
 #include "platform/runtime/physics/Physics.h"
 #include "platform/vehicle/VehicleController.h"
+#include "platform/runtime/core/Engine.h"
 
 namespace rt {
 
 namespace {
 
-AutopilotHooks& Hooks() {
-    static AutopilotHooks h;
-    return h;
-}
-std::string& StartPath() {
-    static std::string path;
-    return path;
-}
+// What the game told the driver, kept by the engine it was told in.
+struct AutopilotSettings {
+    AutopilotHooks hooks;
+    std::string startPath;
+};
+AutopilotHooks& Hooks(Engine& engine) { return engine.Registry<AutopilotSettings>().hooks; }
+std::string& StartPath(Engine& engine) { return engine.Registry<AutopilotSettings>().startPath; }
 
 // Tuning of the driver, in one place.
 constexpr float kFullLockDegrees = 25;   // steering is full beyond this angle to the target
@@ -46,15 +46,15 @@ constexpr float kEscapeSeconds = 2;
 
 }  // namespace
 
-// The input system must exist before the frame loop walks the systems.
-Autopilot::Autopilot(Engine& e) : engine(e) { InputSystem::Of(engine); }
+// The driver presses the engine's input: an engine without input cannot have one.
+Autopilot::Autopilot(Engine& e) : engine(e) { engine.RequireSystem<InputSystem>(); }
 
-void Autopilot::SetHooks(AutopilotHooks hooks) { Hooks() = std::move(hooks); }
-const AutopilotHooks& Autopilot::hooks() { return Hooks(); }
-void Autopilot::SetStartControl(std::string path) { StartPath() = std::move(path); }
+void Autopilot::SetHooks(Engine& engine, AutopilotHooks hooks) { Hooks(engine) = std::move(hooks); }
+const AutopilotHooks& Autopilot::hooks(Engine& engine) { return Hooks(engine); }
+void Autopilot::SetStartControl(Engine& engine, std::string path) { StartPath(engine) = std::move(path); }
 
 std::vector<Vec3> Autopilot::Targets() const {
-    if (Hooks().targets) return Hooks().targets();
+    if (Hooks(engine).targets) return Hooks(engine).targets();
     std::vector<Vec3> out;
     const int enemyLayer = engine.project().NameToLayer("Enemy");
     for (GameObject* o : engine.Objects())
@@ -65,13 +65,13 @@ std::vector<Vec3> Autopilot::Targets() const {
 }
 
 void Autopilot::PressStart() {
-    if (Hooks().start) {
-        Hooks().start();
+    if (Hooks(engine).start) {
+        Hooks(engine).start();
         return;
     }
-    if (!StartPath().empty()) {
-        if (GameObject* o = FindObjectByPath(engine, StartPath())) ClickInterfaceObject(*o);
-        else log::Warning("Autopilot: no start control at \"{}\"", StartPath());
+    if (!StartPath(engine).empty()) {
+        if (GameObject* o = FindObjectByPath(engine, StartPath(engine))) ClickInterfaceObject(*o);
+        else log::Warning("Autopilot: no start control at \"{}\"", StartPath(engine));
         return;
     }
     Input::SetButton("Submit", true);

@@ -11,7 +11,7 @@
 //   rt::AutopilotHooks hooks;
 //   hooks.targets = [] { return positions of the living zombies; };
 //   hooks.start = [] { press the start control; };
-//   rt::Autopilot::SetHooks(std::move(hooks));
+//   rt::Autopilot::SetHooks(engine, std::move(hooks));  // game::Install does this
 // Without hooks it chases active objects on the "Enemy" layer or with the "Enemy"
 // tag, and starts by tapping the "Submit" button.
 #pragma once
@@ -35,12 +35,12 @@ class Autopilot : public EngineSystem {
 public:
     explicit Autopilot(Engine& engine);
 
-    // Hooks stay for the whole run (every engine, every scene).
-    static void SetHooks(AutopilotHooks hooks);
-    static const AutopilotHooks& hooks();
+    // Hooks belong to the engine they are set on (every scene of it) and end with it.
+    static void SetHooks(Engine& engine, AutopilotHooks hooks);
+    static const AutopilotHooks& hooks(Engine& engine);
     // The default start control: the interface object at `path` is clicked
     // instead of tapping "Submit".
-    static void SetStartControl(std::string path);
+    static void SetStartControl(Engine& engine, std::string path);
 
     void PollInput() override;
 

@@ -7,6 +7,7 @@
 #include "platform/runtime/core/Time.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "services/ads/AdsManager.h"
+#include "services/ads/RemoveAdsButton.h"
 #include "services/ads/RewardedAdOffer.h"
 #include "services/remote/MainRemoteManager.h"
 
@@ -88,6 +89,7 @@ void RegisterAdsTypes() {
     AdsController::StaticType();
     AdsManager::StaticType();
     RewardedAdOffer::StaticType();
+    RemoveAdsButton::StaticType();
 }
 
 namespace {

@@ -15,7 +15,6 @@
 
 rt::Ref<MainRemoteManager> MainRemoteManager::MRM;
 rt::Ref<MainRemoteManager> MainRemoteManager::kept;
-RemoteAddresses MainRemoteManager::overrides;
 
 namespace {
 
@@ -155,12 +154,15 @@ void MainRemoteManager::Awake() {
     }
     kept = this;
     rt::DontDestroyOnLoad(&gameObject());
+    const RemoteAddresses& overrides = rt::CurrentRegistry<RemoteAddresses>();
     if (!overrides.settings.empty()) jsonUrl = overrides.settings;
     if (!overrides.localPromo.empty()) LocalPromojsonUrl = overrides.localPromo;
     if (!overrides.randomPromo.empty()) RandomPromojsonUrl = overrides.randomPromo;
 }
 
-void MainRemoteManager::OverrideAddresses(RemoteAddresses addresses) { overrides = std::move(addresses); }
+void MainRemoteManager::SetAddresses(rt::Engine& engine, RemoteAddresses addresses) {
+    engine.Registry<RemoteAddresses>() = std::move(addresses);
+}
 
 // Start-up sequence.
 void MainRemoteManager::Start() {

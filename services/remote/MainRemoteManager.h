@@ -149,8 +149,9 @@ public:
     // "mm:ss" of a number of seconds; minutes are not capped.
     static std::string FormatTime(int seconds);
 
-    // Replaces the scene's addresses in the manager that is kept from now on.
-    static void OverrideAddresses(RemoteAddresses addresses);
+    // Replaces the scene's addresses in the managers this engine keeps (an empty
+    // address keeps the scene's); services::Install passes the command line's.
+    static void SetAddresses(rt::Engine& engine, RemoteAddresses addresses);
 
 protected:
     void Awake() override;
@@ -164,7 +165,6 @@ private:
 
     // The manager kept across scene loads, from its Awake on.
     static rt::Ref<MainRemoteManager> kept;
-    static RemoteAddresses overrides;
     bool duplicate = false;  // another manager was kept first: this one is destroyed
 };
 

@@ -2,55 +2,36 @@
 
 #include <random>
 
-#include "game/enemies/Types.h"
-#include "game/presentation/Types.h"
-#include "game/session/Types.h"
-#include "platform/runtime/audio/AudioSystem.h"
-#include "platform/runtime/core/Application.h"
-#include "platform/runtime/core/Scene.h"
-#include "platform/runtime/core/Types.h"
-#include "platform/runtime/physics/Physics.h"
-#include "platform/runtime/render/RenderTypes.h"
+#include "platform/runtime/core/Time.h"
 #include "platform/runtime/services/PrefsStore.h"
-#include "platform/runtime/services/Resources.h"
-#include "platform/runtime/ui/UiSystem.h"
-#include "platform/vehicle/VehicleController.h"
-#include "services/remote/MainRemoteManager.h"
 
 namespace game::test {
 
-void RegisterEverything() {
-    rt::RegisterCoreTypes();
-    rt::RegisterPhysicsTypes();
-    rt::RegisterRenderTypes();
-    rt::RegisterUiTypes();
-    rt::RegisterAudioTypes();
-    rt::RegisterVehicleTypes();
-    RegisterSessionTypes();
-    RegisterEnemyTypes();
-    RegisterPresentationTypes();
-    RegisterRemoteTypes();
+std::filesystem::path MakeDataFolder() {
+    std::random_device rd;
+    const auto dir = std::filesystem::temp_directory_path() / ("deadaxle-game-test-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    return dir;
 }
 
-GameTest::GameTest() {
-    std::random_device rd;
-    dataDir = std::filesystem::temp_directory_path() / ("deadaxle-game-test-" + std::to_string(rd()));
-    std::filesystem::create_directories(dataDir);
-    rt::Application::SetDataPath(dataDir);
-    rt::Application::SetHeadless(true);
-    RegisterEverything();
-    rt::EngineConfig cfg;
-    cfg.assetsDir = DEADAXLE_ASSETS_DIR;
-    engine = std::make_unique<rt::Engine>(cfg);
-    engine->AddSystem(std::make_unique<rt::AudioSystem>(rt::AudioOutput::None));
-    engine->AddSystem(std::make_unique<rt::UiSystem>());
+EngineOptions TestOptions(const std::filesystem::path& dataDir) {
+    EngineOptions o;
+    o.dataDir = dataDir;
+    o.audio = rt::AudioOutput::None;
+    return o;
+}
+
+GameTest::GameTest() : GameTest(TestOptions({})) {}
+
+GameTest::GameTest(EngineOptions options)
+    : dataDir(options.dataDir.empty() ? MakeDataFolder() : options.dataDir) {
+    options.dataDir = dataDir;
+    engine = BuildEngine(options);
     rt::Time::SetTimeScale(1);
 }
 
 GameTest::~GameTest() {
     engine.reset();
-    // Data assets refer to the templates of the engine that loaded them.
-    rt::Resources::UnloadAll();
     rt::Prefs::Close();
     std::error_code ec;
     std::filesystem::remove_all(dataDir, ec);

@@ -1,5 +1,5 @@
-// A fixture for the game's components: a fresh engine on the game's own assets,
-// every component class registered, physics and a headless interface, and the
+// A fixture for the game's components: an engine built as the game builds it
+// (BuildEngine, headless, no sound output) on the game's own assets, and the
 // player's store in a temporary folder of its own.
 #pragma once
 
@@ -9,17 +9,24 @@
 #include <memory>
 #include <string>
 
+#include "app/Assembly.h"
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/core/Scene.h"
 
 namespace game::test {
 
-void RegisterEverything();
+// A fresh temporary folder for a player's store.
+std::filesystem::path MakeDataFolder();
+// The options of a test engine: headless, silent, its store in `dataDir`.
+EngineOptions TestOptions(const std::filesystem::path& dataDir);
 
 class GameTest : public ::testing::Test {
 protected:
     GameTest();
+    // An engine of other options (a window, drivers); an empty data folder gets a
+    // temporary one.
+    explicit GameTest(EngineOptions options);
     ~GameTest() override;
 
     // Runs frames of `dt` seconds until `seconds` of frame time have passed.

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "platform/runtime/core/Log.h"
+#include "platform/runtime/core/Engine.h"
 
 namespace rt {
 
@@ -106,10 +107,7 @@ struct Library {
     std::set<std::string> missing;  // reported once
 };
 
-Library& library() {
-    static Library lib;
-    return lib;
-}
+Library& library() { return CurrentRegistry<Library>(); }
 
 }  // namespace
 

@@ -5,37 +5,40 @@
 #include <vector>
 
 #include "platform/runtime/audio/AudioSystem.h"
+#include "platform/runtime/core/Engine.h"
 
 namespace rt {
 
 namespace {
-float masterVolume = 1;
-bool paused = false;
-std::vector<Ref<AudioListener>>& enabledListeners() {
-    static std::vector<Ref<AudioListener>> list;
-    return list;
-}
+// The engine's enabled listeners and the global volume and pause of its sound.
+struct ListenerRegistry {
+    std::vector<Ref<AudioListener>> list;
+    float masterVolume = 1;
+    bool paused = false;
+};
+ListenerRegistry& Listeners() { return CurrentRegistry<ListenerRegistry>(); }
+std::vector<Ref<AudioListener>>& enabledListeners() { return Listeners().list; }
 }  // namespace
 
 RT_REFLECT(AudioListener) {}
 
-float AudioListener::volume() { return masterVolume; }
+float AudioListener::volume() { return Listeners().masterVolume; }
 
 void AudioListener::SetVolume(float v) {
-    masterVolume = std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f);
+    Listeners().masterVolume = std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f);
     if (AudioSystem* s = AudioSystem::Get()) s->ApplyGlobals();
 }
 
-bool AudioListener::pause() { return paused; }
+bool AudioListener::pause() { return Listeners().paused; }
 
 void AudioListener::SetPause(bool p) {
-    paused = p;
+    Listeners().paused = p;
     if (AudioSystem* s = AudioSystem::Get()) s->ApplyGlobals();
 }
 
 void AudioListener::ResetGlobals() {
-    masterVolume = 1;
-    paused = false;
+    Listeners().masterVolume = 1;
+    Listeners().paused = false;
 }
 
 AudioListener* AudioListener::active() {

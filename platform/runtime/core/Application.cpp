@@ -12,7 +12,6 @@ struct AppState {
     int targetFrameRate = -1;
     ScreenOrientation orientation = ScreenOrientation::LandscapeLeft;
     bool headless = true;
-    int quality = 3;
     std::map<std::string, double> stats;
 };
 AppState& S() {
@@ -38,16 +37,23 @@ void Quit() {
 }  // namespace Application
 
 namespace Quality {
+namespace {
+// The quality level belongs to the engine: the next one starts at the default.
+struct QualityLevelState {
+    int level = 3;
+};
+int& Level() { return CurrentRegistry<QualityLevelState>().level; }
+}  // namespace
 Event<int> OnLevelChanged;
 const std::vector<std::string>& names() {
     static const std::vector<std::string> n{"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
     return n;
 }
-int level() { return S().quality; }
+int level() { return Level(); }
 void SetLevel(int index) {
     index = std::clamp(index, 0, int(names().size()) - 1);
-    if (index == S().quality) return;
-    S().quality = index;
+    if (index == Level()) return;
+    Level() = index;
     OnLevelChanged.Raise(index);
 }
 }  // namespace Quality

@@ -1,6 +1,7 @@
 #include "platform/runtime/core/Component.h"
 
 #include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/EngineAccess.h"
 
 namespace rt {
 
@@ -14,26 +15,26 @@ bool Component::CompareTag(std::string_view tag) const { return owner->CompareTa
 void Behaviour::SetEnabled(bool on) {
     if (isEnabled == on) return;
     isEnabled = on;
-    if (owner && !destroyed) owner->engine.OnEnabledChanged(*this);
+    if (owner && !destroyed) EngineAccess::OnEnabledChanged(owner->engine, *this);
 }
 
 bool Behaviour::isActiveAndEnabled() const { return live; }
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) {
-    return owner->engine.StartRoutine(*this, std::move(routine));
+    return EngineAccess::StartRoutine(owner->engine, *this, std::move(routine));
 }
-void Behaviour::StopRoutine(const RoutineHandle& routine) { owner->engine.StopRoutine(routine); }
-void Behaviour::StopAllRoutines() { owner->engine.StopRoutines(*this); }
+void Behaviour::StopRoutine(const RoutineHandle& routine) { EngineAccess::StopRoutine(owner->engine, routine); }
+void Behaviour::StopAllRoutines() { EngineAccess::StopRoutines(owner->engine, *this); }
 
 void Behaviour::Invoke(const std::string& method, float delaySeconds) {
-    owner->engine.Invoke(*this, method, delaySeconds, 0);
+    EngineAccess::Invoke(owner->engine, *this, method, delaySeconds, 0);
 }
 void Behaviour::InvokeRepeating(const std::string& method, float delaySeconds, float repeatSeconds) {
-    owner->engine.Invoke(*this, method, delaySeconds, repeatSeconds);
+    EngineAccess::Invoke(owner->engine, *this, method, delaySeconds, repeatSeconds);
 }
-void Behaviour::CancelInvoke(const std::string& method) { owner->engine.CancelInvoke(*this, &method); }
-void Behaviour::CancelInvoke() { owner->engine.CancelInvoke(*this, nullptr); }
-bool Behaviour::IsInvoking(const std::string& method) const { return owner->engine.IsInvoking(*this, &method); }
-bool Behaviour::IsInvoking() const { return owner->engine.IsInvoking(*this, nullptr); }
+void Behaviour::CancelInvoke(const std::string& method) { EngineAccess::CancelInvoke(owner->engine, *this, &method); }
+void Behaviour::CancelInvoke() { EngineAccess::CancelInvoke(owner->engine, *this, nullptr); }
+bool Behaviour::IsInvoking(const std::string& method) const { return EngineAccess::IsInvoking(owner->engine, *this, &method); }
+bool Behaviour::IsInvoking() const { return EngineAccess::IsInvoking(owner->engine, *this, nullptr); }
 
 }  // namespace rt

@@ -11,10 +11,13 @@
 // - Start: once, before the behaviour's first FixedUpdate or Update. A behaviour
 //   that becomes enabled during a frame starts in the next frame's start phase and
 //   takes no per-frame callback before it.
-// - Frame order: input, fixed steps (FixedUpdate, physics, contact callbacks,
-//   sequences waiting for the step), Start of new behaviours, Update, timed
-//   sequences and delayed calls that are due, LateUpdate, render, then the end of
-//   the frame: pending destructions, then a pending scene switch.
+// - Frame order: work posted to the main-thread queue (Engine::mainThread), input,
+//   Start of behaviours enabled before the frame, fixed steps (FixedUpdate,
+//   physics, contact callbacks, sequences waiting for the step), Start of new
+//   behaviours, Update, timed sequences and delayed calls that are due,
+//   LateUpdate, render, then the end of the frame: pending destructions, then a
+//   pending scene switch. Systems' hooks run in the order the systems were added
+//   (see BuildEngine in app/Assembly.h).
 // - Objects created during a callback get Awake/OnEnable at once and join the
 //   per-frame lists for the next frame; objects destroyed during a callback live
 //   until the end of the frame. Lists are never changed while they are iterated:

@@ -1,13 +1,14 @@
 // [SECTION] Construction and the frame loop
 // [SECTION] Lifecycle: activation, enabling, per-frame lists
 // [SECTION] Objects: creation, copies, destruction
-// [SECTION] Timed sequences and delayed calls
 #include "platform/runtime/core/Engine.h"
 
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <cxxabi.h>
 
+#include "platform/runtime/core/EngineSchedule.h"
 #include "platform/runtime/core/HookEvent.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/core/Scene.h"
@@ -18,34 +19,16 @@ namespace {
 thread_local Engine* current = nullptr;
 
 Behaviour* AsBehaviour(Component* c) { return dynamic_cast<Behaviour*>(c); }
-
-// Delays arrive as floats: 0.1f is a little more than 0.1, and a wait of 0.1 s must
-// end after five frames of 0.02 s.
-constexpr double kTimeTolerance = 1e-6;
 }  // namespace
-
-struct Engine::Invocation {
-    Ref<Behaviour> owner;
-    const Behaviour* raw;
-    std::string method;
-    double due;
-    float repeat;
-    long long frame;
-    bool cancelled = false;
-};
-
-struct Engine::DelayedDestroy {
-    Ref<GameObject> object;
-    Ref<Component> component;
-    double due;
-};
 
 // ---------------------------------------------------------------------------
 // [SECTION] Construction and the frame loop
 // ---------------------------------------------------------------------------
 
 Engine::Engine(EngineConfig config) : cfg(std::move(config)) {
-    assert(!current && "only one engine may exist at a time");
+    if (current)
+        throw std::logic_error("Only one engine may exist at a time on a thread: destroy the previous engine "
+                               "before building the next");
     current = this;
     clock.fixedDeltaTime = float(cfg.fixedDeltaTime);
     projectInfo = std::make_unique<Project>();
@@ -73,11 +56,29 @@ Engine::~Engine() {
         std::erase_if(systemIndex, [last](const auto& entry) { return entry.second == last; });
         systems.pop_back();
     }
+    while (!registries.empty()) registries.pop_back();
     current = nullptr;
 }
 
+std::string TypeNameOf(const std::type_info& type) {
+    int status = 0;
+    char* readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && readable ? readable : type.name();
+    std::free(readable);
+    return name;
+}
+
+std::string Engine::MissingSystemMessage(const std::type_info& type) {
+    const std::string name = TypeNameOf(type);
+    return name + " is not part of this engine: systems do not add themselves on first use; build the engine with "
+                  "BuildEngine (app/Assembly.h), or add the " + name + " with AddSystem before the first frame";
+}
+
 Engine& Engine::Current() {
-    assert(current && "no engine exists");
+    if (!current)
+        throw std::logic_error("No engine exists on this thread: build one (BuildEngine in app/Assembly.h) before "
+                               "creating, finding or destroying objects, or post the work to the engine's "
+                               "main-thread queue from other threads");
     return *current;
 }
 bool Engine::HasCurrent() { return current != nullptr; }
@@ -93,6 +94,7 @@ void Engine::Frame() {
 void Engine::Frame(double realSeconds) {
     const double dtReal = cfg.fixedFrameTime ? *cfg.fixedFrameTime : std::max(0.0, realSeconds);
     inFrame = true;
+    mainQueue.RunPending();
     ++clock.frameCount;
     clock.unscaledDeltaTime = float(dtReal);
     clock.unscaledTime += dtReal;
@@ -525,155 +527,6 @@ std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) co
     for (const auto& o : pool)
         if (o && !o->isTemplate && o->tag == tag && o->activeInHierarchy()) out.push_back(o.get());
     return out;
-}
-
-// ---------------------------------------------------------------------------
-// [SECTION] Timed sequences and delayed calls
-// ---------------------------------------------------------------------------
-
-RoutineHandle Engine::StartRoutine(Behaviour& owner, Routine routine) {
-    if (!owner.gameObject().activeInHierarchy()) {
-        log::Error("A timed sequence cannot start on {}: the object is inactive", owner.gameObject().Path());
-        return {};
-    }
-    auto state = std::make_shared<RoutineState>();
-    state->handle = routine.Release();
-    state->owner = &owner;
-    routines.push_back(state);
-    Resume(*state);
-    return RoutineHandle(state);
-}
-
-void Engine::Resume(RoutineState& s) {
-    if (s.finished || !s.handle) return;
-    s.running = true;
-    s.handle.resume();
-    s.running = false;
-    if (s.handle.done() || s.stopRequested) {
-        if (auto error = s.handle.promise().error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (...) {
-                Behaviour* b = s.owner.Get();
-                ReportException(b ? &b->gameObject() : nullptr, "Timed sequence");
-            }
-        }
-        s.finished = true;
-        s.handle.destroy();
-        s.handle = {};
-    }
-}
-
-void Engine::StopRoutine(const RoutineHandle& routine) {
-    auto s = routine.State();
-    if (!s || s->finished) return;
-    if (s->running) {
-        s->stopRequested = true;
-        return;
-    }
-    s->finished = true;
-    s->handle.destroy();
-    s->handle = {};
-}
-
-void Engine::StopRoutines(Behaviour& owner) {
-    for (auto& s : routines)
-        if (!s->finished && s->owner.Get() == &owner) StopRoutine(RoutineHandle(s));
-}
-
-void Engine::RunRoutines(bool fixedPhase) {
-    const size_t n = routines.size();
-    for (size_t i = 0; i < n; ++i) {
-        std::shared_ptr<RoutineState> s = routines[i];
-        if (s->finished || s->running || !s->handle) continue;
-        if (!s->owner) {  // owner destroyed without stopping it
-            StopRoutine(RoutineHandle(s));
-            continue;
-        }
-        const WaitState& w = s->handle.promise().wait;
-        bool ready = false;
-        if (fixedPhase) {
-            ready = w.kind == WaitState::Kind::FixedStep && fixedSteps > w.suspendedStep;
-        } else if (clock.frameCount > w.suspendedFrame) {
-            switch (w.kind) {
-            case WaitState::Kind::None:
-            case WaitState::Kind::NextFrame: ready = true; break;
-            case WaitState::Kind::GameSeconds: ready = clock.time >= w.until - kTimeTolerance; break;
-            case WaitState::Kind::RealSeconds: ready = clock.unscaledTime >= w.until - kTimeTolerance; break;
-            case WaitState::Kind::Until: {
-                Behaviour* b = s->owner.Get();
-                try {
-                    ready = w.condition();
-                } catch (...) {
-                    ReportException(b ? &b->gameObject() : nullptr, "Timed sequence condition");
-                    StopRoutine(RoutineHandle(s));
-                }
-                break;
-            }
-            case WaitState::Kind::Operation: ready = !w.operation || w.operation->IsDone(); break;
-            case WaitState::Kind::FixedStep: break;
-            }
-        }
-        if (ready) Resume(*s);
-    }
-    std::erase_if(routines, [](const std::shared_ptr<RoutineState>& s) { return s->finished; });
-}
-
-void Engine::Invoke(Behaviour& owner, const std::string& method, float delay, float repeat) {
-    if (!owner.Type().FindMethod(method)) {
-        log::Error("Trying to Invoke method: {}.{} couldn't be called.", owner.Type().name, method);
-        return;
-    }
-    auto inv = std::make_unique<Invocation>();
-    inv->owner = &owner;
-    inv->raw = &owner;
-    inv->method = method;
-    inv->due = clock.time + std::max(0.0f, delay);
-    inv->repeat = repeat;
-    inv->frame = clock.frameCount;
-    invocations.push_back(std::move(inv));
-}
-
-void Engine::CancelInvoke(Behaviour& owner, const std::string* method) {
-    for (auto& inv : invocations)
-        if (inv->raw == &owner && (!method || inv->method == *method)) inv->cancelled = true;
-}
-
-bool Engine::IsInvoking(const Behaviour& owner, const std::string* method) const {
-    for (const auto& inv : invocations)
-        if (!inv->cancelled && inv->raw == &owner && inv->owner && (!method || inv->method == *method)) return true;
-    return false;
-}
-
-void Engine::RunInvocations() {
-    const size_t n = invocations.size();
-    for (size_t i = 0; i < n; ++i) {
-        Invocation* inv = invocations[i].get();
-        if (inv->cancelled) continue;
-        Behaviour* b = inv->owner.Get();
-        if (!b) {
-            inv->cancelled = true;
-            continue;
-        }
-        if (clock.frameCount <= inv->frame || clock.time < inv->due - kTimeTolerance) continue;
-        if (inv->repeat > 0) inv->due += inv->repeat;
-        else inv->cancelled = true;
-        const MethodInfo* m = b->Type().FindMethod(inv->method);
-        const std::string method = inv->method;
-        Guard(&b->gameObject(), method.c_str(), [&] { m->invoke(b, Value()); });
-    }
-    std::erase_if(invocations, [](const std::unique_ptr<Invocation>& inv) { return inv->cancelled; });
-
-    for (size_t i = 0; i < delayedDestroys.size();) {
-        DelayedDestroy& d = delayedDestroys[i];
-        if (clock.time >= d.due - kTimeTolerance) {
-            if (GameObject* o = d.object.Get()) Destroy(o);
-            if (Component* c = d.component.Get()) Destroy(c);
-            delayedDestroys.erase(delayedDestroys.begin() + long(i));
-        } else {
-            ++i;
-        }
-    }
 }
 
 }  // namespace rt

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -18,6 +19,7 @@
 #include "platform/runtime/core/Component.h"
 #include "platform/runtime/core/Event.h"
 #include "platform/runtime/core/GameObject.h"
+#include "platform/runtime/core/MainThreadQueue.h"
 #include "platform/runtime/core/Routine.h"
 #include "platform/runtime/core/Time.h"
 
@@ -39,6 +41,15 @@ struct EngineConfig {
     double maximumDeltaTime = 1.0 / 3.0;      // cap on a frame's scaled step
     double fixedDeltaTime = 0.02;
 };
+
+// Asking an engine for a system it was not built with.
+class MissingSystem : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+// The readable name of a type, for messages.
+std::string TypeNameOf(const std::type_info& type);
 
 // A backend hooked into the frame loop. Every hook has a default that does nothing.
 class EngineSystem {
@@ -65,7 +76,9 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine of this thread; game code reaches it through the free functions.
+    // The engine of this thread. Only for code with no other way to its engine: the
+    // free functions game code calls (Instantiate, Destroy, Find..., Physics, Input,
+    // Prefs) and a component's registries. Systems and drivers are handed their engine.
     static Engine& Current();
     static bool HasCurrent();
 
@@ -87,6 +100,28 @@ public:
         auto it = systemIndex.find(std::type_index(typeid(T)));
         return it == systemIndex.end() ? nullptr : static_cast<T*>(it->second);
     }
+    // The system, which the engine must have been built with: systems never add
+    // themselves on first use, so every run has the same systems in the same order.
+    template <typename T> T& RequireSystem() const {
+        if (T* s = GetSystem<T>()) return *s;
+        throw MissingSystem(MissingSystemMessage(typeid(T)));
+    }
+
+    // --- registries
+    // State of one kind kept by this engine and destroyed with it, after its objects
+    // and systems: the enabled cameras, canvases and listeners, the quality table,
+    // the resource cache, the store. Made on first use.
+    template <typename T> T& Registry() {
+        for (auto& [type, state] : registries)
+            if (type == std::type_index(typeid(T))) return *static_cast<T*>(state.get());
+        auto state = std::make_shared<T>();
+        T* raw = state.get();
+        registries.emplace_back(std::type_index(typeid(T)), std::move(state));
+        return *raw;
+    }
+
+    // Work posted from any thread runs here at the start of the next frame.
+    MainThreadQueue& mainThread() { return mainQueue; }
 
     // --- frames
     // Runs one frame of `realSeconds` (or the fixed frame time when configured).
@@ -121,7 +156,13 @@ public:
     // Runs `fn` and logs an exception it throws with the object's name.
     template <typename Fn> void Guard(const GameObject* where, const char* callback, Fn&& fn);
 
-    // --- internals used by GameObject, Behaviour, the loaders and backends
+    long long FixedStepCount() const { return fixedSteps; }
+    void ForEachBehaviour(const std::function<void(Behaviour&)>& fn);
+
+private:
+    // The lifecycle steps that only the engine's own parts (objects, behaviours, the
+    // scene and template loaders) call, through EngineAccess (EngineAccess.h).
+    friend class EngineAccess;
     GameObject* NewObject(std::string name, Scene* scene, bool asTemplate);
     // A copy for the loaders: no "(Clone)" suffix, no lifecycle, placed in `scene`.
     GameObject* CopyForLoad(GameObject& original, Transform* parent, Scene* scene, bool asTemplate);
@@ -136,12 +177,9 @@ public:
     void Invoke(Behaviour& owner, const std::string& method, float delay, float repeat);
     void CancelInvoke(Behaviour& owner, const std::string* method);
     bool IsInvoking(const Behaviour& owner, const std::string* method) const;
-    long long FixedStepCount() const { return fixedSteps; }
     // Destroys every object of `scene` now, with their callbacks (scene switches).
     void DestroySceneObjects(Scene& scene);
-    void ForEachBehaviour(const std::function<void(Behaviour&)>& fn);
 
-private:
     struct Invocation;
     struct DelayedDestroy;
     enum List { UpdateList, LateList, FixedList };
@@ -163,6 +201,7 @@ private:
     void DestroyComponentNow(Component& component);
     void Resume(RoutineState& state);
     GameObject* CloneTree(GameObject& original, Transform* parent, CopyContext& ctx);
+    static std::string MissingSystemMessage(const std::type_info& type);
 
     EngineConfig cfg;
     TimeState clock;
@@ -171,6 +210,8 @@ private:
     std::unique_ptr<SceneManager> sceneManager;
     std::unique_ptr<TemplateStore> templateStore;
     std::unique_ptr<Project> projectInfo;
+    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> registries;  // in creation order
+    MainThreadQueue mainQueue;
 
     std::vector<std::unique_ptr<GameObject>> pool;  // live objects, in creation order
     std::vector<Behaviour*> lists[3];
@@ -219,6 +260,14 @@ template <typename Fn> void Engine::Guard(const GameObject* where, const char* c
 // ---------------------------------------------------------------------------
 // [SECTION] Free functions used by game code
 // ---------------------------------------------------------------------------
+
+// The registry of the current engine. Code that runs with no engine at all (the
+// prefs command, a unit test of one class) gets one kept for the process instead.
+template <typename T> T& CurrentRegistry() {
+    if (Engine::HasCurrent()) return Engine::Current().Registry<T>();
+    static T processWide;
+    return processWide;
+}
 
 inline GameObject* Instantiate(GameObject& original, Vec3 position, Quat rotation, Transform* parent = nullptr) {
     return Engine::Current().Instantiate(original, position, rotation, parent);

@@ -1,6 +1,7 @@
 #include "platform/runtime/core/GameObject.h"
 
 #include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/EngineAccess.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/core/Scene.h"
 
@@ -21,7 +22,7 @@ void GameObject::SetActive(bool active) {
     if (selfActive == active) return;
     const bool was = activeInHierarchy();
     selfActive = active;
-    engine.OnActiveChanged(*this, was);
+    EngineAccess::OnActiveChanged(engine, *this, was);
 }
 
 Component* GameObject::AddComponent(const TypeInfo& type) {
@@ -33,7 +34,7 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
     auto* c = static_cast<Component*>(made.release());
     c->owner = this;
     comps.emplace_back(c);
-    engine.OnComponentAdded(*this, *c);
+    EngineAccess::OnComponentAdded(engine, *this, *c);
     return c;
 }
 
@@ -70,7 +71,7 @@ std::string GameObject::Path() const {
 void GameObject::OnParentChanged(bool wasActiveInHierarchy) {
     Transform* p = tf.parent();
     if (p && p->gameObject().ownerScene != ownerScene) SetSceneRecursive(p->gameObject().ownerScene);
-    engine.OnActiveChanged(*this, wasActiveInHierarchy);
+    EngineAccess::OnActiveChanged(engine, *this, wasActiveInHierarchy);
 }
 
 void GameObject::SetSceneRecursive(Scene* s) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/EngineAccess.h"
 #include "platform/runtime/core/Log.h"
 
 namespace rt {
@@ -177,9 +178,9 @@ GameObject* BuildOne(Engine& engine, const Json& j, Transform* parent, Scene* sc
         }
         const std::string name = j["template"].get<std::string>();
         GameObject& proto = engine.templates().Get(name);
-        o = engine.CopyForLoad(proto, parent, scene, asTemplate);
+        o = EngineAccess::CopyForLoad(engine, proto, parent, scene, asTemplate);
     } else {
-        o = engine.NewObject(j.value("name", std::string("GameObject")), scene, asTemplate);
+        o = EngineAccess::NewObject(engine, j.value("name", std::string("GameObject")), scene, asTemplate);
         if (parent) o->transform().SetParent(parent, false);
     }
     ApplyObjectKeys(engine, *o, j, scene, ctx, asTemplate);
@@ -493,7 +494,7 @@ void SceneManager::BuildNowOrDiscard(PendingLoad& load) {
 
 void SceneManager::Discard(PendingLoad& load) {
     // Everything built so far belongs to the unloaded scene, roots or not.
-    engine.DestroySceneObjects(*load.scene);
+    EngineAccess::DestroySceneObjects(engine, *load.scene);
     load.roots.clear();
 }
 
@@ -594,12 +595,12 @@ void SceneManager::ProcessPending() {
 
 void SceneManager::SwitchTo(std::unique_ptr<Scene> scene, std::vector<GameObject*> roots) {
     const std::string oldName = active->name();
-    engine.DestroySceneObjects(*active);
+    EngineAccess::DestroySceneObjects(engine, *active);
     active = std::move(scene);
     active->loaded = true;
     std::vector<Ref<GameObject>> handles(roots.begin(), roots.end());
     for (auto& r : handles)
-        if (GameObject* o = r.Get()) engine.Activate(*o);
+        if (GameObject* o = r.Get()) EngineAccess::Activate(engine, *o);
     activeSceneChanged.Raise(oldName, *active);
 }
 

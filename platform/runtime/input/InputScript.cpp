@@ -182,9 +182,9 @@ bool ClickInterfaceObject(GameObject& object) {
 // [SECTION] Playing
 // ---------------------------------------------------------------------------
 
-// The input system must exist before the frame loop walks the systems.
+// The player presses the engine's input: an engine without input cannot have one.
 ScriptPlayer::ScriptPlayer(Engine& e, std::vector<ScriptAction> list) : engine(e), actions(std::move(list)) {
-    InputSystem::Of(engine);
+    engine.RequireSystem<InputSystem>();
 }
 
 std::vector<ScriptAction> ScriptPlayer::Load(const std::filesystem::path& file, InputSystem& input) {

@@ -57,8 +57,9 @@ InputSystem::~InputSystem() {
     if (controllersOn) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-InputSystem& InputSystem::Of(Engine& e) {
-    if (InputSystem* s = e.GetSystem<InputSystem>()) return *s;
+InputSystem& InputSystem::Of(Engine& e) { return e.RequireSystem<InputSystem>(); }
+
+std::unique_ptr<InputSystem> InputSystem::FromAssets(Engine& e) {
     auto system = std::make_unique<InputSystem>(e);
     const std::filesystem::path file = e.config().assetsDir / "input.json";
     if (!e.config().assetsDir.empty() && std::filesystem::exists(file)) {
@@ -68,7 +69,7 @@ InputSystem& InputSystem::Of(Engine& e) {
             log::Error("{}", err.what());  // no buttons rather than no game
         }
     }
-    return *e.AddSystem(std::move(system));
+    return system;
 }
 
 // ---------------------------------------------------------------------------

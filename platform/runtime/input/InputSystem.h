@@ -40,8 +40,11 @@ public:
     explicit InputSystem(Engine& engine);
     ~InputSystem() override;
 
-    // The engine's input system, added on first use (reading assets/input.json).
+    // The engine's input system; MissingSystem when the engine was built without one.
     static InputSystem& Of(Engine& engine);
+    // A system with the bindings of the engine's assets/input.json (none when absent;
+    // a broken file is logged and leaves no buttons rather than no game).
+    static std::unique_ptr<InputSystem> FromAssets(Engine& engine);
 
     // Replaces the table; ContentError naming `source` and the JSON path when bad.
     void Load(const Json& document, const std::string& source);

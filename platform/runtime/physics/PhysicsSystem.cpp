@@ -64,10 +64,7 @@ PhysicsSystem::~PhysicsSystem() {
     }
 }
 
-PhysicsSystem& PhysicsSystem::Of(Engine& e) {
-    if (PhysicsSystem* s = e.GetSystem<PhysicsSystem>()) return *s;
-    return *e.AddSystem(std::make_unique<PhysicsSystem>(e));
-}
+PhysicsSystem& PhysicsSystem::Of(Engine& e) { return e.RequireSystem<PhysicsSystem>(); }
 
 PhysicsSystem* PhysicsSystem::Find() {
     return Engine::HasCurrent() ? Engine::Current().GetSystem<PhysicsSystem>() : nullptr;

@@ -34,7 +34,7 @@ public:
     explicit PhysicsSystem(Engine& engine);
     ~PhysicsSystem() override;
 
-    // The engine's physics system, added on first use.
+    // The engine's physics system; MissingSystem when the engine was built without one.
     static PhysicsSystem& Of(Engine& engine);
     // The current engine's system, or null when there is none yet.
     static PhysicsSystem* Find();

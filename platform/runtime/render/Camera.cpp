@@ -6,6 +6,7 @@
 
 #include "platform/runtime/core/GameObject.h"
 #include "platform/runtime/render/Window.h"
+#include "platform/runtime/core/Engine.h"
 
 namespace rt {
 
@@ -19,14 +20,13 @@ RT_REFLECT(Camera) {
 }
 
 namespace {
-std::vector<Camera*>& Enabled() {
-    static std::vector<Camera*> cameras;
-    return cameras;
-}
-Vec2& HeadlessSize() {
-    static Vec2 size{1280, 720};
-    return size;
-}
+// The engine's enabled cameras and the screen size of a run without a window.
+struct CameraRegistry {
+    std::vector<Camera*> cameras;
+    Vec2 headlessSize{1280, 720};
+};
+std::vector<Camera*>& Enabled() { return CurrentRegistry<CameraRegistry>().cameras; }
+Vec2& HeadlessSize() { return CurrentRegistry<CameraRegistry>().headlessSize; }
 }  // namespace
 
 Camera::~Camera() { std::erase(Enabled(), this); }

@@ -1,4 +1,5 @@
 #include "platform/runtime/render/Environment.h"
+#include "platform/runtime/core/Engine.h"
 
 namespace rt {
 
@@ -16,10 +17,7 @@ RT_REFLECT(Environment) {
 }
 
 namespace {
-LiveList<Environment>& List() {
-    static LiveList<Environment> list;
-    return list;
-}
+LiveList<Environment>& List() { return CurrentRegistry<LiveList<Environment>>(); }
 }  // namespace
 
 Environment::~Environment() { List().Remove(*this); }

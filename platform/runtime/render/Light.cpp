@@ -1,4 +1,5 @@
 #include "platform/runtime/render/Light.h"
+#include "platform/runtime/core/Engine.h"
 
 namespace rt {
 
@@ -13,10 +14,7 @@ RT_REFLECT(Light) {
 }
 
 namespace {
-LiveList<Light>& List() {
-    static LiveList<Light> list;
-    return list;
-}
+LiveList<Light>& List() { return CurrentRegistry<LiveList<Light>>(); }
 }  // namespace
 
 Light::~Light() { List().Remove(*this); }

@@ -1,4 +1,5 @@
 #include "platform/runtime/render/MeshRenderer.h"
+#include "platform/runtime/core/Engine.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -23,10 +24,7 @@ RT_REFLECT(MeshRenderer) {
 }
 
 namespace {
-LiveList<MeshRenderer>& List() {
-    static LiveList<MeshRenderer> list;
-    return list;
-}
+LiveList<MeshRenderer>& List() { return CurrentRegistry<LiveList<MeshRenderer>>(); }
 
 // Capsules keep round ends: their proportions pick the mesh, in steps of 0.05 so
 // that similar capsules share one.

@@ -6,6 +6,7 @@
 #include "platform/runtime/core/GameObject.h"
 #include "platform/runtime/core/Time.h"
 #include "platform/runtime/render/QualitySettings.h"
+#include "platform/runtime/core/Engine.h"
 
 namespace rt {
 
@@ -43,10 +44,7 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-LiveList<ParticleSystem>& List() {
-    static LiveList<ParticleSystem> list;
-    return list;
-}
+LiveList<ParticleSystem>& List() { return CurrentRegistry<LiveList<ParticleSystem>>(); }
 
 // Seeds for each new system, so that two systems never share a sequence.
 uint32_t NextSeed() {

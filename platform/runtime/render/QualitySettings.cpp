@@ -5,6 +5,7 @@
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/core/Scene.h"
+#include "platform/runtime/core/Engine.h"
 
 namespace rt {
 
@@ -20,10 +21,11 @@ RT_REFLECT(QualityLevel) {
 
 namespace QualitySettings {
 namespace {
-std::vector<QualityLevel>& Table() {
-    static std::vector<QualityLevel> table;
-    return table;
-}
+// The engine's quality table, as loaded from its assets.
+struct QualityTable {
+    std::vector<QualityLevel> levels;
+};
+std::vector<QualityLevel>& Table() { return CurrentRegistry<QualityTable>().levels; }
 
 // Keeps values inside what the renderer can honour.
 QualityLevel Sanitised(QualityLevel q) {

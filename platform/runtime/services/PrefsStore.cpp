@@ -22,6 +22,7 @@
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/services/DataFolder.h"
+#include "platform/runtime/core/Engine.h"
 
 namespace rt {
 
@@ -551,10 +552,8 @@ struct SharedStore {
     std::unique_ptr<PrefsStore> store;
     std::string openedFor;  // Application::dataPath() when it was opened
 };
-SharedStore& Shared() {
-    static SharedStore s;
-    return s;
-}
+// The engine's handle on the store, closed with the engine.
+SharedStore& Shared() { return CurrentRegistry<SharedStore>(); }
 }  // namespace
 
 namespace Prefs {

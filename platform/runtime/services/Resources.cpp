@@ -18,10 +18,7 @@ struct Cache {
     std::filesystem::path explicitFolder;
     std::map<std::string, std::unique_ptr<DataAsset>, std::less<>> assets;
 };
-Cache& State() {
-    static Cache c;
-    return c;
-}
+Cache& State() { return CurrentRegistry<Cache>(); }
 
 // Names are relative paths below resources/ without empty, "." or ".." parts.
 bool ValidName(std::string_view name) {

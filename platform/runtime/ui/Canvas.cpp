@@ -3,15 +3,17 @@
 #include <algorithm>
 
 #include "platform/runtime/core/GameObject.h"
+#include "platform/runtime/core/Engine.h"
 
 namespace rt {
 
 namespace {
-std::vector<Ref<Canvas>>& enabledCanvases() {
-    static std::vector<Ref<Canvas>> list;
-    return list;
-}
-unsigned long long enableCounter = 0;
+// The engine's enabled canvases, in the order they were enabled.
+struct CanvasRegistry {
+    std::vector<Ref<Canvas>> list;
+    unsigned long long enableCounter = 0;
+};
+std::vector<Ref<Canvas>>& enabledCanvases() { return CurrentRegistry<CanvasRegistry>().list; }
 }  // namespace
 
 RT_REFLECT(Canvas) {
@@ -37,7 +39,7 @@ std::vector<Canvas*> Canvas::Enabled() {
 }
 
 void Canvas::OnEnable() {
-    enableOrder = ++enableCounter;
+    enableOrder = ++CurrentRegistry<CanvasRegistry>().enableCounter;
     enabledCanvases().push_back(this);
 }
 

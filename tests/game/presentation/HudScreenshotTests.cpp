@@ -34,15 +34,18 @@ void PrintTo(const Shape& s, std::ostream* os) { *os << s.name << " " << s.width
 
 class HudPictures : public GameTest, public ::testing::WithParamInterface<Shape> {
 protected:
-    HudPictures() {
-        rt::Application::SetHeadless(false);
-        rt::WindowOptions o;
-        o.width = GetParam().width;
-        o.height = GetParam().height;
-        o.vsync = false;
-        o.pacing = false;
-        window = engine->AddSystem(std::make_unique<rt::Window>(*engine, o));
-        engine->AddSystem(std::make_unique<rt::RenderSystem>(*engine, window));
+    HudPictures() : GameTest(Windowed()) {
+        window = engine->GetSystem<rt::Window>();
+        if (!window) throw std::runtime_error("no window could be opened");
+    }
+    static EngineOptions Windowed() {
+        EngineOptions o = TestOptions({});
+        o.headless = false;
+        o.window.width = GetParam().width;
+        o.window.height = GetParam().height;
+        o.window.vsync = false;
+        o.window.pacing = false;
+        return o;
     }
     ~HudPictures() override { rt::Application::SetHeadless(true); }
 

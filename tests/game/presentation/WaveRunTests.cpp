@@ -3,7 +3,6 @@
 // wave-over panel's "next" leads to wave 2, and its entrance goes back to the menu.
 #include <gtest/gtest.h>
 
-#include "game/enemies/QX_Enemy.h"
 #include "game/session/QX_GamePlayManager.h"
 #include "platform/runtime/core/Random.h"
 #include "platform/runtime/core/Scene.h"
@@ -19,18 +18,12 @@ namespace {
 class WaveRun : public GameTest {
 protected:
     WaveRun() {
-        // The autopilot chases the living zombies; the script, not the autopilot, starts the wave.
-        rt::AutopilotHooks hooks;
-        hooks.targets = [] {
-            std::vector<rt::Vec3> out;
-            for (QX_Enemy* z : rt::FindObjectsOfType<QX_Enemy>())
-                if (!z->hasDied()) out.push_back(z->transform().position());
-            return out;
-        };
+        // The autopilot chases the living zombies, as the game told it; the script, not
+        // the autopilot, starts the wave.
+        rt::AutopilotHooks hooks = rt::Autopilot::hooks(*engine);
         hooks.start = [] {};
-        rt::Autopilot::SetHooks(hooks);
+        rt::Autopilot::SetHooks(*engine, hooks);
     }
-    ~WaveRun() override { rt::Autopilot::SetHooks({}); }
 
     // Actions of a script whose times count from now.
     void PlayFromNow(std::vector<rt::ScriptAction> actions) {

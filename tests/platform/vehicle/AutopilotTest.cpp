@@ -9,8 +9,10 @@
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/core/Types.h"
 #include "platform/runtime/input/Input.h"
+#include "platform/runtime/input/InputSystem.h"
 #include "platform/runtime/physics/BoxCollider.h"
 #include "platform/runtime/physics/Physics.h"
+#include "platform/runtime/physics/PhysicsSystem.h"
 #include "platform/runtime/physics/SphereCollider.h"
 #include "platform/runtime/render/RenderTypes.h"
 #include "platform/vehicle/Autopilot.h"
@@ -26,11 +28,12 @@ struct Autopiloted : ::testing::Test {
         RegisterAudioTypes();
         RegisterVehicleTypes();
         RegisterRenderTypes();
-        Autopilot::SetHooks({});
         EngineConfig cfg;
         cfg.assetsDir = DEADAXLE_ASSETS_DIR;
         cfg.fixedFrameTime = 0.02;
         engine.emplace(cfg);
+        engine->AddSystem(std::make_unique<PhysicsSystem>(*engine));
+        engine->AddSystem(InputSystem::FromAssets(*engine));
         pilot = engine->AddSystem(std::make_unique<Autopilot>(*engine));
         GameObject* ground = engine->CreateObject("Ground");
         ground->layer = engine->project().NameToLayer("Ground");
@@ -39,10 +42,7 @@ struct Autopiloted : ::testing::Test {
         auto& tpl = *engine->templates().Get("Vehicle_Test").GetComponent<VehicleController>();
         car = VehicleController::Spawn(tpl, {0, 0.3f, 0}, Quat(1, 0, 0, 0), true, true, true);
     }
-    ~Autopiloted() override {
-        engine.reset();
-        Autopilot::SetHooks({});
-    }
+    ~Autopiloted() override { engine.reset(); }
     GameObject* Target(Vec3 at) {
         GameObject* t = engine->CreateObject("Zombie");
         t->layer = engine->project().NameToLayer("Enemy");
@@ -125,7 +125,7 @@ TEST_F(Autopiloted, PressesTheStartControlUntilTheCarIsHandedOver) {
     hooks.start = [&] {
         if (++presses == 2) VehicleController::RegisterPlayerVehicle(*car, true, true);
     };
-    Autopilot::SetHooks(hooks);
+    Autopilot::SetHooks(*engine, hooks);
     Seconds(1);
     EXPECT_EQ(presses, 1);
     EXPECT_EQ(pilot->mode(), Autopilot::Mode::Starting);

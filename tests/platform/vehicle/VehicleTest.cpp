@@ -21,6 +21,8 @@
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/WheelCollider.h"
+#include "platform/runtime/physics/PhysicsSystem.h"
+#include "platform/runtime/input/InputSystem.h"
 
 namespace rt {
 
@@ -53,6 +55,8 @@ struct Driving : ::testing::Test {
         cfg.assetsDir = DEADAXLE_ASSETS_DIR;
         cfg.fixedFrameTime = 0.02;
         engine.emplace(cfg);
+        engine->AddSystem(std::make_unique<PhysicsSystem>(*engine));
+        engine->AddSystem(InputSystem::FromAssets(*engine));
         GameObject* ground = engine->CreateObject("Ground");
         ground->layer = engine->project().NameToLayer("Ground");
         ground->transform().SetPosition({0, -0.5f, 0});

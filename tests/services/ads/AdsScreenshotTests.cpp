@@ -29,22 +29,26 @@ const rt::Color kBannerBlue{0.16f, 0.55f, 0.86f, 1};
 
 class AdPictures : public game::test::GameTest {
 protected:
-    AdPictures() {
-        RegisterAdsTypes();
-        rt::Application::SetHeadless(false);
-        rt::WindowOptions o;
-        o.width = 1280;
-        o.height = 720;
-        o.vsync = o.pacing = false;
-        window = engine->AddSystem(std::make_unique<rt::Window>(*engine, o));
-        engine->AddSystem(std::make_unique<rt::RenderSystem>(*engine, window));
-        TestNetworkConfig config;
+    AdPictures() : GameTest(Windowed()) {
+        window = engine->GetSystem<rt::Window>();
+        if (!window) throw std::runtime_error("no window could be opened");
+        sdk = &engine->RequireSystem<AdsSystem>();
+        TestNetworkConfig& config = sdk->network().Configure();
         config.initLatency = 0.01f;
         for (TestFormatConfig* f : {&config.banner, &config.interstitial, &config.rewarded, &config.rewardedInterstitial,
-                                    &config.appOpen})
+                                    &config.appOpen}) {
             f->latency = 0.01f;
+            f->fillRate = 1;
+        }
         config.displayTime = 60;  // a windowed run waits for the close control
-        sdk = engine->AddSystem(std::make_unique<AdsSystem>(*engine, config, 1));
+    }
+    static EngineOptions Windowed() {
+        EngineOptions o = game::test::TestOptions({});
+        o.headless = false;
+        o.window.width = 1280;
+        o.window.height = 720;
+        o.window.vsync = o.window.pacing = false;
+        return o;
     }
     ~AdPictures() override { rt::Application::SetHeadless(true); }
 

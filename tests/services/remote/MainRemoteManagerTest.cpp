@@ -68,7 +68,6 @@ protected:
         rt::RegisterUiTypes();
         rt::RegisterRenderTypes();  // the menu scene has a camera
         RegisterRemoteTypes();
-        MainRemoteManager::OverrideAddresses({});
         dataDir = MakeTempFolder();
         rootDir = MakeTempFolder();
         std::filesystem::copy(kBackend, rootDir, std::filesystem::copy_options::recursive);
@@ -218,11 +217,11 @@ TEST_F(RemoteManager, FirstStartCountsTheSessionFetchesAtThreeSecondsAndStoresTh
 
 TEST_F(RemoteManager, ASecondStartCountsTwoAndReturningToTheFirstSceneCountsNothing) {
     // The real main menu scene, pointed at the test's backend.
-    MainRemoteManager::OverrideAddresses({.settings = server->Url("/settings.json")});
     for (int start = 1; start <= 2; ++start) {
         engine.reset();
         rt::Prefs::Close();
         engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
+        MainRemoteManager::SetAddresses(*engine, {.settings = server->Url("/settings.json")});
         engine->AddSystem(std::make_unique<rt::HttpSystem>());
         engine->scenes().LoadSceneNow("Level_MainMenu");
         Frame();

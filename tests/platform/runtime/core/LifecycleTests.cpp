@@ -16,15 +16,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class Lifecycle : public ::testing::Test {
+class Lifecycle : public WithRecorders {
 protected:
-    void SetUp() override {
-        RegisterCoreTypes();
-        Recorder::StaticType();
-        Journal().clear();
-    }
-    Engine engine;
-
     // A parent "p" with a child "c", each with a recorder; built as a template.
     GameObject& ParentWithChild(bool childActive, bool parentRecorderEnabled = true) {
         Json doc = {{"name", "P"},
@@ -41,7 +34,8 @@ TEST_F(Lifecycle, CopyOfActiveTreeRunsAwakeAndEnableBeforeReturningThenStartOnFi
     engine.Instantiate(proto);
     EXPECT_EQ(TakeJournal(), (Lines{"p.Awake", "p.OnEnable", "c.Awake", "c.OnEnable"}));
     engine.Frame(0.02);
-    EXPECT_EQ(TakeJournal(), (Lines{"p.Start", "c.Start", "p.Update", "c.Update"}));
+    EXPECT_EQ(TakeJournal(), (Lines{"p.Start", "c.Start", "p.FixedUpdate", "c.FixedUpdate", "p.Update", "c.Update", "p.LateUpdate",
+                                     "c.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, InactiveChildWaitsForActivationAndDisabledBehaviourStillAwakes) {
@@ -56,7 +50,8 @@ TEST_F(Lifecycle, InactiveChildWaitsForActivationAndDisabledBehaviourStillAwakes
     copy->GetComponent<Recorder>()->SetEnabled(true);
     EXPECT_EQ(TakeJournal(), (Lines{"p.OnEnable"}));
     engine.Frame(0.02);
-    EXPECT_EQ(TakeJournal(), (Lines{"c.Start", "p.Start", "c.Update", "p.Update"})) << "in the order they were enabled";
+    EXPECT_EQ(TakeJournal(), (Lines{"c.Start", "p.Start", "c.FixedUpdate", "p.FixedUpdate", "c.Update", "p.Update", "c.LateUpdate",
+                                     "p.LateUpdate"})) << "in the order they were enabled";
     copy->SetActive(false);
     EXPECT_EQ(TakeJournal(), (Lines{"p.OnDisable", "c.OnDisable"}));
     copy->SetActive(true);
@@ -76,10 +71,11 @@ TEST_F(Lifecycle, ObjectCreatedDuringUpdateStartsNextFrameAndDestroyedOneLivesTo
         self.onUpdate = nullptr;
     };
     engine.Frame(0.02);
-    EXPECT_EQ(TakeJournal(), (Lines{"h.Update", "m.Awake", "m.OnEnable", "v.Update", "v.OnDisable", "v.OnDestroy"}));
+    EXPECT_EQ(TakeJournal(), (Lines{"h.FixedUpdate", "v.FixedUpdate", "h.Update", "m.Awake", "m.OnEnable", "v.Update", "h.LateUpdate",
+                                     "v.LateUpdate", "v.OnDisable", "v.OnDestroy"}));
     EXPECT_FALSE(victimRef) << "handles are empty after the end-of-frame destruction";
     engine.Frame(0.02);
-    EXPECT_EQ(TakeJournal(), (Lines{"m.Start", "h.Update", "m.Update"}));
+    EXPECT_EQ(TakeJournal(), (Lines{"m.Start", "h.FixedUpdate", "m.FixedUpdate", "h.Update", "m.Update", "h.LateUpdate", "m.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, DelayedDestroyFollowsGameTime) {
@@ -123,7 +119,8 @@ TEST_F(Lifecycle, ExceptionInACallbackIsLoggedAndTheFrameGoesOn) {
     LogCapture log;
     engine.Frame(0.02);
     EXPECT_TRUE(log.Contains("Update in Thrower")) << "the error names the object";
-    EXPECT_EQ(TakeJournal(), (Lines{"a.Start", "b.Start", "a.Update", "b.Update"}));
+    EXPECT_EQ(TakeJournal(), (Lines{"a.Start", "b.Start", "a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update", "a.LateUpdate",
+                                     "b.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, ApplicationPauseReachesBehavioursOfActiveObjectsOncePerChange) {

@@ -2,11 +2,14 @@
 // tests can check the order of callbacks across objects.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Scene.h"
+#include "platform/runtime/core/Types.h"
 
 namespace rt::test {
 
@@ -33,6 +36,8 @@ protected:
         Note("Update");
         if (onUpdate) onUpdate(*this);
     }
+    void FixedUpdate() override { Note("FixedUpdate"); }
+    void LateUpdate() override { Note("LateUpdate"); }
     void OnDisable() override { Note("OnDisable"); }
     void OnDestroy() override { Note("OnDestroy"); }
     void OnApplicationPause(bool paused) override { Note(paused ? "Pause" : "Resume"); }
@@ -48,6 +53,17 @@ inline Recorder* Spawn(Engine& engine, const std::string& name, const std::strin
     o->SetActive(true);
     return r;
 }
+
+// A fixture with an engine, the recorder registered and an empty journal.
+class WithRecorders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterCoreTypes();
+        Recorder::StaticType();
+        Journal().clear();
+    }
+    Engine engine;
+};
 
 // Returns the journal entries that start with `prefix` (or all), then clears it.
 inline std::vector<std::string> TakeJournal() {

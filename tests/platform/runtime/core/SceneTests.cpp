@@ -39,8 +39,8 @@ TEST_F(Scenes, SwitchRunsTheOldScenesDisableAndDestroyBeforeTheNewScenesAwake) {
     engine.scenes().LoadScene(1);
     EXPECT_EQ(engine.scenes().GetActiveScene().name(), "Alpha") << "the switch waits for the end of the frame";
     engine.Frame(0.02);
-    EXPECT_EQ(TakeJournal(), (Lines{"a.Update", "a.OnDisable", "a.OnDestroy", "b.Awake", "b.OnEnable", "crate.Awake",
-                                    "crate.OnEnable", "lid1.Awake", "lid1.OnEnable"}));
+    EXPECT_EQ(TakeJournal(), (Lines{"a.FixedUpdate", "a.Update", "a.LateUpdate", "a.OnDisable", "a.OnDestroy", "b.Awake",
+                                    "b.OnEnable", "crate.Awake", "crate.OnEnable", "lid1.Awake", "lid1.OnEnable"}));
     EXPECT_EQ(changedFrom, "Alpha");
     EXPECT_EQ(engine.scenes().GetActiveScene().buildIndex(), 1);
     GameObject* crate = engine.Find("Crate1");

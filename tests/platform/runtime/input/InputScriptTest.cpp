@@ -51,7 +51,7 @@ struct Scripted : ::testing::Test {
         cfg.assetsDir = DEADAXLE_ASSETS_DIR;
         cfg.fixedFrameTime = 0.02;
         engine.emplace(cfg);
-        input = &InputSystem::Of(*engine);
+        input = engine->AddSystem(InputSystem::FromAssets(*engine));
     }
     ScriptPlayer& Play(const char* text) {
         return *engine->AddSystem(
@@ -190,7 +190,7 @@ TEST(Recording, APlayersRunRecordedAndReplayedGivesTheSameInputsFrameByFrame) {
     std::vector<std::string> played, replayed;
     {
         Engine engine(cfg);
-        InputSystem& input = InputSystem::Of(engine);
+        InputSystem& input = *engine.AddSystem(InputSystem::FromAssets(engine));
         engine.AddSystem(std::make_unique<InputRecorder>(engine, file));
         // Device events arrive during the frame's input phase, as the window delivers them.
         struct Feeder : EngineSystem {
@@ -211,7 +211,7 @@ TEST(Recording, APlayersRunRecordedAndReplayedGivesTheSameInputsFrameByFrame) {
     }
     {
         Engine engine(cfg);
-        InputSystem& input = InputSystem::Of(engine);
+        InputSystem& input = *engine.AddSystem(InputSystem::FromAssets(engine));
         engine.AddSystem(std::make_unique<ScriptPlayer>(engine, ScriptPlayer::Load(file, input)));
         replayed = trace(engine, [](int) {});
         EXPECT_TRUE(engine.IsQuitting());  // the recording ends where the run ended

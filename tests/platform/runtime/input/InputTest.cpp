@@ -38,7 +38,7 @@ struct InputFixture : ::testing::Test {
         cfg.assetsDir = DEADAXLE_ASSETS_DIR;
         cfg.fixedFrameTime = 0.02;
         engine.emplace(cfg);
-        input = &InputSystem::Of(*engine);
+        input = engine->AddSystem(InputSystem::FromAssets(*engine));
     }
     void Frame() { engine->Frame(0.02); }
     EngineConfig cfg;

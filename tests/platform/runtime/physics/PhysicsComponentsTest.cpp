@@ -84,6 +84,7 @@ struct Physical : ::testing::Test {
         (void)ContactRecorder::StaticType();
         cfg.fixedFrameTime = 0.02;
         engine.emplace(cfg);
+        engine->AddSystem(std::make_unique<PhysicsSystem>(*engine));
     }
     ~Physical() override { engine.reset(); }
 
@@ -219,6 +220,7 @@ TEST_F(Physical, TwoStepsPerFrameGiveTwoTriggerStaysPerFrame) {
     engine.reset();
     cfg.fixedFrameTime = 0.04;
     engine.emplace(cfg);
+    engine->AddSystem(std::make_unique<PhysicsSystem>(*engine));
     Physics::SetGravity({0, 0, 0});
     GameObject* zone = engine->CreateObject("Zone");
     auto* box = zone->AddComponent<BoxCollider>();

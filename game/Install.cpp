@@ -1,12 +1,17 @@
-#include "app/AutopilotHooks.h"
+#include "game/Install.h"
 
 #include "game/enemies/QX_Enemy.h"
+#include "game/enemies/Types.h"
+#include "game/presentation/Types.h"
 #include "game/session/QX_GamePlayManager.h"
+#include "game/session/Types.h"
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/HookEvent.h"
 #include "platform/runtime/input/InputScript.h"
 #include "platform/runtime/ui/Button.h"
 #include "platform/vehicle/Autopilot.h"
 
+namespace game {
 namespace {
 
 // The active button whose click starts the session, wherever the scene put it.
@@ -17,9 +22,9 @@ rt::Button* StartControl() {
     return nullptr;
 }
 
-}  // namespace
-
-void InstallAutopilotHooks() {
+// Tells the autopilot what to chase in this game (the living zombies) and how a
+// player starts a wave (the control bound to the session's StartGame).
+rt::AutopilotHooks AutopilotHooks() {
     rt::AutopilotHooks hooks;
     hooks.targets = [] {
         std::vector<rt::Vec3> out;
@@ -33,5 +38,16 @@ void InstallAutopilotHooks() {
         if (!session || !session->playerVehicle || session->HasCountDownStarted()) return;
         if (rt::Button* start = StartControl()) rt::ClickInterfaceObject(start->gameObject());
     };
-    rt::Autopilot::SetHooks(std::move(hooks));
+    return hooks;
 }
+
+}  // namespace
+
+void Install(rt::Engine& engine) {
+    RegisterSessionTypes();
+    RegisterEnemyTypes();
+    RegisterPresentationTypes();
+    rt::Autopilot::SetHooks(engine, AutopilotHooks());
+}
+
+}  // namespace game

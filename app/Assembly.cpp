@@ -1,0 +1,153 @@
+#include "app/Assembly.h"
+
+#include <chrono>
+#include <thread>
+
+#include "app/WaveRunReport.h"
+#include "game/Install.h"
+#include "menu/Install.h"
+#include "platform/ads/AdsSystem.h"
+#include "platform/runtime/audio/AudioSystem.h"
+#include "platform/runtime/core/Application.h"
+#include "platform/runtime/core/Log.h"
+#include "platform/runtime/core/Random.h"
+#include "platform/runtime/core/Scene.h"
+#include "platform/runtime/core/Types.h"
+#include "platform/runtime/input/InputScript.h"
+#include "platform/runtime/input/InputSystem.h"
+#include "platform/runtime/input/InputWindowGlue.h"
+#include "platform/runtime/physics/Physics.h"
+#include "platform/runtime/physics/PhysicsSystem.h"
+#include "platform/runtime/render/RenderSystem.h"
+#include "platform/runtime/render/RenderTypes.h"
+#include "platform/runtime/services/AppServices.h"
+#include "platform/runtime/services/DataFolder.h"
+#include "platform/runtime/services/Http.h"
+#include "platform/runtime/ui/DevOverlay.h"
+#include "platform/runtime/ui/UiSystem.h"
+#include "platform/vehicle/Autopilot.h"
+#include "platform/vehicle/VehicleController.h"
+
+namespace {
+
+// Every class of the runtime that scene and template files may name.
+void RegisterRuntimeTypes() {
+    rt::RegisterCoreTypes();
+    rt::RegisterPhysicsTypes();
+    rt::RegisterVehicleTypes();
+    rt::RegisterUiTypes();
+    rt::RegisterAudioTypes();
+    rt::RegisterRenderTypes();
+}
+
+// A window, or none: a windowed run on a machine without a display runs headless,
+// except a screenshot run, which exists to draw.
+rt::Window* AddWindow(rt::Engine& engine, const EngineOptions& o) {
+    if (o.headless) return nullptr;
+    rt::WindowOptions wo = o.window;
+    if (!o.orientation.empty()) wo.trackOrientation = false;
+    try {
+        return engine.AddSystem(std::make_unique<rt::Window>(engine, wo));
+    } catch (const std::exception& e) {
+        if (!o.screenshot.empty()) throw std::runtime_error(e.what());
+        rt::log::Error("{}", e.what());
+        rt::log::Warning("Running headless: no window");
+        rt::Application::SetHeadless(true);
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<rt::Engine> BuildEngine(const EngineOptions& o) {
+    const std::filesystem::path dataDir = o.dataDir.empty() ? rt::DefaultDataFolder() : o.dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    rt::Application::SetVersion(DEADAXLE_VERSION);
+    rt::Application::SetDataPath(dataDir);
+    rt::Application::SetHeadless(o.headless);
+    if (!o.orientation.empty()) rt::FixOrientation(rt::ParseOrientation(o.orientation));
+    if (o.seed) rt::Random::Seed(*o.seed);
+    RegisterRuntimeTypes();
+
+    rt::EngineConfig cfg;
+    cfg.assetsDir = o.assetsDir.empty() ? std::filesystem::path(DEADAXLE_ASSETS_DIR) : o.assetsDir;
+    cfg.fixedFrameTime = o.fixedFrameTime;
+    auto engine = std::make_unique<rt::Engine>(cfg);
+    game::Install(*engine);
+    menu::Install(*engine);
+    services::Install(*engine, o.services);
+
+    rt::Window* window = AddWindow(*engine, o);
+    engine->AddSystem(std::make_unique<rt::RenderSystem>(*engine, window));
+    if (window && !o.screenshot.empty()) window->ScreenshotAfterFrames(o.screenshot, std::max(1, o.screenshotFrames));
+    engine->AddSystem(std::make_unique<rt::HttpSystem>());
+    // Headless runs mix sound on the frame clock and discard it; a machine without
+    // sound hardware runs on silently.
+    engine->AddSystem(std::make_unique<rt::AudioSystem>(
+        o.audio.value_or(o.headless ? rt::AudioOutput::Loopback : rt::AudioOutput::Device)));
+    engine->AddSystem(std::make_unique<rt::UiSystem>())->ForceTouchControls(o.touchControls);
+    engine->AddSystem(std::make_unique<rt::DevOverlay>())->SetVisible(o.overlay);
+    // The advertising SDK's test network draws with the game's seed.
+    const std::filesystem::path adsConfig =
+        o.adsConfig.empty() ? cfg.assetsDir / ads::kTestNetworkConfigPath : o.adsConfig;
+    engine->AddSystem(std::make_unique<ads::AdsSystem>(*engine, ads::TestNetworkConfig::Load(adsConfig), o.seed.value_or(0)));
+    engine->AddSystem(std::make_unique<rt::PhysicsSystem>(*engine));
+    rt::InputSystem& input = *engine->AddSystem(rt::InputSystem::FromAssets(*engine));
+    rt::AttachInputToWindow(input);
+    if (!o.script.empty())
+        engine->AddSystem(std::make_unique<rt::ScriptPlayer>(*engine, rt::ScriptPlayer::Load(o.script, input)));
+    if (!o.record.empty()) engine->AddSystem(std::make_unique<rt::InputRecorder>(*engine, o.record));
+    if (o.autopilot) engine->AddSystem(std::make_unique<rt::Autopilot>(*engine));
+    if (o.waveReport) engine->AddSystem(std::make_unique<WaveRunReport>());
+    return engine;
+}
+
+int RunGame(const RunOptions& opt) {
+    const std::filesystem::path dataDir = opt.engine.dataDir.empty() ? rt::DefaultDataFolder() : opt.engine.dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (!opt.logFile.empty()) rt::log::OpenSingleFile(opt.logFile);
+    else rt::log::OpenFile(opt.engine.dataDir.empty() ? rt::log::DefaultFolder() : dataDir);
+
+    std::unique_ptr<rt::Engine> engine;
+    try {
+        engine = BuildEngine(opt.engine);
+        const auto& build = engine->project().buildList();
+        const std::string scene = !opt.scene.empty() ? opt.scene : (build.empty() ? std::string() : build.front());
+        if (scene.empty()) {
+            rt::log::Error("No scene to load: the build list is empty and --scene was not given");
+            return 2;
+        }
+        engine->scenes().LoadSceneNow(scene);
+    } catch (const rt::ContentError& e) {
+        rt::log::Error("{}", e.what());
+        return 2;
+    } catch (const std::runtime_error& e) {  // no window for a screenshot; the renderer cannot start
+        rt::log::Error("{}", e.what());
+        return 2;
+    }
+
+    rt::Window* window = engine->GetSystem<rt::Window>();
+    ads::AdsSystem* ads = &engine->RequireSystem<ads::AdsSystem>();
+    const std::optional<double> fixedDt = engine->config().fixedFrameTime;
+    using Clock = std::chrono::steady_clock;
+    const auto frameBudget = std::chrono::duration<double>(1.0 / 60.0);
+    while (!engine->IsQuitting()) {
+        const auto frameStart = Clock::now();
+        engine->Frame();
+        if (opt.frames > 0 && engine->time().frameCount >= opt.frames) break;
+        if (opt.maxSeconds > 0 && engine->time().time >= opt.maxSeconds) break;
+        // Without a fixed frame time a headless run keeps to real time; the window
+        // paces windowed runs itself. With a fixed frame time a run goes as fast as
+        // it can, except while a request or an ad load is in flight: then frames
+        // keep to real time too, so replies arrive after as much game time as they take.
+        if (!fixedDt && !window) std::this_thread::sleep_until(frameStart + frameBudget);
+        else if (fixedDt && (rt::Http::InFlight() > 0 || ads->network().InFlight() > 0))
+            std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(*fixedDt));
+    }
+    const bool shotFailed = window && !opt.engine.screenshot.empty() && window->screenshotFailed();
+    engine.reset();
+    rt::log::CloseFile();
+    return shotFailed ? 1 : 0;
+}

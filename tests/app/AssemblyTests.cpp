@@ -1,0 +1,149 @@
+// Engines built the way the game builds them: three in a row in one process share
+// nothing, and a seeded wave run with a fixed frame time is reproducible to the bit,
+// in this process and in a child process.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "game/enemies/QX_Enemy.h"
+#include "platform/runtime/audio/AudioListener.h"
+#include "platform/runtime/core/Application.h"
+#include "platform/runtime/physics/Rigidbody.h"
+#include "platform/runtime/render/Camera.h"
+#include "platform/runtime/services/PrefsStore.h"
+#include "platform/runtime/ui/Canvas.h"
+#include "tests/game/GameTest.h"
+
+extern char** environ;
+
+namespace game::test {
+namespace {
+
+struct TempFolder {
+    std::filesystem::path path = MakeDataFolder();
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+TEST(Engines, ThreeBuiltOneAfterTheOtherShareNoState) {
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("engine " + std::to_string(run));
+        TempFolder data;
+        auto engine = BuildEngine(TestOptions(data.path));
+        EXPECT_TRUE(rt::Camera::allCameras().empty());
+        EXPECT_TRUE(rt::Canvas::Enabled().empty());
+        EXPECT_EQ(rt::AudioListener::active(), nullptr);
+        EXPECT_EQ(rt::Quality::level(), 3) << "the default level, not the last engine's";
+        EXPECT_FALSE(rt::Prefs::HasKey("LastRun")) << "a fresh folder, and no store of the last engine";
+
+        engine->scenes().LoadSceneNow("Level_Wave01");
+        for (int i = 0; i < 20; ++i) engine->Frame(0.02);
+        EXPECT_FALSE(rt::Camera::allCameras().empty());
+        EXPECT_FALSE(rt::Canvas::Enabled().empty());
+        EXPECT_NE(rt::AudioListener::active(), nullptr);
+        rt::Quality::SetLevel(run);
+        rt::Prefs::SetInt("LastRun", run);
+        engine.reset();
+        EXPECT_FALSE(rt::Engine::HasCurrent());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Determinism
+// ---------------------------------------------------------------------------
+
+constexpr int kFrames = 1500;  // 30 s of wave 1
+constexpr int kFramesPerSecond = 50;
+constexpr const char* kChildOutput = "DEADAXLE_DETERMINISM_OUT";
+
+struct Hasher {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a over the exact bits
+    void Bytes(const void* data, size_t n) {
+        for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+    }
+    void Add(float f) { Bytes(&f, sizeof f); }
+    void Add(bool b) { Bytes(&b, sizeof b); }
+    void Add(rt::Vec3 v) { Add(v.x), Add(v.y), Add(v.z); }
+    void Add(rt::Quat q) { Add(q.x), Add(q.y), Add(q.z), Add(q.w); }
+};
+
+// Wave 1 played by the autopilot with seed 1 at 0.02 s a frame; one hash per second
+// of every rigid body's pose and velocity and every zombie's state.
+std::vector<uint64_t> PlayWaveOne() {
+    TempFolder data;
+    EngineOptions o = TestOptions(data.path);
+    o.seed = 1;
+    o.fixedFrameTime = 0.02;
+    o.autopilot = true;
+    auto engine = BuildEngine(o);
+    engine->scenes().LoadSceneNow("Level_Wave01");
+    std::vector<uint64_t> hashes;
+    for (int frame = 1; frame <= kFrames; ++frame) {
+        engine->Frame();
+        if (frame % kFramesPerSecond) continue;
+        Hasher h;
+        for (rt::Rigidbody* body : engine->FindObjectsOfType<rt::Rigidbody>()) {
+            h.Add(body->position());
+            h.Add(body->rotation());
+            h.Add(body->velocity());
+            h.Add(body->angularVelocity());
+        }
+        for (QX_Enemy* z : engine->FindObjectsOfType<QX_Enemy>(true)) {
+            h.Add(z->transform().position());
+            h.Add(z->transform().rotation());
+            h.Add(z->hp);
+            h.Add(z->hasDied());
+            h.Add(z->isDown());
+            h.Add(z->isAttacking());
+        }
+        hashes.push_back(h.h);
+    }
+    return hashes;
+}
+
+// Runs only as the child of the test below, which reads what it writes.
+TEST(Determinism, ChildRun) {
+    const char* out = std::getenv(kChildOutput);
+    if (!out) GTEST_SKIP() << "run by WaveOneIsTheSameInTwoRunsAndInAChildProcess";
+    std::ofstream file(out);
+    for (uint64_t h : PlayWaveOne()) file << h << "\n";
+}
+
+std::vector<uint64_t> PlayWaveOneInAChild(const std::filesystem::path& out) {
+    std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=Determinism.ChildRun";
+    char* argv[] = {exe.data(), filter.data(), nullptr};
+    std::vector<std::string> env{std::string(kChildOutput) + "=" + out.string()};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, kChildOutput, std::strlen(kChildOutput)) != 0) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, envp.data()) != 0) return {};
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child run failed";
+    std::vector<uint64_t> hashes;
+    std::ifstream in(out);
+    for (uint64_t h; in >> h;) hashes.push_back(h);
+    return hashes;
+}
+
+TEST(Determinism, WaveOneIsTheSameInTwoRunsAndInAChildProcess) {
+    const std::vector<uint64_t> first = PlayWaveOne();
+    ASSERT_EQ(first.size(), size_t(kFrames / kFramesPerSecond));
+    EXPECT_NE(first.front(), first.back()) << "the hashes follow a game that moves";
+    EXPECT_EQ(PlayWaveOne(), first) << "a second run in the same process";
+    TempFolder out;
+    EXPECT_EQ(PlayWaveOneInAChild(out.path / "hashes.txt"), first) << "a run in a child process";
+}
+
+}  // namespace
+}  // namespace game::test
