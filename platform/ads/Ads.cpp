@@ -54,16 +54,9 @@ void Ad::ShowNow() {
 }
 
 BannerView::BannerView(std::string unitId, AdSize size, AdPosition position)
-    : Ad(AdFormat::Banner, std::move(unitId)), bannerSize(size), bannerPosition(position) {}
+    : LoadedAd(AdFormat::Banner, std::move(unitId)), bannerSize(size), bannerPosition(position) {}
 
-void BannerView::ClearEvents() {
-    OnAdLoaded.Clear();
-    OnAdFailedToLoad.Clear();
-    OnAdOpening.Clear();
-    OnAdClosed.Clear();
-}
-
-void InterstitialAd::ClearEvents() {
+void LoadedAd::ClearEvents() {
     OnAdLoaded.Clear();
     OnAdFailedToLoad.Clear();
     OnAdOpening.Clear();
@@ -71,11 +64,8 @@ void InterstitialAd::ClearEvents() {
 }
 
 void RewardedAd::ClearEvents() {
-    OnAdLoaded.Clear();
-    OnAdFailedToLoad.Clear();
-    OnAdOpening.Clear();
+    LoadedAd::ClearEvents();
     OnAdFailedToShow.Clear();
-    OnAdClosed.Clear();
     OnUserEarnedReward.Clear();
 }
 

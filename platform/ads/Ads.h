@@ -64,16 +64,16 @@ private:
     std::string unit;
 };
 
-class BannerView : public Ad {
+// The formats that are created first and then loaded: they report loading,
+// opening and closing through the same four events.
+class LoadedAd : public Ad {
 public:
-    BannerView(std::string unitId, AdSize size, AdPosition position);
+    using Ad::Ad;
     void LoadAd(const AdRequest& request) { LoadWith(request); }
-    AdSize size() const { return bannerSize; }
-    AdPosition position() const { return bannerPosition; }
 
     AdEvent<> OnAdLoaded;
     AdEvent<AdError> OnAdFailedToLoad;
-    AdEvent<> OnAdOpening;  // the player tapped it: its full-screen content opens
+    AdEvent<> OnAdOpening;  // shown (a banner: the player tapped it and its content opens)
     AdEvent<> OnAdClosed;
 
 protected:
@@ -82,52 +82,37 @@ protected:
     void FailedToLoad(const AdError& e) override { OnAdFailedToLoad.Raise(e); }
     void Presented() override { OnAdOpening.Raise(); }
     void Dismissed() override { OnAdClosed.Raise(); }
+};
+
+class BannerView : public LoadedAd {
+public:
+    BannerView(std::string unitId, AdSize size, AdPosition position);
+    AdSize size() const { return bannerSize; }
+    AdPosition position() const { return bannerPosition; }
 
 private:
     AdSize bannerSize;
     AdPosition bannerPosition;
 };
 
-class InterstitialAd : public Ad {
+class InterstitialAd : public LoadedAd {
 public:
-    explicit InterstitialAd(std::string unitId) : Ad(AdFormat::Interstitial, std::move(unitId)) {}
-    void LoadAd(const AdRequest& request) { LoadWith(request); }
+    explicit InterstitialAd(std::string unitId) : LoadedAd(AdFormat::Interstitial, std::move(unitId)) {}
     void Show() { ShowNow(); }
-
-    AdEvent<> OnAdLoaded;
-    AdEvent<AdError> OnAdFailedToLoad;
-    AdEvent<> OnAdOpening;
-    AdEvent<> OnAdClosed;
-
-protected:
-    void ClearEvents() override;
-    void Loaded() override { OnAdLoaded.Raise(); }
-    void FailedToLoad(const AdError& e) override { OnAdFailedToLoad.Raise(e); }
-    void Presented() override { OnAdOpening.Raise(); }
-    void Dismissed() override { OnAdClosed.Raise(); }
 };
 
-class RewardedAd : public Ad {
+class RewardedAd : public LoadedAd {
 public:
-    explicit RewardedAd(std::string unitId) : Ad(AdFormat::Rewarded, std::move(unitId)) {}
-    void LoadAd(const AdRequest& request) { LoadWith(request); }
+    explicit RewardedAd(std::string unitId) : LoadedAd(AdFormat::Rewarded, std::move(unitId)) {}
     // Shows it, loaded or not: one that is not ready reports OnAdFailedToShow.
     void Show() { ShowNow(); }
 
-    AdEvent<> OnAdLoaded;
-    AdEvent<AdError> OnAdFailedToLoad;
-    AdEvent<> OnAdOpening;
     AdEvent<AdError> OnAdFailedToShow;
-    AdEvent<> OnAdClosed;
     AdEvent<Reward> OnUserEarnedReward;  // only when watched to the end
 
 protected:
     void ClearEvents() override;
-    void Loaded() override { OnAdLoaded.Raise(); }
-    void FailedToLoad(const AdError& e) override { OnAdFailedToLoad.Raise(e); }
-    void Presented() override { OnAdOpening.Raise(); }
     void FailedToPresent(const AdError& e) override { OnAdFailedToShow.Raise(e); }
-    void Dismissed() override { OnAdClosed.Raise(); }
     void EarnedReward(const Reward& r) override { OnUserEarnedReward.Raise(r); }
 };
 

@@ -1,12 +1,14 @@
 // Every advertising format drawn in a real window (offscreen) over the garage and
 // over a wave: the three banner sizes at their edges, and the interstitial,
-// rewarded, rewarded-interstitial and app-open creatives; then the wave-over
-// panel with its double-the-coins offer. Each frame is kept under
-// build/screenshots/ads for a look, and checked where its colours say something.
+// rewarded, rewarded-interstitial and app-open creatives; then the options with
+// their Remove ads control and the wave-over panel with its double-the-coins
+// offer. Each frame is kept under build/screenshots/ads for a look, and checked
+// where its colours say something.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "game/presentation/QX_UIManager.h"
 #include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
 #include "platform/ads/AdsSystem.h"
@@ -162,8 +164,17 @@ TEST_F(AdPictures, EveryFormatOverTheGarageAndOverAWave) {
     Run(1.5, kDt);
     ShootEveryFormat("wave");
 
-    // The wave won: the wave-over panel offers to double the coins.
+    // The pause menu's options offer to remove the ads.
     controller->DestroyBannerAd();
+    auto* hud = rt::FindObjectOfType<QX_UIManager>();
+    hud->StartGame();
+    Run(0.3, kDt);
+    hud->PauseGame();
+    Run(0.1, kDt);
+    EXPECT_GT(Share(Shoot("wave-options-remove-ads"), "Canvas", "Options/RemoveAds", {0.24f, 0.25f, 0.28f, 1}), 0.5f);
+    hud->PauseGame();
+
+    // The wave won: the wave-over panel offers to double the coins.
     QX_GamePlayManager::Instance()->playerVehicle->currentScore = 120;
     QX_GamePlayManager::Instance()->FinishGame(true);
     Run(0.3, kDt);
