@@ -181,10 +181,11 @@ void TestAdNetwork::CloseCreative() {
     if (ad->format() != AdFormat::Banner && !ad->IsDestroyed()) ad->current = AdState::Shown;
     // The network reports the close even when the game has let go of the ad.
     const bool reward = watched && Rewards(ad->format());
-    RunOnWorker([a = ad, reward] {
+    RunOnWorker([a = ad, reward, late = settings.rewardAfterClose] {
         if (a->IsDestroyed()) return;
-        if (reward) a->EarnedReward(Reward{});
+        if (reward && !late) a->EarnedReward(Reward{});
         a->Dismissed();
+        if (reward && late && !a->IsDestroyed()) a->EarnedReward(Reward{});
     });
 }
 

@@ -30,6 +30,7 @@ RT_REFLECT(TestNetworkConfig) {
     t.Field("appOpen", &TestNetworkConfig::appOpen);
     t.Field("closeAfter", &TestNetworkConfig::closeAfter);
     t.Field("displayTime", &TestNetworkConfig::displayTime);
+    t.Field("rewardAfterClose", &TestNetworkConfig::rewardAfterClose);
     t.Field("paidValueMicros", &TestNetworkConfig::paidValueMicros);
     t.Field("currencyCode", &TestNetworkConfig::currencyCode);
 }

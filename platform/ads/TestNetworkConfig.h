@@ -37,6 +37,7 @@ struct TestNetworkConfig {
     float closeAfter = 3;       // seconds before a full-screen creative offers its close control
     float displayTime = 5;      // seconds a creative plays: rewarded ones pay only when seen this long;
                                 // headless runs close creatives after it
+    bool rewardAfterClose = false;  // report the reward after the close, as some networks do
     int paidValueMicros = 1500; // value of each paid event
     std::string currencyCode = "USD";
 

@@ -291,7 +291,13 @@ void AdsController::DestroyInterstitialAd() { DestroyAd(interstitialAd); }
 // ---------------------------------------------------------------------------
 
 void AdsController::RequestAndLoadRewardedAd() {
-    // The previous one is released, so its events no longer reach the hooks.
+    // The previous one is released, so its events no longer reach the hooks. One
+    // that has just been shown (a reload bound to its close) goes a frame later:
+    // its reward may be queued behind the close.
+    if (rewardedAd && rewardedAd->state() == ads::AdState::Shown) {
+        ads::MobileAds::RunOnNextUpdate([shown = rewardedAd] { shown->Destroy(); });
+        rewardedAd.reset();
+    }
     DestroyAd(rewardedAd);
     rewardedAd = std::make_shared<ads::RewardedAd>(AndroidRewardedId);
     rewardedAd->OnAdLoaded.Add(RelayTo(rewardedAd, &AdsController::RewardedAdOnAdLoadedEvent));

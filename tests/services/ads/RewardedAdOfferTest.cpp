@@ -79,6 +79,19 @@ TEST_F(RewardedOffer, PaysForAdsWatchedToTheEndOnly) {
     EXPECT_EQ(paid, 1) << "closed before the end: no reward";
 }
 
+TEST_F(RewardedOffer, ARewardReportedAfterTheCloseIsPaidThoughTheCloseReloads) {
+    network().Configure().rewardAfterClose = true;
+    ReadyController();
+    // As the controller's template binds it: a fresh rewarded ad after each close.
+    controller->RewardedAdOnAdClosedEvent.AddListener([this](const rt::Value&) { controller->RequestAndLoadRewardedAd(); });
+    const std::shared_ptr<RewardedAd> shown = controller->rewarded();
+    MakeOffer().ShowAd();
+    ASSERT_TRUE(RunUntil([&] { return network().onScreen() == nullptr && controller->rewarded() != shown; }, 4));
+    Run(0.1);
+    EXPECT_EQ(paid, 1);
+    EXPECT_TRUE(shown->IsDestroyed()) << "released once its last report is in";
+}
+
 TEST_F(RewardedOffer, ADestroyedOfferStopsListening) {
     ReadyController();
     MakeOffer().ShowAd();

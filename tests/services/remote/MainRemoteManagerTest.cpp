@@ -15,6 +15,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/ads/AdsSystem.h"
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
@@ -24,6 +25,7 @@
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/runtime/ui/Text.h"
 #include "platform/runtime/ui/UiSystem.h"
+#include "services/ads/AdsController.h"
 #include "services/remote/MRM_JsonDataClass.h"
 #include "tools/backend/BackendServer.h"
 
@@ -68,6 +70,7 @@ protected:
         rt::RegisterUiTypes();
         rt::RegisterRenderTypes();  // the menu scene has a camera
         RegisterRemoteTypes();
+        RegisterAdsTypes();  // the main menu scene starts the ad controller
         dataDir = MakeTempFolder();
         rootDir = MakeTempFolder();
         std::filesystem::copy(kBackend, rootDir, std::filesystem::copy_options::recursive);
@@ -223,6 +226,7 @@ TEST_F(RemoteManager, ASecondStartCountsTwoAndReturningToTheFirstSceneCountsNoth
         engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
         MainRemoteManager::SetAddresses(*engine, {.settings = server->Url("/settings.json")});
         engine->AddSystem(std::make_unique<rt::HttpSystem>());
+        engine->AddSystem(std::make_unique<ads::AdsSystem>(*engine, ads::TestNetworkConfig{}, 0));
         engine->scenes().LoadSceneNow("Level_MainMenu");
         Frame();
         startTime = engine->time().time;
