@@ -10,6 +10,7 @@
 
 #include "platform/ads/Ads.h"
 #include "platform/runtime/core/Transform.h"
+#include "platform/runtime/ui/DevOverlay.h"
 #include "platform/runtime/ui/UiSystem.h"
 #include "tests/platform/ads/AdsFixture.h"
 
@@ -213,7 +214,22 @@ TEST_F(TestNetwork, TheInspectorListsTheAdsAndTheLastRequests) {
     EXPECT_NE(page.find("Interstitial unit-inspected: loaded"), std::string::npos) << page;
     EXPECT_NE(page.find("Interstitial unit-inspected: keywords [game], extras {npa=1} (filled)"), std::string::npos)
         << page;
-    // Without a developer overlay the inspector reports that it cannot open.
+    // The inspector is a page of the developer overlay; closing the overlay ends it.
+    auto* overlay = engine->AddSystem(std::make_unique<rt::DevOverlay>());
+    int closedWithoutError = 0;
+    MobileAds::OpenAdInspector([&](std::optional<AdError> e) { closedWithoutError += !e; });
+    EXPECT_TRUE(overlay->visible());
+    std::string shown;
+    for (const std::string& line : overlay->PageLines("Ad inspector")) shown += line + "\n";
+    EXPECT_EQ(shown, page);
+    Run(0.05);
+    EXPECT_EQ(closedWithoutError, 0) << "still open";
+    overlay->SetVisible(false);
+    Run(0.05);
+    EXPECT_EQ(closedWithoutError, 1);
+}
+
+TEST_F(TestNetwork, WithoutAnOverlayTheInspectorCannotOpen) {
     std::optional<AdError> error;
     bool closed = false;
     MobileAds::OpenAdInspector([&](std::optional<AdError> e) {
