@@ -1,7 +1,9 @@
 // A frame of wave play with N zombies (the autopilot driving, every game component
 // live: zombies walking, turning and attacking, bars, labels, the interface) beside
 // a bare Bullet world holding the same bodies, stepped in the same iteration.
-// Reports both times and their ratio.
+// Reports both times and their ratio. A second benchmark plays the same frame with
+// every weapon of the vehicle owned and again without weapons, each against the
+// bare world, in one run.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -11,7 +13,11 @@
 #include "bench/PairedRun.h"
 #include "game/enemies/QX_WaveManager.h"
 #include "game/session/QX_GamePlayManager.h"
+#include "game/session/QX_PlayerManager.h"
+#include "game/session/QX_PlayerVehicles.h"
 #include "game/session/QX_Waves.h"
+#include "game/weapons/QX_Weapons.h"
+#include "platform/runtime/services/PrefsStore.h"
 #include "platform/vehicle/Autopilot.h"
 #include "tests/game/GameTest.h"
 
@@ -20,7 +26,13 @@ namespace {
 // The session fixture without GoogleTest's runner.
 class WaveRun : public game::test::GameTest {
 public:
-    explicit WaveRun(int zombies) {
+    // `armed`: the player owns every weapon of the selected vehicle (the first).
+    explicit WaveRun(int zombies, bool armed = false) {
+        if (armed) {
+            const QX_PlayerManager& vehicle = *QX_PlayerVehicles::Instance()->playerVehicles.at(0).vehicle;
+            for (const QX_WeaponData& kind : vehicle.GetComponent<QX_Weapons>()->weapons)
+                rt::Prefs::SetInt(vehicle.gameObject().name + "_" + kind.weaponName, 1);
+        }
         QX_WaveUnit unit;
         unit.enemy = &engine->templates().Get("Zombie_Walker");
         unit.name = "Walker";
@@ -35,6 +47,11 @@ public:
     }
     void TestBody() override {}
     void Frame() { engine->Frame(0.02); }
+    using GameTest::Run;
+    int WeaponHits() const {
+        const QX_PlayerManager* vehicle = QX_GamePlayManager::Instance()->playerVehicle.Get();
+        return vehicle ? vehicle->GetComponent<QX_Weapons>()->hits() : 0;
+    }
 };
 
 // Bullet alone: a ground box and N capsules the size of a zombie, each moved a
@@ -87,6 +104,52 @@ void BM_WaveFrame(benchmark::State& state) {
     state.counters["zombies_alive"] = QX_WaveManager::Instance()->totalEnemies - QX_WaveManager::Instance()->killedEnemies;
 }
 BENCHMARK(BM_WaveFrame)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(150)->UseManualTime();
+
+// The same wave twice, armed and bare-handed, each frame timed beside the bare
+// Bullet world: one engine lives at a time, so the two plays follow each other.
+void BM_WaveFrameWeapons(benchmark::State& state) {
+    rt::log::SetConsole(false);
+    const int n = int(state.range(0));
+    constexpr int kFrames = 200;
+    constexpr double kWarmUpSeconds = 8;
+    using Clock = std::chrono::steady_clock;
+    struct Play {
+        double gameSeconds = 0, bareSeconds = 0;
+        int hits = 0;
+    };
+    auto play = [&](bool armed) {
+        Play p;
+        WaveRun game(n, armed);
+        BareWorld bare(n);
+        game.Run(kWarmUpSeconds);  // the horde reaches the vehicle and the weapons start work
+        const int hitsBefore = game.WeaponHits();
+        for (int i = 0; i < kFrames; ++i) {
+            const auto t0 = Clock::now();
+            game.Frame();
+            const auto t1 = Clock::now();
+            bare.Frame();
+            p.gameSeconds += std::chrono::duration<double>(t1 - t0).count();
+            p.bareSeconds += std::chrono::duration<double>(Clock::now() - t1).count();
+        }
+        p.hits = game.WeaponHits() - hitsBefore;
+        return p;
+    };
+    Play armed, unarmed;
+    for (auto _ : state) {
+        armed = play(true);
+        unarmed = play(false);
+        state.SetIterationTime(armed.gameSeconds / kFrames);
+    }
+    const double bare = (armed.bareSeconds + unarmed.bareSeconds) / (2 * kFrames);
+    state.counters["armed_ms"] = armed.gameSeconds / kFrames * 1e3;
+    state.counters["unarmed_ms"] = unarmed.gameSeconds / kFrames * 1e3;
+    state.counters["bare_bullet_ms"] = bare * 1e3;
+    state.counters["armed_ratio"] = armed.gameSeconds / kFrames / bare;
+    state.counters["unarmed_ratio"] = unarmed.gameSeconds / kFrames / bare;
+    state.counters["weapons_cost"] = armed.gameSeconds / unarmed.gameSeconds;
+    state.counters["weapon_hits"] = armed.hits;
+}
+BENCHMARK(BM_WaveFrameWeapons)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace
 

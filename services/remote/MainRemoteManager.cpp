@@ -4,14 +4,17 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
+#include "platform/runtime/core/Random.h"
 #include "platform/runtime/services/Http.h"
 #include "platform/runtime/services/JsonReader.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "services/remote/MRM_JsonDataClass.h"
+#include "services/remote/PromoAdsController.h"
 
 rt::Ref<MainRemoteManager> MainRemoteManager::MRM;
 rt::Ref<MainRemoteManager> MainRemoteManager::kept;
@@ -46,10 +49,57 @@ constexpr std::array<Setting<int>, 4> kNumbers{{
 }};
 #undef MRM_SETTING
 
+// The five fixed promotion slots, One to Four and the banner, in slot order. Each
+// key is the field's name, in the document block and in the manager alike.
+struct FixedSlot {
+    const char* activeKey;
+    const char* imageKey;
+    const char* urlKey;
+    bool MRM_LocalPromo::*blockActive;
+    std::string MRM_LocalPromo::*blockImage;
+    std::string MRM_LocalPromo::*blockUrl;
+    bool MainRemoteManager::*active;
+    std::string MainRemoteManager::*image;
+    std::string MainRemoteManager::*url;
+};
+#define MRM_SLOT(slot)                                                                                          \
+    {"Ads" #slot "Avctive", "Ads" #slot "Image", "Ads" #slot "URL", &MRM_LocalPromo::Ads##slot##Avctive,        \
+     &MRM_LocalPromo::Ads##slot##Image, &MRM_LocalPromo::Ads##slot##URL, &MainRemoteManager::Ads##slot##Avctive, \
+     &MainRemoteManager::Ads##slot##Image, &MainRemoteManager::Ads##slot##URL}
+constexpr std::array<FixedSlot, 5> kFixedSlots{{
+    MRM_SLOT(One), MRM_SLOT(Two), MRM_SLOT(Three), MRM_SLOT(Four), MRM_SLOT(Banner),
+}};
+#undef MRM_SLOT
+
+// The stored random picks of slots One to Four.
+struct SavedPick {
+    const char* imageKey;
+    const char* urlKey;
+    int MainRemoteManager::*pick;
+};
+constexpr std::array<SavedPick, 4> kSavedPicks{{
+    {"SavedPromoOneImage", "SavedPromoOneURL", &MainRemoteManager::promoOne},
+    {"SavedPromoTwoImage", "SavedPromoTwoURL", &MainRemoteManager::promoTwo},
+    {"SavedPromoThreeImage", "SavedPromoThreeURL", &MainRemoteManager::promoThree},
+    {"SavedPromoFourImage", "SavedPromoFourURL", &MainRemoteManager::promoFour},
+}};
+
 // Stored booleans: 1 is true, 0 is false, anything else leaves the value as it was.
 void ApplyStoredFlag(bool& field, int stored) {
     if (stored == 1) field = true;
     else if (stored == 0) field = false;
+}
+
+// A promotion document, or nothing (with a warning naming `url`) when the text is not one.
+std::optional<MRM_JsonDataClass> ReadPromotionDocument(const std::string& text, const std::string& url) {
+    MRM_JsonDataClass document;
+    const auto read = rt::ReadJson(text, document, url);
+    if (!read) {
+        rt::log::Warning("Promotions: the reply from {} is not a promotion document: {}", url, read.error);
+        return std::nullopt;
+    }
+    for (const std::string& warning : read.warnings) rt::log::Warning("Promotions: {}", warning);
+    return document;
 }
 
 // The player's region as the consent component stored it.
@@ -134,11 +184,17 @@ RT_REFLECT(MainRemoteManager) {
     t.Method("LoadGameRemoteSettings", &MainRemoteManager::LoadGameRemoteSettings);
     t.Method("ResetCountDownRewardAds", &MainRemoteManager::ResetCountDownRewardAds);
     t.Method("DisplayTime", &MainRemoteManager::DisplayTime);
+    t.Method("SaveLocalPromo", &MainRemoteManager::SaveLocalPromo);
+    t.Method("LoadLocalPromo", &MainRemoteManager::LoadLocalPromo);
+    t.Method("RandomList", &MainRemoteManager::RandomList);
+    t.Method("SaveRandomPromo", &MainRemoteManager::SaveRandomPromo);
+    t.Method("LoadRandomPromo", &MainRemoteManager::LoadRandomPromo);
 }
 
 void RegisterRemoteTypes() {
     MainRemoteManager::StaticType();
     MRM_JsonDataClass::StaticType();
+    PromoAdsController::StaticType();
 }
 
 // ---------------------------------------------------------------------------
@@ -277,12 +333,165 @@ void MainRemoteManager::LoadGameRemoteSettings() {
 
 void MainRemoteManager::StartPromotionFetch() {
     if (RandomPromoActive) {
-        rt::log::Info("Promotions: the random promotion fetch from {} would start here", RandomPromojsonUrl);
+        StartRoutine(RandomPromo());
         return;
     }
     if (GlobalPromoActive) LocalPromojsonUrl = GlobalPromoURL;
-    if (!LocalPromoSettigsLoaded)
-        rt::log::Info("Promotions: the fixed promotion fetch from {} would start here", LocalPromojsonUrl);
+    if (!LocalPromoSettigsLoaded) StartRoutine(LocalPromo());
+}
+
+// ---------------------------------------------------------------------------
+// Promotions
+// ---------------------------------------------------------------------------
+
+rt::Routine MainRemoteManager::LocalPromo() {
+    return FetchPromotions(&MainRemoteManager::LocalPromojsonUrl, "fixed", &MainRemoteManager::processLocalPromoJsonData,
+                           &MainRemoteManager::LocalPromoSettigsLoaded, &MainRemoteManager::LoadLocalPromo);
+}
+
+rt::Routine MainRemoteManager::RandomPromo() {
+    return FetchPromotions(&MainRemoteManager::RandomPromojsonUrl, "random",
+                           &MainRemoteManager::processRandomPromoJsonData, &MainRemoteManager::RandomPromoSettigsLoaded,
+                           &MainRemoteManager::LoadRandomPromo);
+}
+
+rt::Routine MainRemoteManager::FetchPromotions(std::string MainRemoteManager::*address, const char* kind,
+                                               bool (MainRemoteManager::*process)(const std::string&),
+                                               bool MainRemoteManager::*loaded, void (MainRemoteManager::*fallback)()) {
+    co_await rt::WaitForSeconds(0.5f);
+    const std::string url = this->*address;
+    rt::log::Info("Promotions: fetching the {} promotions from {}", kind, url);
+    const auto request = rt::Http::Get(url);
+    co_await request;
+    // A reply that is not a promotion document counts as a failed fetch, so the
+    // stored copy stays in force.
+    if (request->result() == rt::HttpResult::Success && (this->*process)(request->text())) {
+        this->*loaded = true;
+        co_return;
+    }
+    if (request->result() != rt::HttpResult::Success)
+        rt::log::Warning("Promotions: the request to {} failed ({}: {})", url, rt::HttpResultName(request->result()),
+                         request->error());
+    this->*loaded = false;
+    (this->*fallback)();
+}
+
+bool MainRemoteManager::processLocalPromoJsonData(const std::string& text) {
+    const auto document = ReadPromotionDocument(text, LocalPromojsonUrl);
+    if (!document) return false;
+    const std::string region = RegionKey();
+    const MRM_LocalPromo& block = document->LocalPromoFor(region);
+    for (const FixedSlot& s : kFixedSlots) {
+        this->*s.active = block.*s.blockActive;
+        this->*s.image = block.*s.blockImage;
+        this->*s.url = block.*s.blockUrl;
+    }
+    rt::log::Info("Promotions: fixed promotions read from {} for region {}", LocalPromojsonUrl, region);
+    Invoke("SaveLocalPromo", 1);
+    return true;
+}
+
+void MainRemoteManager::SaveLocalPromo() {
+    if (!DONTCHANCE) return;
+    rt::PrefsTransaction copy;
+    for (const FixedSlot& s : kFixedSlots) rt::Prefs::SetInt(s.activeKey, this->*s.active ? 1 : 0);
+    for (const FixedSlot& s : kFixedSlots) {
+        rt::Prefs::SetString(s.imageKey, this->*s.image);
+        rt::Prefs::SetString(s.urlKey, this->*s.url);
+    }
+    rt::Prefs::SetInt("LocalPromoSaved", 1);
+    if (!copy.Commit()) rt::log::Error("Promotions: the fixed promotions could not be stored");
+}
+
+void MainRemoteManager::LoadLocalPromo() {
+    for (const FixedSlot& s : kFixedSlots) {
+        ApplyStoredFlag(this->*s.active, rt::Prefs::GetInt(s.activeKey, 0));
+        this->*s.image = rt::Prefs::GetString(s.imageKey, this->*s.image);
+        this->*s.url = rt::Prefs::GetString(s.urlKey, this->*s.url);
+    }
+    rt::log::Info("Promotions: the stored fixed promotions are in force");
+}
+
+bool MainRemoteManager::processRandomPromoJsonData(const std::string& text) {
+    const auto document = ReadPromotionDocument(text, RandomPromojsonUrl);
+    if (!document) return false;
+    Randomimage.clear();
+    Randomurl.clear();
+    picksMatchPool = false;
+    const std::string region = RegionKey();
+    for (const MRM_RandomPromo& entry : document->RandomPoolFor(region)) {
+        Randomimage.push_back(entry.image);
+        Randomurl.push_back(entry.url);
+    }
+    rt::log::Info("Promotions: a pool of {} random promotions read from {} for region {}", Randomimage.size(),
+                  RandomPromojsonUrl, region);
+    Invoke("RandomList", 1);
+    return true;
+}
+
+void MainRemoteManager::RandomList() {
+    if (Randomimage.size() < 4) {
+        rt::log::Info("Promotions: a pool of {} random promotions is too small to draw four; the fixed ones are shown",
+                      Randomimage.size());
+        return;
+    }
+    uniqueNumbers.clear();
+    finishedNumbers.clear();
+    for (int i = 0; i < int(Randomimage.size()); ++i) uniqueNumbers.push_back(i);
+    for (int draw = 0; draw < 4; ++draw) {
+        const int at = rt::Random::Range(0, int(uniqueNumbers.size()));
+        finishedNumbers.push_back(uniqueNumbers[size_t(at)]);
+        uniqueNumbers.erase(uniqueNumbers.begin() + at);
+    }
+    promoOne = finishedNumbers[0];
+    promoTwo = finishedNumbers[1];
+    promoThree = finishedNumbers[2];
+    promoFour = finishedNumbers[3];
+    picksMatchPool = true;
+}
+
+void MainRemoteManager::SaveRandomPromo() {
+    rt::PrefsTransaction copy;
+    for (const SavedPick& s : kSavedPicks) {
+        const int pick = this->*s.pick;
+        rt::Prefs::SetString(s.imageKey, Entry(Randomimage, pick));
+        rt::Prefs::SetString(s.urlKey, Entry(Randomurl, pick));
+    }
+    rt::Prefs::SetInt("RandomPromoSaved", 1);
+    if (!copy.Commit()) rt::log::Error("Promotions: the random promotion picks could not be stored");
+}
+
+void MainRemoteManager::LoadRandomPromo() {
+    if (!RandomPromoSaved || Randomimage.size() == 4) return;
+    promoOne = 0;
+    promoTwo = 1;
+    promoThree = 2;
+    promoFour = 3;
+    // The stored picks become the whole pool: entries of an earlier pool left in
+    // the lists would otherwise sit at the picks' places.
+    Randomimage.clear();
+    Randomurl.clear();
+    for (const SavedPick& s : kSavedPicks) Randomimage.push_back(rt::Prefs::GetString(s.imageKey, ""));
+    for (const SavedPick& s : kSavedPicks) Randomurl.push_back(rt::Prefs::GetString(s.urlKey, ""));
+    picksMatchPool = true;
+    rt::log::Info("Promotions: the four stored random promotions are in force");
+    // Slots that decided before the fetch failed show the restored picks now.
+    PromoAdsController::RefreshDecidedSlots();
+}
+
+MainRemoteManager::FixedPromo MainRemoteManager::FixedPromoOf(int slot) const {
+    if (slot < 0 || slot >= int(kFixedSlots.size())) return {};
+    const FixedSlot& s = kFixedSlots[size_t(slot)];
+    return {this->*s.active, this->*s.image, this->*s.url};
+}
+
+int MainRemoteManager::PickOf(int slot) const {
+    if (slot < 0 || slot >= int(kSavedPicks.size())) return -1;
+    return this->*kSavedPicks[size_t(slot)].pick;
+}
+
+std::string MainRemoteManager::Entry(const std::vector<std::string>& list, int index) {
+    return index >= 0 && size_t(index) < list.size() ? list[size_t(index)] : std::string();
 }
 
 // ---------------------------------------------------------------------------

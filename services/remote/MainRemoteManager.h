@@ -94,7 +94,9 @@ public:
     int CountDownforTryAgainGameSettings = 0;  // seconds until the settings fetch is retried
     int CountDownfoRewardBetween = 0;          // seconds left on the rewarded countdown
 
-    // Promotion state, filled by the promotion fetches.
+    // Promotion state, filled by the promotion fetches and read by the slots
+    // (PromoAdsController). The fixed promotions' design-time values are what the
+    // slots show before a fetch or a stored copy replaces them.
     bool AdsOneAvctive = false;
     std::string AdsOneImage;
     std::string AdsOneURL;
@@ -112,12 +114,12 @@ public:
     std::string AdsBannerURL;
     std::vector<std::string> Randomimage;  // picture addresses of the random pool
     std::vector<std::string> Randomurl;    // links, same order and length as Randomimage
-    int promoOne = 0;
+    int promoOne = 0;  // picks: indexes into Randomimage and Randomurl of slots One to Four
     int promoTwo = 0;
     int promoThree = 0;
     int promoFour = 0;
-    std::vector<int> uniqueNumbers;
-    std::vector<int> finishedNumbers;
+    std::vector<int> uniqueNumbers;    // indexes not yet drawn
+    std::vector<int> finishedNumbers;  // indexes in the order drawn
 
     // Design-time object references.
     rt::Ref<rt::GameObject> AdsControllerTemplate;  // copied by StartAds; may be unset
@@ -149,6 +151,43 @@ public:
     // "mm:ss" of a number of seconds; minutes are not capped.
     static std::string FormatTime(int seconds);
 
+    // Promotions. The fixed fetch reads the region's fixed block, stores it 1 s
+    // later and falls back to the stored copy; the random fetch reads the region's
+    // pool, draws four entries from it 1 s later and falls back to the four last
+    // shown. Both wait 0.5 s before asking.
+    rt::Routine LocalPromo();
+    rt::Routine RandomPromo();
+    // False, changing nothing, when the text is not a readable document.
+    bool processLocalPromoJsonData(const std::string& text);
+    bool processRandomPromoJsonData(const std::string& text);
+    void SaveLocalPromo();
+    void LoadLocalPromo();
+    // Draws four distinct entries of the pool into the picks; no draw from a pool
+    // of fewer than four, which leaves every slot on its fixed promotion.
+    void RandomList();
+    // Stores the picture and link of each pick (called by the slots).
+    void SaveRandomPromo();
+    // Restores the four stored picks as the whole pool, picks 0 to 3.
+    void LoadRandomPromo();
+
+    // What the slots read: the fixed promotion of slot 0 (One) to 4 (BannerPromo),
+    // and the pick of slot 0 to 3.
+    struct FixedPromo {
+        bool active = false;
+        std::string image;
+        std::string url;
+    };
+    FixedPromo FixedPromoOf(int slot) const;
+    int PickOf(int slot) const;
+    // The entry at `index`, or no text when the list has none there (a pick made
+    // from an earlier, longer pool).
+    static std::string Entry(const std::vector<std::string>& list, int index);
+    // Random mode is in force: switched on, with a pool of four or more whose
+    // picks have been drawn (or restored). In the second between a new pool and
+    // its draw the picks still point into the old one, so the slots show their
+    // fixed promotions meanwhile.
+    bool RandomModeInForce() const { return RandomPromoActive && Randomimage.size() >= 4 && picksMatchPool; }
+
     // Replaces the scene's addresses in the managers this engine keeps (an empty
     // address keeps the scene's); services::Install passes the command line's.
     static void SetAddresses(rt::Engine& engine, RemoteAddresses addresses);
@@ -162,10 +201,16 @@ private:
     rt::Routine CountDownStep();
     // After the settings are stored or loaded: the promotion fetch.
     void StartPromotionFetch();
+    // One promotion fetch: waits 0.5 s, requests the document at `address`, reads
+    // it with `process` and sets `loaded`, or clears it and calls `fallback`.
+    rt::Routine FetchPromotions(std::string MainRemoteManager::*address, const char* kind,
+                                bool (MainRemoteManager::*process)(const std::string&),
+                                bool MainRemoteManager::*loaded, void (MainRemoteManager::*fallback)());
 
     // The manager kept across scene loads, from its Awake on.
     static rt::Ref<MainRemoteManager> kept;
     bool duplicate = false;  // another manager was kept first: this one is destroyed
+    bool picksMatchPool = true;  // the picks were made for the lists as they are (design-time ones included)
 };
 
 // Registers the reflected classes of the remote settings (scene files name them).

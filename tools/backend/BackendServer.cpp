@@ -139,10 +139,11 @@ namespace {
 const char* kIndex =
     "Dead Axle development backend\n"
     "  /settings.json        remote settings (blocks US, TR, OTHER)\n"
+    "  /settings-random.json the same with random promotions in every region\n"
     "  /promo/local.json     fixed promotions (MRMUS, MRMTR, MRMOTHER)\n"
     "  /promo/global.json    fixed promotions behind GlobalPromoURL\n"
-    "  /promo/random.json    random promotion pools (MRMRNDMUS, MRMRNDMTR, MRMRNDMOTHER)\n"
-    "  /pictures/<name>.png  promotion pictures\n"
+    "  /promo/random.json    random promotion pools (MRMRNDMUS 5, MRMRNDMTR 3, MRMRNDMOTHER 4)\n"
+    "  /pictures/<name>.png  promotion pictures (house-*: the main menu's own)\n"
     "  /geolocation          the country answer\n"
     "  /links/<name>         promotion landing pages\n";
 

@@ -1,6 +1,6 @@
 // deadaxle-backend-pictures OUT_DIR: writes the development backend's promotion
 // pictures (assets/backend/pictures). Each picture is filled with its region's
-// colour (US blue, TR red, OTHER green, GLOBAL purple) and carries a label such
+// colour (US blue, TR red, OTHER green, GLOBAL purple, house orange) and carries a label such
 // as "TR 2" or "US R4", so a tester can tell at a glance which block the game
 // showed. Run it again after changing the list below.
 #include <stb_image_write.h>
@@ -20,7 +20,7 @@ struct Glyph {
 };
 
 // A 3 x 5 pixel font with the characters the labels use.
-constexpr std::array<Glyph, 14> kFont{{
+constexpr std::array<Glyph, 16> kFont{{
     {'U', {"101", "101", "101", "101", "111"}},
     {'S', {"111", "100", "111", "001", "111"}},
     {'T', {"111", "010", "010", "010", "010"}},
@@ -34,6 +34,8 @@ constexpr std::array<Glyph, 14> kFont{{
     {'3', {"111", "001", "111", "001", "111"}},
     {'4', {"101", "101", "111", "001", "001"}},
     {'5', {"111", "100", "111", "001", "111"}},
+    {'D', {"110", "101", "101", "101", "110"}},
+    {'A', {"010", "101", "111", "101", "101"}},
     {' ', {"000", "000", "000", "000", "000"}},
 }};
 
@@ -45,14 +47,18 @@ struct Region {
     const char* file;   // file name prefix
     const char* label;  // label prefix
     Rgb colour;
-    bool hasRandomPool;
+    int randomPool;  // entries of its random pool
 };
 
-constexpr std::array<Region, 4> kRegions{{
-    {"us", "US", {40, 90, 200}, true},
-    {"tr", "TR", {200, 40, 40}, true},
-    {"other", "OT", {40, 160, 70}, true},
-    {"global", "GL", {140, 60, 170}, false},
+// The pools differ in size on purpose: five entries (four drawn), exactly four,
+// and three, too few to draw from, so the slots fall back to the fixed
+// promotions. The house promotions are the main menu's design-time ones.
+constexpr std::array<Region, 5> kRegions{{
+    {"us", "US", {40, 90, 200}, 5},
+    {"tr", "TR", {200, 40, 40}, 3},
+    {"other", "OT", {40, 160, 70}, 4},
+    {"global", "GL", {140, 60, 170}, 0},
+    {"house", "DA", {220, 130, 20}, 0},
 }};
 
 constexpr int kScale = 6;  // screen pixels per font pixel
@@ -116,8 +122,7 @@ int main(int argc, char** argv) {
                           std::string(region.label) + " B"))
             return 1;
         ++written;
-        if (!region.hasRandomPool) continue;
-        for (int i = 1; i <= 5; ++i) {
+        for (int i = 1; i <= region.randomPool; ++i) {
             const std::string label = std::string(region.label) + " R" + std::to_string(i);
             if (!WritePicture(out / (std::string(region.file) + "-random-" + std::to_string(i) + ".png"), 128, 64,
                               region.colour, label))

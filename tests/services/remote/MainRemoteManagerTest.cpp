@@ -1,172 +1,12 @@
-// The remote settings manager against the real development backend on a free
-// port of 127.0.0.1, with a real store in a temporary folder. Each "start" is a
-// fresh engine on the same data folder, as when the game is started again.
-//
-// Frames last 0.02 s of game time. After every frame the test waits (in real
-// time) until requests in flight have completed, so a reply is seen in the frame
-// after its request and game times are exact to a frame.
-#include "platform/runtime/render/RenderTypes.h"
-#include "services/remote/MainRemoteManager.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <optional>
-#include <thread>
-
-#include "platform/ads/AdsSystem.h"
-#include "platform/runtime/core/Application.h"
-#include "platform/runtime/core/Engine.h"
-#include "platform/runtime/core/Log.h"
-#include "platform/runtime/core/Scene.h"
-#include "platform/runtime/core/Types.h"
-#include "platform/runtime/services/Http.h"
-#include "platform/runtime/services/PrefsStore.h"
-#include "platform/runtime/ui/Text.h"
-#include "platform/runtime/ui/UiSystem.h"
-#include "services/ads/AdsController.h"
-#include "services/remote/MRM_JsonDataClass.h"
-#include "tools/backend/BackendServer.h"
+// The remote settings manager against the real development backend (see
+// RemoteFixture.h).
+#include "tests/services/remote/RemoteFixture.h"
 
 namespace {
 
+using namespace remote_test;
 using backend::BackendServer;
 using backend::Fault;
-
-const std::filesystem::path kBackend = std::filesystem::path(DEADAXLE_ASSETS_DIR) / "backend";
-constexpr double kFrame = 0.02;
-
-std::filesystem::path MakeTempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "deadaxle-remote-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-    return pattern;
-}
-
-rt::Json ReadJsonFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    return rt::Json::parse(in);
-}
-
-// The 30 stored settings: every member of a block but the storage permission.
-std::vector<const rt::FieldInfo*> StoredSettings() {
-    std::vector<const rt::FieldInfo*> out;
-    for (const rt::FieldInfo& f : MRM_Values::StaticType().fields)
-        if (f.name != "DONTCHANCE") out.push_back(&f);
-    return out;
-}
-
-// A manager field by its name, as JSON.
-rt::Json FieldOf(const MainRemoteManager& m, const std::string& name) {
-    const rt::FieldInfo* f = MainRemoteManager::StaticType().FindField(name);
-    EXPECT_NE(f, nullptr) << name;
-    return f ? f->write(&m) : rt::Json();
-}
-
-class RemoteManager : public ::testing::Test {
-protected:
-    void SetUp() override {
-        rt::RegisterCoreTypes();
-        rt::RegisterUiTypes();
-        rt::RegisterRenderTypes();  // the menu scene has a camera
-        RegisterRemoteTypes();
-        RegisterAdsTypes();  // the main menu scene starts the ad controller
-        dataDir = MakeTempFolder();
-        rootDir = MakeTempFolder();
-        std::filesystem::copy(kBackend, rootDir, std::filesystem::copy_options::recursive);
-        rt::Application::SetDataPath(dataDir);
-        rt::Application::SetTargetFrameRate(-1);
-        server.emplace(backend::BackendOptions{.root = rootDir});
-        port = server->Start();
-        ASSERT_GT(port, 0);
-    }
-    void TearDown() override {
-        engine.reset();
-        server.reset();
-        rt::Prefs::Close();
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
-        std::filesystem::remove_all(rootDir, ec);
-    }
-
-    // A new start of the game: a fresh engine and a manager on an active object,
-    // after the first frame (which runs its start-up sequence).
-    MainRemoteManager& StartGame(const std::function<void(MainRemoteManager&)>& design = {}) {
-        engine.reset();
-        rt::Prefs::Close();  // read what the last start stored from the file
-        engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
-        engine->AddSystem(std::make_unique<rt::HttpSystem>());
-        rt::GameObject* host = engine->CreateObject("MainRemoteManager");
-        auto* m = host->AddComponent<MainRemoteManager>();
-        m->jsonUrl = server->Url("/settings.json");
-        if (design) design(*m);
-        Frame();
-        startTime = engine->time().time;
-        return *m;
-    }
-    void Frame() {
-        engine->Frame(kFrame);
-        for (int i = 0; rt::Http::InFlight() > 0 && i < 5000; ++i) {
-            rt::Http::Pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    // Runs frames until `seconds` of game time after the manager's start.
-    void RunTo(double seconds) {
-        while (engine->time().time - startTime < seconds - 1e-6) Frame();
-    }
-    double Now() const { return engine->time().time - startTime; }
-    // Runs until `done` holds; returns the time after start, or -1 after `limit`.
-    double RunUntil(const std::function<bool()>& done, double limit) {
-        while (!done()) {
-            if (Now() > limit) return -1;
-            Frame();
-        }
-        return Now();
-    }
-    // Serves a changed copy of the backend's settings document.
-    void EditSettings(const std::function<void(rt::Json&)>& edit) {
-        rt::Json doc = ReadJsonFile(rootDir / "settings.json");
-        edit(doc);
-        std::ofstream(rootDir / "settings.json") << doc.dump(2);
-    }
-    // A block of the served document with the server's address filled in.
-    rt::Json Block(const std::string& name) {
-        rt::Json block = ReadJsonFile(rootDir / "settings.json")[name];
-        std::string url = block["GlobalPromoURL"];
-        if (const size_t at = url.find("${BASE}"); at != std::string::npos) url.replace(at, 7, server->BaseUrl());
-        block["GlobalPromoURL"] = url;
-        return block;
-    }
-    // A port on which nothing listens.
-    int DeadPort() {
-        BackendServer probe({.root = rootDir});
-        const int p = probe.Start();
-        probe.Stop();
-        return p;
-    }
-    std::vector<std::string> StoredKeys() {
-        std::vector<std::string> keys;
-        for (const rt::PrefEntry& e : rt::Prefs::Store().Entries()) keys.push_back(e.key);
-        return keys;
-    }
-    // Stores a copy of the settings as a previous run would have.
-    void StoreCopy(const std::string& appId) {
-        for (const rt::FieldInfo* f : StoredSettings()) {
-            if (f->kind == rt::FieldKind::Bool) rt::Prefs::SetInt(f->name, 1);
-            else if (f->kind == rt::FieldKind::Int) rt::Prefs::SetInt(f->name, 42);
-            else rt::Prefs::SetString(f->name, "stored-" + f->name);
-        }
-        rt::Prefs::SetString("AdmobAppId", appId);
-        rt::Prefs::SetInt("SavedGameRemote", 1);
-    }
-
-    std::filesystem::path dataDir, rootDir;
-    std::optional<BackendServer> server;
-    int port = 0;
-    std::optional<rt::Engine> engine;
-    double startTime = 0;
-};
 
 TEST_F(RemoteManager, FirstStartCountsTheSessionFetchesAtThreeSecondsAndStoresTheRegionsBlock) {
     struct Case {
@@ -175,12 +15,12 @@ TEST_F(RemoteManager, FirstStartCountsTheSessionFetchesAtThreeSecondsAndStoresTh
         std::string promoLog;  // the promotion fetch that follows the stored copy
     };
     const Case cases[] = {
-        {"TR", "TR", "fixed promotion fetch from " /* the global address */},
-        {"USA", "US", "random promotion fetch"},
-        {"OTHER", "OTHER", "fixed promotion fetch from "},
-        {"US", "OTHER", "fixed promotion fetch from "},
-        {"tr", "OTHER", "fixed promotion fetch from "},
-        {std::nullopt, "OTHER", "fixed promotion fetch from "},
+        {"TR", "TR", "fetching the fixed promotions from /promo/global.json"},
+        {"USA", "US", "fetching the random promotions from /promo/random.json"},
+        {"OTHER", "OTHER", "fetching the fixed promotions from /promo/local.json"},
+        {"US", "OTHER", "fetching the fixed promotions from /promo/local.json"},
+        {"tr", "OTHER", "fetching the fixed promotions from /promo/local.json"},
+        {std::nullopt, "OTHER", "fetching the fixed promotions from /promo/local.json"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.countryPromo.value_or("(absent)"));
@@ -211,7 +51,11 @@ TEST_F(RemoteManager, FirstStartCountsTheSessionFetchesAtThreeSecondsAndStoresTh
             else EXPECT_EQ(rt::Prefs::GetString(f->name, "?"), v.get<std::string>()) << f->name;
         }
         EXPECT_EQ(StoredKeys().size(), 30u + 2u + (c.countryPromo ? 1u : 0u)) << "30 settings, Session, SavedGameRemote";
-        EXPECT_TRUE(log.Contains(c.promoLog));
+        EXPECT_FALSE(log.Contains("Promotions: fetching"));
+        RunTo(6.56);
+        std::string promoLog = c.promoLog;
+        promoLog.replace(promoLog.find(" /") + 1, 0, server->BaseUrl());
+        EXPECT_TRUE(log.Contains(promoLog)) << promoLog << ": asked 0.5 s after the settings were stored";
         if (c.block == "TR") {
             EXPECT_EQ(m.LocalPromojsonUrl, server->Url("/promo/global.json")) << "GlobalPromoActive";
         }
@@ -224,7 +68,9 @@ TEST_F(RemoteManager, ASecondStartCountsTwoAndReturningToTheFirstSceneCountsNoth
         engine.reset();
         rt::Prefs::Close();
         engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
-        MainRemoteManager::SetAddresses(*engine, {.settings = server->Url("/settings.json")});
+        MainRemoteManager::SetAddresses(*engine, {.settings = server->Url("/settings.json"),
+                                                  .localPromo = server->Url("/promo/local.json"),
+                                                  .randomPromo = server->Url("/promo/random.json")});
         engine->AddSystem(std::make_unique<rt::HttpSystem>());
         engine->AddSystem(std::make_unique<ads::AdsSystem>(*engine, ads::TestNetworkConfig{}, 0));
         engine->scenes().LoadSceneNow("Level_MainMenu");
@@ -253,7 +99,7 @@ TEST_F(RemoteManager, ADocumentWithoutStoragePermissionAppliesForThisRunOnly) {
     EXPECT_FALSE(m.DONTCHANCE);
     EXPECT_EQ(m.AdmobAppId, "dev-app-OTHER");
     EXPECT_EQ(StoredKeys(), std::vector<std::string>{"Session"});
-    EXPECT_FALSE(log.Contains("promotion fetch"));
+    EXPECT_FALSE(log.Contains("Promotions: fetching"));
 }
 
 TEST_F(RemoteManager, WithTheBackendDownTheStoredCopyIsLoadedAndTheFetchRetriedAfter62Seconds) {

@@ -107,9 +107,43 @@ TEST(Backend, EveryPromotionPictureIsARealPng) {
         EXPECT_GE(h, 32) << path;
         stbi_image_free(pixels);
     }
-    // Each random pool is big enough to draw four distinct entries from.
+    // The pools: four drawn of five, exactly four, and three (too few to draw
+    // from, so that region falls back to its fixed promotions).
     const auto pools = GetJson(port, "/promo/random.json");
-    for (const char* pool : {"MRMRNDMUS", "MRMRNDMTR", "MRMRNDMOTHER"}) EXPECT_GE(pools[pool].size(), 4u) << pool;
+    EXPECT_EQ(pools["MRMRNDMUS"].size(), 5u);
+    EXPECT_EQ(pools["MRMRNDMOTHER"].size(), 4u);
+    EXPECT_EQ(pools["MRMRNDMTR"].size(), 3u);
+    // The variant of the settings with random promotions on in every region.
+    const auto random = GetJson(port, "/settings-random.json");
+    for (const char* block : {"US", "TR", "OTHER"}) EXPECT_EQ(random[block]["RandomPromoActive"], true) << block;
+    // The main menu's design-time (house) promotions.
+    for (const char* slot : {"one", "two", "three", "four", "banner"})
+        EXPECT_EQ(Get(port, std::string("/pictures/house-") + slot + ".png").status, 200) << slot;
+}
+
+TEST(Backend, FaultsApplyToPicturesToo) {
+    BackendServer fine({.root = kRoot});
+    const std::string whole = Get(fine.Start(), "/pictures/us-one.png").body;
+    struct Case {
+        Fault fault;
+        int status;
+        std::string type, body;
+    };
+    const Case cases[] = {
+        {Fault::Status500, 500, "text/plain", ""},
+        {Fault::Garbage, 200, "text/html", ""},
+        {Fault::Truncate, 200, "image/png", whole.substr(0, whole.size() / 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(FaultName(c.fault));
+        BackendServer server({.root = kRoot, .fault = c.fault});
+        const Served s = Get(server.Start(), "/pictures/us-one.png");
+        EXPECT_EQ(s.status, c.status);
+        EXPECT_EQ(s.type, c.type);
+        if (!c.body.empty()) {
+            EXPECT_EQ(s.body, c.body);
+        }
+    }
 }
 
 TEST(Backend, GeolocationAnswersWithTheChosenCountry) {

@@ -1,0 +1,180 @@
+// The fixture of the remote settings and promotion tests: the real development
+// backend on a free port of 127.0.0.1 serving a copy of assets/backend (which a
+// test may edit), and a real store in a temporary folder. Each "start" is a fresh
+// engine on the same data folder, as when the game is started again.
+//
+// Frames last 0.02 s of game time. After every frame the test waits (in real
+// time) until requests in flight have completed, so a reply is seen in the frame
+// after its request and game times are exact to a frame.
+#pragma once
+
+#include "platform/runtime/render/RenderTypes.h"
+#include "services/remote/MainRemoteManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include "platform/ads/AdsSystem.h"
+#include "platform/runtime/core/Application.h"
+#include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/Log.h"
+#include "platform/runtime/core/Scene.h"
+#include "platform/runtime/core/Types.h"
+#include "platform/runtime/services/Http.h"
+#include "platform/runtime/services/PrefsStore.h"
+#include "platform/runtime/ui/Text.h"
+#include "platform/runtime/ui/UiSystem.h"
+#include "services/ads/AdsController.h"
+#include "services/remote/MRM_JsonDataClass.h"
+#include "tools/backend/BackendServer.h"
+
+namespace remote_test {
+
+using backend::BackendServer;
+using backend::Fault;
+
+inline const std::filesystem::path kBackend = std::filesystem::path(DEADAXLE_ASSETS_DIR) / "backend";
+constexpr double kFrame = 0.02;
+
+inline std::filesystem::path MakeTempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "deadaxle-remote-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
+    return pattern;
+}
+
+inline rt::Json ReadJsonFile(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return rt::Json::parse(in);
+}
+
+// The 30 stored settings: every member of a block but the storage permission.
+inline std::vector<const rt::FieldInfo*> StoredSettings() {
+    std::vector<const rt::FieldInfo*> out;
+    for (const rt::FieldInfo& f : MRM_Values::StaticType().fields)
+        if (f.name != "DONTCHANCE") out.push_back(&f);
+    return out;
+}
+
+// A manager field by its name, as JSON.
+inline rt::Json FieldOf(const MainRemoteManager& m, const std::string& name) {
+    const rt::FieldInfo* f = MainRemoteManager::StaticType().FindField(name);
+    EXPECT_NE(f, nullptr) << name;
+    return f ? f->write(&m) : rt::Json();
+}
+
+class RemoteManager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rt::RegisterCoreTypes();
+        rt::RegisterUiTypes();
+        rt::RegisterRenderTypes();  // the menu scene has a camera
+        RegisterRemoteTypes();
+        RegisterAdsTypes();  // the main menu scene starts the ad controller
+        dataDir = MakeTempFolder();
+        rootDir = MakeTempFolder();
+        std::filesystem::copy(kBackend, rootDir, std::filesystem::copy_options::recursive);
+        rt::Application::SetDataPath(dataDir);
+        rt::Application::SetTargetFrameRate(-1);
+        server.emplace(backend::BackendOptions{.root = rootDir});
+        port = server->Start();
+        ASSERT_GT(port, 0);
+    }
+    void TearDown() override {
+        engine.reset();
+        server.reset();
+        rt::Prefs::Close();
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+        std::filesystem::remove_all(rootDir, ec);
+    }
+
+    // A new start of the game: a fresh engine and a manager on an active object,
+    // after the first frame (which runs its start-up sequence).
+    MainRemoteManager& StartGame(const std::function<void(MainRemoteManager&)>& design = {}) {
+        engine.reset();
+        rt::Prefs::Close();  // read what the last start stored from the file
+        engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
+        engine->AddSystem(std::make_unique<rt::HttpSystem>());
+        rt::GameObject* host = engine->CreateObject("MainRemoteManager");
+        auto* m = host->AddComponent<MainRemoteManager>();
+        m->jsonUrl = server->Url("/settings.json");
+        m->LocalPromojsonUrl = server->Url("/promo/local.json");
+        m->RandomPromojsonUrl = server->Url("/promo/random.json");
+        if (design) design(*m);
+        Frame();
+        startTime = engine->time().time;
+        return *m;
+    }
+    void Frame() {
+        engine->Frame(kFrame);
+        for (int i = 0; rt::Http::InFlight() > 0 && i < 5000; ++i) {
+            rt::Http::Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // Runs frames until `seconds` of game time after the manager's start.
+    void RunTo(double seconds) {
+        while (engine->time().time - startTime < seconds - 1e-6) Frame();
+    }
+    double Now() const { return engine->time().time - startTime; }
+    // Runs until `done` holds; returns the time after start, or -1 after `limit`.
+    double RunUntil(const std::function<bool()>& done, double limit) {
+        while (!done()) {
+            if (Now() > limit) return -1;
+            Frame();
+        }
+        return Now();
+    }
+    // Serves a changed copy of one of the backend's documents.
+    void EditDocument(const std::string& file, const std::function<void(rt::Json&)>& edit) {
+        rt::Json doc = ReadJsonFile(rootDir / file);
+        edit(doc);
+        std::ofstream(rootDir / file) << doc.dump(2);
+    }
+    void EditSettings(const std::function<void(rt::Json&)>& edit) { EditDocument("settings.json", edit); }
+    // A text of a served document with the server's address filled in.
+    std::string Served(std::string text) const {
+        if (const size_t at = text.find("${BASE}"); at != std::string::npos) text.replace(at, 7, server->BaseUrl());
+        return text;
+    }
+    // A block of the served document with the server's address filled in.
+    rt::Json Block(const std::string& name) {
+        rt::Json block = ReadJsonFile(rootDir / "settings.json")[name];
+        block["GlobalPromoURL"] = Served(block["GlobalPromoURL"]);
+        return block;
+    }
+    // A port on which nothing listens.
+    int DeadPort() {
+        BackendServer probe({.root = rootDir});
+        const int p = probe.Start();
+        probe.Stop();
+        return p;
+    }
+    std::vector<std::string> StoredKeys() {
+        std::vector<std::string> keys;
+        for (const rt::PrefEntry& e : rt::Prefs::Store().Entries()) keys.push_back(e.key);
+        return keys;
+    }
+    // Stores a copy of the settings as a previous run would have.
+    void StoreCopy(const std::string& appId) {
+        for (const rt::FieldInfo* f : StoredSettings()) {
+            if (f->kind == rt::FieldKind::Bool) rt::Prefs::SetInt(f->name, 1);
+            else if (f->kind == rt::FieldKind::Int) rt::Prefs::SetInt(f->name, 42);
+            else rt::Prefs::SetString(f->name, "stored-" + f->name);
+        }
+        rt::Prefs::SetString("AdmobAppId", appId);
+        rt::Prefs::SetInt("SavedGameRemote", 1);
+    }
+
+    std::filesystem::path dataDir, rootDir;
+    std::optional<BackendServer> server;
+    int port = 0;
+    std::optional<rt::Engine> engine;
+    double startTime = 0;
+};
+
+}  // namespace remote_test
