@@ -12,11 +12,6 @@ std::shared_ptr<TestAdNetwork> CurrentNetwork(const char* operation) {
     rt::log::Error("Ads: {} without an ads system in the engine", operation);
     return nullptr;
 }
-// A load callback runs once; destroying the ad (on the main thread) drops it.
-template <typename F> F TakeLoadCallback(std::mutex& mutex, F& callback) {
-    std::lock_guard lock(mutex);
-    return std::exchange(callback, nullptr);
-}
 }  // namespace
 
 const char* AdStateName(AdState state) {
@@ -74,19 +69,7 @@ void RewardedAd::ClearEvents() {
 // ---------------------------------------------------------------------------
 
 void RewardedInterstitialAd::Load(const std::string& unitId, const AdRequest& request, LoadCallback done) {
-    auto ad = std::make_shared<RewardedInterstitialAd>(unitId);
-    ad->loadDone = std::move(done);
-    ad->LoadWith(request);
-}
-
-void RewardedInterstitialAd::Loaded() {
-    // The callback hands the ad over once; it keeps no reference to it.
-    if (auto done = TakeLoadCallback(rewardMutex, loadDone))
-        done(std::static_pointer_cast<RewardedInterstitialAd>(shared_from_this()), std::nullopt);
-}
-
-void RewardedInterstitialAd::FailedToLoad(const AdError& e) {
-    if (auto done = TakeLoadCallback(rewardMutex, loadDone)) done(nullptr, e);
+    std::make_shared<RewardedInterstitialAd>(unitId)->StartLoad(request, std::move(done));
 }
 
 void RewardedInterstitialAd::Show(std::function<void(Reward)> onReward) {
@@ -107,38 +90,20 @@ void RewardedInterstitialAd::EarnedReward(const Reward& r) {
 }
 
 void RewardedInterstitialAd::ClearEvents() {
-    OnAdDidPresentFullScreenContent.Clear();
-    OnAdDidDismissFullScreenContent.Clear();
-    OnAdFailedToPresentFullScreenContent.Clear();
+    StaticLoadedAd::ClearEvents();
     std::lock_guard lock(rewardMutex);
     rewardCallback = nullptr;
-    loadDone = nullptr;
 }
 
 void AppOpenAd::Load(const std::string& unitId, rt::ScreenOrientation orientation, const AdRequest& request,
                      LoadCallback done) {
-    auto ad = std::make_shared<AppOpenAd>(unitId, orientation);
-    ad->loadDone = std::move(done);
-    ad->LoadWith(request);
-}
-
-void AppOpenAd::Loaded() {
-    if (auto done = TakeLoadCallback(loadMutex, loadDone))
-        done(std::static_pointer_cast<AppOpenAd>(shared_from_this()), std::nullopt);
-}
-
-void AppOpenAd::FailedToLoad(const AdError& e) {
-    if (auto done = TakeLoadCallback(loadMutex, loadDone)) done(nullptr, e);
+    std::make_shared<AppOpenAd>(unitId, orientation)->StartLoad(request, std::move(done));
 }
 
 void AppOpenAd::ClearEvents() {
-    OnAdDidPresentFullScreenContent.Clear();
-    OnAdDidDismissFullScreenContent.Clear();
-    OnAdFailedToPresentFullScreenContent.Clear();
+    StaticLoadedAd::ClearEvents();
     OnAdDidRecordImpression.Clear();
     OnAdPaid.Clear();
-    std::lock_guard lock(loadMutex);
-    loadDone = nullptr;
 }
 
 // ---------------------------------------------------------------------------

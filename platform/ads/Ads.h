@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/ads/AdTypes.h"
 
@@ -116,64 +117,86 @@ protected:
     void EarnedReward(const Reward& r) override { OnUserEarnedReward.Raise(r); }
 };
 
-// The full-screen formats loaded by a static call that hands over the ad or an error.
-class RewardedInterstitialAd : public Ad {
+// The full-screen formats loaded by a static call that hands over the ad or an
+// error; they report through the three full-screen content events.
+template <typename Self> class StaticLoadedAd : public Ad {
 public:
-    using LoadCallback = std::function<void(std::shared_ptr<RewardedInterstitialAd>, std::optional<AdError>)>;
-    explicit RewardedInterstitialAd(std::string unitId) : Ad(AdFormat::RewardedInterstitial, std::move(unitId)) {}
-    // `done` runs on the worker thread with the ad (loaded) or an error.
-    static void Load(const std::string& unitId, const AdRequest& request, LoadCallback done);
-    void Show(std::function<void(Reward)> onReward);
+    using LoadCallback = std::function<void(std::shared_ptr<Self>, std::optional<AdError>)>;
+    using Ad::Ad;
 
     AdEvent<> OnAdDidPresentFullScreenContent;
     AdEvent<> OnAdDidDismissFullScreenContent;
     AdEvent<AdError> OnAdFailedToPresentFullScreenContent;
 
 protected:
-    void ClearEvents() override;
-    void Loaded() override;
-    void FailedToLoad(const AdError& e) override;
+    // `done` runs on the worker thread, once, with the ad (loaded) or an error.
+    void StartLoad(const AdRequest& request, LoadCallback done) {
+        {
+            std::lock_guard lock(loadMutex);
+            loadDone = std::move(done);
+        }
+        LoadWith(request);
+    }
+    void ClearEvents() override {
+        OnAdDidPresentFullScreenContent.Clear();
+        OnAdDidDismissFullScreenContent.Clear();
+        OnAdFailedToPresentFullScreenContent.Clear();
+        std::lock_guard lock(loadMutex);
+        loadDone = nullptr;  // a destroyed ad is handed to no one
+    }
+    void Loaded() override {
+        if (auto done = TakeLoadCallback()) done(std::static_pointer_cast<Self>(shared_from_this()), std::nullopt);
+    }
+    void FailedToLoad(const AdError& e) override {
+        if (auto done = TakeLoadCallback()) done(nullptr, e);
+    }
     void Presented() override { OnAdDidPresentFullScreenContent.Raise(); }
     void FailedToPresent(const AdError& e) override { OnAdFailedToPresentFullScreenContent.Raise(e); }
     void Dismissed() override { OnAdDidDismissFullScreenContent.Raise(); }
+
+private:
+    LoadCallback TakeLoadCallback() {
+        std::lock_guard lock(loadMutex);
+        return std::exchange(loadDone, nullptr);
+    }
+    std::mutex loadMutex;
+    LoadCallback loadDone;
+};
+
+class RewardedInterstitialAd : public StaticLoadedAd<RewardedInterstitialAd> {
+public:
+    explicit RewardedInterstitialAd(std::string unitId) : StaticLoadedAd(AdFormat::RewardedInterstitial, std::move(unitId)) {}
+    static void Load(const std::string& unitId, const AdRequest& request, LoadCallback done);
+    void Show(std::function<void(Reward)> onReward);
+
+protected:
+    void ClearEvents() override;
     void EarnedReward(const Reward& r) override;
 
 private:
-    LoadCallback loadDone;
-    std::mutex rewardMutex;  // guards the two callbacks
+    std::mutex rewardMutex;
     std::function<void(Reward)> rewardCallback;
 };
 
-class AppOpenAd : public Ad {
+class AppOpenAd : public StaticLoadedAd<AppOpenAd> {
 public:
-    using LoadCallback = std::function<void(std::shared_ptr<AppOpenAd>, std::optional<AdError>)>;
     AppOpenAd(std::string unitId, rt::ScreenOrientation orientation)
-        : Ad(AdFormat::AppOpen, std::move(unitId)), adOrientation(orientation) {}
+        : StaticLoadedAd(AdFormat::AppOpen, std::move(unitId)), adOrientation(orientation) {}
     static void Load(const std::string& unitId, rt::ScreenOrientation orientation, const AdRequest& request,
                      LoadCallback done);
     void Show() { ShowNow(); }
     rt::ScreenOrientation orientation() const { return adOrientation; }
 
-    AdEvent<> OnAdDidPresentFullScreenContent;
-    AdEvent<> OnAdDidDismissFullScreenContent;
-    AdEvent<AdError> OnAdFailedToPresentFullScreenContent;
     AdEvent<> OnAdDidRecordImpression;
     AdEvent<AdValue> OnAdPaid;
 
 protected:
     void ClearEvents() override;
-    void Loaded() override;
-    void FailedToLoad(const AdError& e) override;
-    void Presented() override { OnAdDidPresentFullScreenContent.Raise(); }
-    void FailedToPresent(const AdError& e) override { OnAdFailedToPresentFullScreenContent.Raise(e); }
-    void Dismissed() override { OnAdDidDismissFullScreenContent.Raise(); }
     void Impression() override { OnAdDidRecordImpression.Raise(); }
     void Paid(const AdValue& v) override { OnAdPaid.Raise(v); }
 
 private:
     rt::ScreenOrientation adOrientation;
-    std::mutex loadMutex;
-    LoadCallback loadDone;
 };
 
 // The SDK's entry points. They reach the network of the current engine's
