@@ -6,7 +6,7 @@
 // Systems, in the order the frame loop walks them (each hook of a frame runs
 // through them in this order):
 //   Window (windowed only) - RenderSystem - HttpSystem - AudioSystem - UiSystem -
-//   DevOverlay - PhysicsSystem - InputSystem - then the drivers that were asked for:
+//   DevOverlay - AdsSystem - PhysicsSystem - InputSystem - then the drivers that were asked for:
 //   ScriptPlayer, InputRecorder, Autopilot, WaveRunReport.
 // Before the systems, the layers install themselves: game::Install, menu::Install,
 // services::Install (one header per layer: game/Install.h, menu/Install.h,
@@ -57,6 +57,7 @@ struct EngineOptions {
     std::filesystem::path dataDir;         // the player's store; empty: the default folder
     std::filesystem::path assetsDir;       // empty: the game's own assets
     services::Options services;            // remote addresses
+    std::filesystem::path adsConfig;       // the test ad network's settings; empty: the assets' own
 
     // --- the window (windowed runs)
     rt::WindowOptions window;

@@ -41,6 +41,7 @@ struct Options {
     std::string geoUrl;
     std::string script;
     std::string record;
+    std::string adsConfig;
     bool autopilot = false;
 };
 
@@ -96,6 +97,7 @@ RunOptions ToRunOptions(const Options& opt) {
     e.touchControls = opt.touchControls;
     e.script = opt.script;
     e.record = opt.record;
+    e.adsConfig = opt.adsConfig;
     e.autopilot = opt.autopilot;
     // Nobody watches a headless autopilot run: it reports each wave's result, and a
     // run that began in a wave ends after it.
@@ -110,6 +112,8 @@ int main(int argc, char** argv) {
     Options opt;
     app.add_flag("--headless", opt.headless, "Run without window, sound or GPU");
     app.add_flag("--autopilot", opt.autopilot, "Let the built-in driver play");
+    app.add_option("--ads-config", opt.adsConfig, "Settings of the local test ad network (JSON)")
+        ->check(CLI::ExistingFile);
     app.add_option("--script", opt.script, "Play the timed inputs of this JSON file")->check(CLI::ExistingFile);
     app.add_option("--record", opt.record, "Write what the player does to this file, as a script");
     app.add_flag("--overlay", opt.overlay, "Start with the developer overlay shown (F1 toggles it)");

@@ -1,5 +1,5 @@
 // The services layer's one entry point: registers the component classes of
-// services/ (remote settings; ads and consent as they arrive) and hands the engine
+// services/ (remote settings, ads; consent as it arrives) and hands the engine
 // being built the service addresses the command line gave.
 #pragma once
 

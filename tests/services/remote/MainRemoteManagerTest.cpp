@@ -74,6 +74,7 @@ TEST_F(RemoteManager, ASecondStartCountsTwoAndReturningToTheFirstSceneCountsNoth
         // No geolocation answer: the consent check asks nothing and holds nothing still.
         GDPR::SetGeolocationUrl(*engine, server->Url("/no-geolocation"));
         engine->AddSystem(std::make_unique<rt::HttpSystem>());
+        engine->AddSystem(std::make_unique<ads::AdsSystem>(*engine, ads::TestNetworkConfig{}, 0));
         LoadMenuServices(*engine);
         Frame();
         startTime = engine->time().time;
