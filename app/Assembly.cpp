@@ -73,6 +73,7 @@ std::unique_ptr<rt::Engine> BuildEngine(const EngineOptions& o) {
     cfg.assetsDir = o.assetsDir.empty() ? std::filesystem::path(DEADAXLE_ASSETS_DIR) : o.assetsDir;
     cfg.fixedFrameTime = o.fixedFrameTime;
     auto engine = std::make_unique<rt::Engine>(cfg);
+    if (o.quality) rt::Quality::SetLevel(*o.quality);
     game::Install(*engine);
     menu::Install(*engine);
     services::Install(*engine, o.services);

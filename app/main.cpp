@@ -30,6 +30,7 @@ struct Options {
     std::string logFile;
     std::string assetsDir;
     std::string orientation;
+    int quality = -1;
     RemoteAddresses remote;
     std::string script;
     std::string record;
@@ -55,6 +56,7 @@ RunOptions ToRunOptions(const Options& opt) {
     e.screenshot = opt.screenshot;
     e.screenshotFrames = opt.frames > 0 ? int(opt.frames) : 1;
     e.orientation = opt.orientation;
+    if (opt.quality >= 0) e.quality = opt.quality;
     e.overlay = opt.overlay;
     e.touchControls = opt.touchControls;
     e.script = opt.script;
@@ -88,6 +90,8 @@ int main(int argc, char** argv) {
     app.add_option("--fixed-dt", opt.fixedDt, "Fixed frame time in seconds (reproducible runs)")
         ->check(CLI::PositiveNumber);
     app.add_option("--seed", opt.seed, "Seed of the random generator")->each([&](const std::string&) { opt.seedSet = true; });
+    app.add_option("--quality", opt.quality, "Graphics quality level, 0 (Very Low) to 5 (Ultra)")
+        ->check(CLI::Range(0, 5));
     app.add_option("--data-dir", opt.dataDir, "The player's data folder (store, log)");
     app.add_option("--log", opt.logFile, "Write the log to this file");
     app.add_option("--assets", opt.assetsDir, "The assets folder")->check(CLI::ExistingDirectory);
