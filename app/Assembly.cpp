@@ -78,6 +78,7 @@ std::unique_ptr<rt::Engine> BuildEngine(const EngineOptions& o) {
     rt::log::Debug("Assets: {}", cfg.assetsDir.string());
     cfg.fixedFrameTime = o.fixedFrameTime;
     auto engine = std::make_unique<rt::Engine>(cfg);
+    if (o.quality) rt::Quality::SetLevel(*o.quality);
     game::Install(*engine);
     menu::Install(*engine);
     services::Install(*engine, o.services);

@@ -64,6 +64,7 @@ struct EngineOptions {
     std::string screenshot;      // save the last of `screenshotFrames` frames as this PNG
     int screenshotFrames = 1;
     std::string orientation;     // a fixed screen orientation instead of the window's shape
+    std::optional<int> quality;  // graphics quality level index instead of the default
     bool overlay = false;        // the developer overlay shown from the start
     bool touchControls = false;  // the on-screen driving controls shown from the start
 

@@ -37,6 +37,7 @@ struct Options {
     std::string assetsDir;
     int windowWidth = 1280, windowHeight = 720;
     std::string orientation;
+    int quality = -1;
     RemoteAddresses remote;
     std::string geoUrl;
     std::string script;
@@ -93,6 +94,7 @@ RunOptions ToRunOptions(const Options& opt) {
     e.screenshot = opt.screenshot;
     e.screenshotFrames = opt.frames > 0 ? int(opt.frames) : 1;
     e.orientation = opt.orientation;
+    if (opt.quality >= 0) e.quality = opt.quality;
     e.overlay = opt.overlay;
     e.touchControls = opt.touchControls;
     e.script = opt.script;
@@ -130,6 +132,8 @@ int main(int argc, char** argv) {
     app.add_option("--fixed-dt", opt.fixedDt, "Fixed frame time in seconds, at most 1 (reproducible runs)")
         ->check(FiniteNumber(0, 1, true));
     app.add_option("--seed", opt.seed, "Seed of the random generator")->each([&](const std::string&) { opt.seedSet = true; });
+    app.add_option("--quality", opt.quality, "Graphics quality level, 0 (Very Low) to 5 (Ultra)")
+        ->check(CLI::Range(0, 5));
     app.set_version_flag("--version", std::string("deadaxle ") + DEADAXLE_VERSION);
     app.add_option("--data-dir", opt.dataDir, "The player's data folder (store, log)")
         ->check(CLI::Validator([](const std::string& dir) { return dir.empty() ? "must not be empty" : ""; }, "DIR"));
