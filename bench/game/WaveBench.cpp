@@ -1,23 +1,44 @@
-// A frame of wave play with N zombies (the autopilot driving, every game component
-// live: zombies walking, turning and attacking, bars, labels, the interface) beside
-// a bare Bullet world holding the same bodies, stepped in the same iteration.
-// Reports both times and their ratio.
+// A frame of wave play with N zombies beside a plain Bullet world that holds copies
+// of the game's own bodies (the arena, the vehicle, every zombie with its shapes,
+// pose, mass and filters) and moves the zombies as the game does, stepped in the
+// same iteration. The game is driven by a fixed input (full throttle in a wide
+// circle) so that both sides do the same work whatever the driver decides.
+//
+// Counters, per frame: wave_ms (the headless game frame), bare_bullet_ms (the
+// plain world), ratio, gather_ms (what the renderer gathers for the main camera),
+// batches (the gathered draw batches), autopilot_ms and autopilot_share (its
+// decision, timed apart and then overridden by the fixed input).
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <chrono>
 #include <memory>
+#include <unordered_map>
 
 #include "bench/PairedRun.h"
+#include "game/enemies/QX_Enemy.h"
 #include "game/enemies/QX_WaveManager.h"
 #include "game/session/QX_GamePlayManager.h"
+#include "game/session/QX_PlayerManager.h"
 #include "game/session/QX_Waves.h"
+#include "platform/runtime/core/Scene.h"
+#include "platform/runtime/input/Input.h"
+#include "platform/runtime/physics/PhysicsSystem.h"
+#include "platform/runtime/physics/Rigidbody.h"
+#include "platform/runtime/render/Camera.h"
+#include "platform/runtime/render/RenderSystem.h"
 #include "platform/vehicle/Autopilot.h"
 #include "tests/game/GameTest.h"
 
 namespace {
 
-// The session fixture without GoogleTest's runner.
+using Clock = std::chrono::steady_clock;
+double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+constexpr float kDt = 0.02f;
+
+// The session fixture without GoogleTest's runner. The autopilot presses the start
+// control, as a player would, and is then only timed.
 class WaveRun : public game::test::GameTest {
 public:
     explicit WaveRun(int zombies) {
@@ -27,54 +48,148 @@ public:
         unit.amount = zombies;
         QX_Waves::Instance()->wave.at(0).waveUnit = {unit};
         LoadScene("Level_Wave01");
-        engine->AddSystem(std::make_unique<rt::Autopilot>(*engine));
+        autopilot = std::make_unique<rt::Autopilot>(*engine);
         Run(0.04);
         QX_GamePlayManager::Instance()->countDown = 0;
-        // The autopilot presses the start control, as a player would.
-        RunUntil([] { return QX_WaveManager::Instance()->totalEnemies > 0; }, 5);
+        for (int i = 0; i < 250 && QX_WaveManager::Instance()->totalEnemies == 0; ++i) {
+            autopilot->PollInput();
+            engine->Frame(kDt);
+        }
+        // Until the car is in hand.
+        for (int i = 0; i < 250 && autopilot->mode() == rt::Autopilot::Mode::Starting; ++i) {
+            autopilot->PollInput();
+            engine->Frame(kDt);
+        }
     }
     void TestBody() override {}
-    void Frame() { engine->Frame(0.02); }
+    rt::Engine& theEngine() { return *engine; }
+    void Frame() {
+        rt::Input::SetAxis("Vertical", 1);
+        rt::Input::SetAxis("Horizontal", 0.35f);
+        engine->Frame(kDt);
+    }
+    double TimeAutopilot() {
+        const auto t0 = Clock::now();
+        autopilot->PollInput();
+        return Since(t0);
+    }
+    double TimeGather(size_t& batches) {
+        rt::Camera* camera = rt::Camera::main();
+        if (!camera) return 0;
+        auto& render = engine->RequireSystem<rt::RenderSystem>();
+        const auto t0 = Clock::now();
+        render.Gather(*camera, rt::Vec2(1280, 720), gathered);
+        const double s = Since(t0);
+        batches = gathered.batches.size();
+        return s;
+    }
+    std::unique_ptr<rt::Autopilot> autopilot;
+    rt::RenderFrame gathered;
 };
 
-// Bullet alone: a ground box and N capsules the size of a zombie, each moved a
-// step towards the origin every frame, as the zombies are.
+// Plain Bullet: copies of the game world's collision objects (sharing their
+// shapes, which neither side changes), the same layer filters, and each frame the
+// zombies walk and turn towards the car as the game moves them, the car copied
+// from the game's.
 struct BareWorld {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    btBoxShape groundShape{btVector3(62, 0.5f, 62)};
-    btCapsuleShape capsule{0.35f, 1.1f};
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-    std::vector<std::unique_ptr<btDefaultMotionState>> states;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    std::unordered_map<const btCollisionObject*, btCollisionObject*> copyOf;
 
-    explicit BareWorld(int n) {
-        Add(&groundShape, 0, btVector3(0, -0.5f, 0));
-        for (int i = 0; i < n; ++i) Add(&capsule, 70, btVector3(float(i % 40) * 2 - 40, 0.9f, float(i / 40) * 2 + 10));
-    }
-    void Add(btCollisionShape* shape, float mass, btVector3 at) {
-        btVector3 inertia(0, 0, 0);
-        if (mass > 0) shape->calculateLocalInertia(mass, inertia);
-        states.push_back(std::make_unique<btDefaultMotionState>(btTransform(btQuaternion::getIdentity(), at)));
-        bodies.push_back(std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, states.back().get(), shape, inertia)));
-        if (mass > 0) bodies.back()->setAngularFactor(0);
-        world.addRigidBody(bodies.back().get());
-    }
-    void Frame() {
-        for (size_t i = 1; i < bodies.size(); ++i) {
-            btTransform t = bodies[i]->getWorldTransform();
-            btVector3 to = -t.getOrigin();
-            to.setY(0);
-            if (to.length() > 1) t.setOrigin(t.getOrigin() + to.normalized() * (2.2f * 0.02f));
-            bodies[i]->setWorldTransform(t);
-            bodies[i]->activate();
+    struct Walker {
+        btRigidBody* body;
+        float moveSpeed, rotateSpeed, attackDistance;
+    };
+    std::vector<Walker> walkers;
+    btRigidBody* car = nullptr;
+    const btRigidBody* gameCar = nullptr;
+
+    explicit BareWorld(rt::Engine& engine) {
+        rt::PhysicsWorld& physics = rt::PhysicsSystem::Of(engine).world();
+        btDiscreteDynamicsWorld& game = physics.bullet();
+        world.setGravity(game.getGravity());
+        const btCollisionObjectArray& all = game.getCollisionObjectArray();
+        for (int i = 0; i < all.size(); ++i) Copy(*all[i]);
+        for (QX_Enemy* z : rt::FindObjectsOfType<QX_Enemy>()) {
+            auto* r = z->GetComponent<rt::Rigidbody>();
+            btRigidBody* original = r ? physics.BulletBody(r->bodyId()) : nullptr;
+            if (!original || !copyOf.count(original)) continue;
+            walkers.push_back({btRigidBody::upcast(copyOf[original]), z->moveSpeed, z->rotateSpeed, z->attackDistance});
         }
-        world.stepSimulation(0.02f, 0);
+        if (QX_GamePlayManager* session = QX_GamePlayManager::Instance(); session && session->playerVehicle)
+            if (auto* r = session->playerVehicle->GetComponentInParent<rt::Rigidbody>()) {
+                gameCar = physics.BulletBody(r->bodyId());
+                if (gameCar && copyOf.count(gameCar)) car = btRigidBody::upcast(copyOf[gameCar]);
+            }
     }
+
+    void Copy(const btCollisionObject& o) {
+        const btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+        const int group = proxy ? proxy->m_collisionFilterGroup : -1;
+        const int mask = proxy ? proxy->m_collisionFilterMask : -1;
+        if (const btRigidBody* r = btRigidBody::upcast(&o)) {
+            const float mass = r->getInvMass() > 0 ? 1 / r->getInvMass() : 0;
+            btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, const_cast<btCollisionShape*>(r->getCollisionShape()),
+                                                          r->getLocalInertia());
+            info.m_startWorldTransform = r->getWorldTransform();
+            info.m_friction = r->getFriction();
+            info.m_restitution = r->getRestitution();
+            info.m_linearDamping = r->getLinearDamping();
+            info.m_angularDamping = r->getAngularDamping();
+            auto copy = std::make_unique<btRigidBody>(info);
+            copy->setLinearFactor(r->getLinearFactor());
+            copy->setAngularFactor(r->getAngularFactor());
+            copy->setCollisionFlags(r->getCollisionFlags());
+            copy->setActivationState(r->getActivationState());
+            copy->setGravity(r->getGravity());
+            world.addRigidBody(copy.get(), group, mask);
+            copyOf[&o] = copy.get();
+            objects.push_back(std::move(copy));
+            return;
+        }
+        auto copy = std::make_unique<btCollisionObject>();
+        copy->setCollisionShape(const_cast<btCollisionShape*>(o.getCollisionShape()));
+        copy->setWorldTransform(o.getWorldTransform());
+        copy->setCollisionFlags(o.getCollisionFlags());
+        world.addCollisionObject(copy.get(), group, mask);
+        copyOf[&o] = copy.get();
+        objects.push_back(std::move(copy));
+    }
+
+    // The zombies' walk: forward at their speed unless in reach, turning about the
+    // vertical towards the car by their turn rate when more than 2 degrees off.
+    void Frame() {
+        if (car && gameCar) {
+            car->setWorldTransform(gameCar->getWorldTransform());
+            car->setLinearVelocity(gameCar->getLinearVelocity());
+        }
+        const btVector3 target = car ? car->getWorldTransform().getOrigin() : btVector3(0, 0, 0);
+        for (const Walker& w : walkers) {
+            btTransform t = w.body->getWorldTransform();
+            const btVector3 forward = t.getBasis().getColumn(2);
+            btVector3 to = target - t.getOrigin();
+            if (to.length() > w.attackDistance) t.setOrigin(t.getOrigin() + forward * (w.moveSpeed * kDt));
+            to.setY(0);
+            btVector3 flat(forward.x(), 0, forward.z());
+            if (to.length2() > 1e-8f && flat.length2() > 1e-8f && flat.angle(to) > btRadians(2)) {
+                const float side = flat.cross(to).y() > 0 ? 1.0f : -1.0f;
+                t.setRotation(t.getRotation() * btQuaternion(btVector3(0, 1, 0), btRadians(side * w.rotateSpeed * kDt)));
+            }
+            w.body->setWorldTransform(t);
+            w.body->activate();
+        }
+        world.stepSimulation(kDt, 0, kDt);
+    }
+
     ~BareWorld() {
-        for (auto& b : bodies) world.removeRigidBody(b.get());
+        for (auto& o : objects) {
+            if (btRigidBody* r = btRigidBody::upcast(o.get())) world.removeRigidBody(r);
+            else world.removeCollisionObject(o.get());
+        }
     }
 };
 
@@ -82,10 +197,25 @@ void BM_WaveFrame(benchmark::State& state) {
     rt::log::SetConsole(false);
     const int n = int(state.range(0));
     WaveRun game(n);
-    BareWorld bare(n);
+    BareWorld bare(game.theEngine());
+    double autopilot = 0, gather = 0;
+    size_t batches = 0;
     bench::RunPaired(state, [&] { game.Frame(); }, [&] { bare.Frame(); }, "wave_ms", "bare_bullet_ms", 1e3);
+    // The frame's side jobs, over the same run's state after it.
+    for (int i = 0; i < 30; ++i) {
+        autopilot += game.TimeAutopilot();
+        gather += game.TimeGather(batches);
+        game.Frame();
+    }
+    const double frameMs = state.counters["wave_ms"];
+    state.counters["autopilot_ms"] = autopilot / 30 * 1e3;
+    state.counters["autopilot_share"] = frameMs > 0 ? autopilot / 30 * 1e3 / frameMs : 0;
+    state.counters["gather_ms"] = gather / 30 * 1e3;
+    state.counters["batches"] = double(batches);
+    state.counters["zombies"] = double(bare.walkers.size());
     state.counters["zombies_alive"] = QX_WaveManager::Instance()->totalEnemies - QX_WaveManager::Instance()->killedEnemies;
 }
+
 BENCHMARK(BM_WaveFrame)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(150)->UseManualTime();
 
 }  // namespace
