@@ -4,6 +4,7 @@
 #include "game/session/QX_API.h"
 #include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
+#include "game/weapons/QX_Weapons.h"
 #include "platform/runtime/core/Log.h"
 
 namespace {
@@ -24,10 +25,12 @@ void WaveRunReport::Finished(bool success, int points, int bonus) {
     const int wave = QX_API::GetLatestWave() + 1;
     const QX_WaveManager* waves = QX_WaveManager::Instance();
     const QX_GamePlayManager* session = QX_GamePlayManager::Instance();
-    const float health = session && session->playerVehicle ? session->playerVehicle->hp : 0;
-    line = fmt::format("Wave {} result: {}, points {}, bonus {}, kills {}/{}, {:.1f} s, health {:.0f}", wave,
-                       success ? "Success" : "Fail", points, bonus, waves ? waves->killedEnemies : 0,
-                       waves ? waves->totalEnemies : 0, result->at, health);
+    const QX_PlayerManager* vehicle = session ? session->playerVehicle.Get() : nullptr;
+    const float health = vehicle ? vehicle->hp : 0;
+    const QX_Weapons* loadout = vehicle ? vehicle->GetComponent<QX_Weapons>() : nullptr;
+    line = fmt::format("Wave {} result: {}, points {}, bonus {}, kills {}/{}, {:.1f} s, health {:.0f}, weapon hits {}",
+                       wave, success ? "Success" : "Fail", points, bonus, waves ? waves->killedEnemies : 0,
+                       waves ? waves->totalEnemies : 0, result->at, health, loadout ? loadout->hits() : 0);
 }
 
 void WaveRunReport::EndFrame() {

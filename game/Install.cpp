@@ -5,6 +5,7 @@
 #include "game/presentation/Types.h"
 #include "game/session/QX_GamePlayManager.h"
 #include "game/session/Types.h"
+#include "game/weapons/Types.h"
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/HookEvent.h"
 #include "platform/runtime/input/InputScript.h"
@@ -47,6 +48,7 @@ void Install(rt::Engine& engine) {
     RegisterSessionTypes();
     RegisterEnemyTypes();
     RegisterPresentationTypes();
+    RegisterWeaponTypes();
     rt::Autopilot::SetHooks(engine, AutopilotHooks());
 }
 

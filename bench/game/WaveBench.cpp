@@ -7,7 +7,10 @@
 // Counters, per frame: wave_ms (the headless game frame), bare_bullet_ms (the
 // plain world), ratio, gather_ms (what the renderer gathers for the main camera),
 // batches (the gathered draw batches), autopilot_ms and autopilot_share (its
-// decision, timed apart and then overridden by the fixed input).
+// decision, timed apart and then overridden by the fixed input). A second
+// benchmark plays the same wave with every weapon of the vehicle owned and again
+// without weapons (the autopilot driving, so that the horde meets the weapons),
+// each against the plain world, in one run.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -20,13 +23,16 @@
 #include "game/enemies/QX_WaveManager.h"
 #include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
+#include "game/session/QX_PlayerVehicles.h"
 #include "game/session/QX_Waves.h"
+#include "game/weapons/QX_Weapons.h"
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/input/Input.h"
 #include "platform/runtime/physics/PhysicsSystem.h"
 #include "platform/runtime/physics/Rigidbody.h"
 #include "platform/runtime/render/Camera.h"
 #include "platform/runtime/render/RenderSystem.h"
+#include "platform/runtime/services/PrefsStore.h"
 #include "platform/vehicle/Autopilot.h"
 #include "tests/game/GameTest.h"
 
@@ -41,7 +47,13 @@ constexpr float kDt = 0.02f;
 // control, as a player would, and is then only timed.
 class WaveRun : public game::test::GameTest {
 public:
-    explicit WaveRun(int zombies) {
+    // `armed`: the player owns every weapon of the selected vehicle (the first).
+    explicit WaveRun(int zombies, bool armed = false) {
+        if (armed) {
+            const QX_PlayerManager& vehicle = *QX_PlayerVehicles::Instance()->playerVehicles.at(0).vehicle;
+            for (const QX_WeaponData& kind : vehicle.GetComponent<QX_Weapons>()->weapons)
+                rt::Prefs::SetInt(vehicle.gameObject().name + "_" + kind.weaponName, 1);
+        }
         QX_WaveUnit unit;
         unit.enemy = &engine->templates().Get("Zombie_Walker");
         unit.name = "Walker";
@@ -67,6 +79,15 @@ public:
         rt::Input::SetAxis("Vertical", 1);
         rt::Input::SetAxis("Horizontal", 0.35f);
         engine->Frame(kDt);
+    }
+    // A frame with the autopilot deciding the input.
+    void DrivenFrame() {
+        autopilot->PollInput();
+        engine->Frame(kDt);
+    }
+    int WeaponHits() const {
+        const QX_PlayerManager* vehicle = QX_GamePlayManager::Instance()->playerVehicle.Get();
+        return vehicle ? vehicle->GetComponent<QX_Weapons>()->hits() : 0;
     }
     double TimeAutopilot() {
         const auto t0 = Clock::now();
@@ -217,6 +238,51 @@ void BM_WaveFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_WaveFrame)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(150)->UseManualTime();
+
+// The same wave twice, armed and bare-handed, each frame timed beside the plain
+// Bullet world: one engine lives at a time, so the two plays follow each other.
+void BM_WaveFrameWeapons(benchmark::State& state) {
+    rt::log::SetConsole(false);
+    const int n = int(state.range(0));
+    constexpr int kFrames = 200;
+    constexpr int kWarmUpFrames = 400;  // the horde reaches the vehicle and the weapons start work
+    struct Play {
+        double gameSeconds = 0, bareSeconds = 0;
+        int hits = 0;
+    };
+    auto play = [&](bool armed) {
+        Play p;
+        WaveRun game(n, armed);
+        for (int i = 0; i < kWarmUpFrames; ++i) game.DrivenFrame();
+        BareWorld bare(game.theEngine());
+        const int hitsBefore = game.WeaponHits();
+        for (int i = 0; i < kFrames; ++i) {
+            const auto t0 = Clock::now();
+            game.DrivenFrame();
+            const auto t1 = Clock::now();
+            bare.Frame();
+            p.gameSeconds += std::chrono::duration<double>(t1 - t0).count();
+            p.bareSeconds += Since(t1);
+        }
+        p.hits = game.WeaponHits() - hitsBefore;
+        return p;
+    };
+    Play armed, unarmed;
+    for (auto _ : state) {
+        armed = play(true);
+        unarmed = play(false);
+        state.SetIterationTime(armed.gameSeconds / kFrames);
+    }
+    const double bare = (armed.bareSeconds + unarmed.bareSeconds) / (2 * kFrames);
+    state.counters["armed_ms"] = armed.gameSeconds / kFrames * 1e3;
+    state.counters["unarmed_ms"] = unarmed.gameSeconds / kFrames * 1e3;
+    state.counters["bare_bullet_ms"] = bare * 1e3;
+    state.counters["armed_ratio"] = armed.gameSeconds / kFrames / bare;
+    state.counters["unarmed_ratio"] = unarmed.gameSeconds / kFrames / bare;
+    state.counters["weapons_cost"] = armed.gameSeconds / unarmed.gameSeconds;
+    state.counters["weapon_hits"] = armed.hits;
+}
+BENCHMARK(BM_WaveFrameWeapons)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "game/session/QX_GamePlayManager.h"
 
+#include <stdexcept>
+
 #include "game/session/QX_API.h"
 #include "game/session/QX_PlayerManager.h"
 #include "game/session/QX_PlayerVehicles.h"
@@ -53,7 +55,13 @@ void QX_GamePlayManager::SpawnPlayer() {
                          vehicles.size());
         index = 0;
     }
-    rt::VehicleController* prefab = vehicles.at(size_t(index)).vehicle->GetComponent<rt::VehicleController>();
+    QX_PlayerManager& entry = *vehicles.at(size_t(index)).vehicle;
+    rt::VehicleController* prefab = entry.GetComponent<rt::VehicleController>();
+    if (!prefab)
+        // Content error: ends this spawn with a line that names the template,
+        // instead of following an empty pointer.
+        throw std::runtime_error(
+            fmt::format("vehicle template {} has no VehicleController; it cannot be spawned", entry.gameObject().name));
     rt::Transform& at = spawnPoint->transform();
     rt::VehicleController* copy =
         rt::VehicleController::Spawn(*prefab, at.position(), at.rotation(), false, false, false);

@@ -204,9 +204,17 @@ void VehicleController::OnDestroy() {
 
 VehicleController* VehicleController::Spawn(VehicleController& original, Vec3 position, Quat rotation,
                                             bool registerAsPlayerVehicle, bool isControllable, bool engineRunning) {
+    // The copy wakes under the original's name: components on it read stored keys
+    // made from the name as soon as they are enabled (a loadout's weapon wear).
+    // A template is copied inactive, renamed, then activated.
+    GameObject& from = original.gameObject();
+    const bool wakeLater = from.IsTemplate() && from.activeSelf();
+    if (wakeLater) from.SetActive(false);
     VehicleController* copy = Instantiate(original, position, rotation);
+    if (wakeLater) from.SetActive(true);
     if (!copy) return nullptr;
-    copy->gameObject().name = original.gameObject().name;
+    copy->gameObject().name = from.name;
+    if (wakeLater) copy->gameObject().SetActive(true);
     copy->SetEngineRunning(engineRunning);
     copy->controllable = isControllable;
     if (registerAsPlayerVehicle) RegisterPlayerVehicle(*copy, isControllable, engineRunning);

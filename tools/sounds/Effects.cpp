@@ -231,6 +231,76 @@ Clip Beep(std::string name, float freq, float length) {
 
 }  // namespace
 
+namespace {
+
+// A saw blade spinning free: a bright whine on a sawtooth with a hiss of air; loops.
+Clip SawLoop() {
+    Rng rng(81);
+    Phase blade, wobble;
+    Svf air, tone;
+    const float loopSeconds = 1.0f;
+    auto s = Render(loopSeconds + 0.2f, [&](int, float) {
+        const float f = 310 * (1 + 0.004f * Sine(wobble.Step(6)));
+        tone.Run(Saw(blade.Step(f)), 1800, 0.7f);
+        air.Run(rng.Bipolar(), 4200, 1.2f);
+        return 0.7f * tone.lp + 0.25f * air.bp;
+    });
+    return Effect("saw_loop", FoldLoop(s, 1, size_t(loopSeconds * kRate), size_t(0.2f * kRate)), 0.5f, true);
+}
+
+// Teeth biting into a body: grinding noise chopped at the tooth rate.
+Clip SawHit() {
+    Rng rng(82);
+    Phase teeth;
+    Svf grind;
+    return Effect("saw_hit", Render(0.35f, [&](int, float t) {
+        grind.Run(rng.Bipolar(), 2600, 1.6f);
+        const float chop = 0.5f + 0.5f * Square(teeth.Step(55));
+        return grind.bp * chop * AttackDecay(t, 0.002f, 0.12f);
+    }));
+}
+
+// Steel spikes striking: inharmonic ringing over a dull slap.
+Clip SpikeHit() {
+    Rng rng(83);
+    Svf slap;
+    const float partials[] = {612, 1131, 1709, 2477};
+    Phase metal[4];
+    return Effect("spike_hit", Render(0.6f, [&](int, float t) {
+        slap.Run(rng.Bipolar(), 1200, 1.2f);
+        float v = slap.bp * AttackDecay(t, 0.001f, 0.03f);
+        for (int k = 0; k < 4; ++k)
+            v += 0.3f / float(k + 1) * Sine(metal[k].Step(partials[k])) * AttackDecay(t, 0.001f, 0.2f / float(k + 1));
+        return v;
+    }));
+}
+
+// A flamethrower's burner: a low roar with a gas hiss; loops.
+Clip FlamerLoop() {
+    Rng rng(84);
+    Svf roar, hiss;
+    const float loopSeconds = 2.0f;
+    auto s = Render(loopSeconds + 0.3f, [&](int, float t) {
+        const float n = rng.Bipolar();
+        roar.Run(n, 220 + 60 * Sine(1.3f * t), 0.7f);
+        hiss.Run(n, 5200, 0.8f);
+        return 0.9f * roar.lp + 0.12f * hiss.hp;
+    });
+    return Effect("flamer_loop", FoldLoop(s, 1, size_t(loopSeconds * kRate), size_t(0.3f * kRate)), 0.55f, true);
+}
+
+// A gout of flame: a noise band sweeping up and dying away.
+Clip FlamerBurst() {
+    Rng rng(85);
+    Svf whoosh;
+    return Effect("flamer_burst", Render(0.6f, [&](int, float t) {
+        whoosh.Run(rng.Bipolar(), 300 + 2200 * t, 1.1f);
+        return whoosh.bp * Trapezoid(t, 0.05f, 0.15f, 0.4f);
+    }));
+}
+
+}  // namespace
+
 void AppendEffects(std::vector<Clip>& out) {
     out.push_back(EngineLoop());
     out.push_back(Impact("impact_light", 11, false));
@@ -248,6 +318,12 @@ void AppendEffects(std::vector<Clip>& out) {
     out.push_back(PurchaseChime());
     out.push_back(Beep("countdown_beep", 880, 0.18f));
     out.push_back(Beep("countdown_go", 1320, 0.45f));
+    out.push_back(SawLoop());
+    out.push_back(SawHit());
+    out.push_back(SpikeHit());
+    out.push_back(Impact("plough_hit", 86, true));
+    out.push_back(FlamerLoop());
+    out.push_back(FlamerBurst());
 }
 
 }  // namespace sounds

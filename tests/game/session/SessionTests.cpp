@@ -4,6 +4,7 @@
 #include "game/session/QX_API.h"
 #include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
+#include "game/session/QX_PlayerVehicles.h"
 #include "game/session/QX_Waves.h"
 #include "platform/runtime/audio/AudioListener.h"
 #include "platform/runtime/core/Scene.h"
@@ -145,6 +146,27 @@ TEST_F(Session, AStoredVehicleIndexOutsideTheTableSpawnsTheFirstVehicle) {
     ASSERT_TRUE(m.playerVehicle);
     EXPECT_TRUE(log.Contains("Stored vehicle index 9 is not in the vehicle table"));
     EXPECT_EQ(m.playerVehicle->gameObject().name, "Vehicle_Scout");
+}
+
+TEST_F(Session, AVehicleTemplateWithoutAControllerFailsTheSpawnByNameAndTheSceneGoesOn) {
+    engine->templates().Add("Vehicle_NoController", rt::Json::parse(R"({"name": "Vehicle_NoController",
+        "components": [{"type": "Rigidbody"}, {"type": "QX_PlayerManager"}]})"), "test");
+    auto& table = QX_PlayerVehicles::Instance()->playerVehicles;
+    QX_PlayerVehicles::SelectablePlayerVehicles entry;
+    entry.vehicle = engine->templates().Get("Vehicle_NoController").GetComponent<QX_PlayerManager>();
+    table.push_back(entry);
+    rt::Prefs::SetInt("SelectedPlayerVehicleIndex", int(table.size()) - 1);
+    bool spawned = false;
+    auto sub = QX_GamePlayManager::OnPlayerSpawned.Subscribe([&](QX_PlayerManager*) { spawned = true; });
+    QX_GamePlayManager& m = StartWave();
+    Run(0.5);
+    table.pop_back();
+    QX_GamePlayManager::OnPlayerSpawned.Unsubscribe(sub);
+    EXPECT_TRUE(log.Contains("Vehicle_NoController has no VehicleController")) << "the error names the template";
+    EXPECT_EQ(log.Errors(), 1u) << "only the spawn failed";
+    EXPECT_FALSE(m.playerVehicle);
+    EXPECT_FALSE(spawned);
+    EXPECT_NE(QX_WaveManager::Instance(), nullptr) << "the scene runs on";
 }
 
 }  // namespace

@@ -34,6 +34,18 @@ public:
 };
 RT_REFLECT(PaintProbe) { t.Field("color", &PaintProbe::color); }
 
+// Notes the name its object has when it wakes and when it is enabled.
+class NameProbe : public Behaviour {
+    RT_TYPE(NameProbe, Behaviour)
+public:
+    std::string atAwake, atEnable;
+
+protected:
+    void Awake() override { atAwake = gameObject().name; }
+    void OnEnable() override { atEnable = gameObject().name; }
+};
+RT_REFLECT(NameProbe) {}
+
 namespace {
 
 struct Driving : ::testing::Test {
@@ -44,6 +56,7 @@ struct Driving : ::testing::Test {
         RegisterVehicleTypes();
         RegisterRenderTypes();
         (void)PaintProbe::StaticType();
+        (void)NameProbe::StaticType();
         dataDir = std::filesystem::temp_directory_path() /
                   ("deadaxle-vehicle-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -220,6 +233,21 @@ TEST_F(Driving, SpawnedCopiesCarryTheTemplatesNameAndTheRegisterFlags) {
     Destroy(&second->gameObject());
     Seconds(0.1f);
     EXPECT_EQ(VehicleController::activePlayerVehicle(), nullptr);
+}
+
+TEST_F(Driving, ASpawnedCopyWakesUnderTheTemplatesName) {
+    // Components read stored keys made from the vehicle's name as soon as they wake.
+    Json car = ReadJsonFile(std::filesystem::path(DEADAXLE_ASSETS_DIR) / "templates/Vehicle_Test.json");
+    car["name"] = "Vehicle_Probe";
+    car["components"].push_back({{"type", "NameProbe"}});
+    engine->templates().Add("Vehicle_Probe", car, "test");
+    auto& original = *engine->templates().Get("Vehicle_Probe").GetComponent<VehicleController>();
+    VehicleController* copy = VehicleController::Spawn(original, {0, 0.3f, 0}, Quat(1, 0, 0, 0), false, false, false);
+    const NameProbe& probe = *copy->GetComponent<NameProbe>();
+    EXPECT_EQ(probe.atAwake, "Vehicle_Probe");
+    EXPECT_EQ(probe.atEnable, "Vehicle_Probe");
+    EXPECT_TRUE(copy->gameObject().activeSelf());
+    EXPECT_TRUE(engine->templates().Get("Vehicle_Probe").activeSelf()) << "the template is left as it was";
 }
 
 TEST_F(Driving, LowBeamHeadlightsSwitchTheirObjects) {

@@ -1,0 +1,6 @@
+// Registers the vehicle weapons' reflected classes.
+#pragma once
+
+namespace game {
+void RegisterWeaponTypes();
+}
