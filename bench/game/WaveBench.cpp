@@ -5,9 +5,11 @@
 // circle) so that both sides do the same work whatever the driver decides.
 //
 // Counters, per frame: wave_ms (the headless game frame), bare_bullet_ms (the
-// plain world), ratio, gather_ms (what the renderer gathers for the main camera),
+// plain world), ratio, the same in this thread's processor time (wave_cpu_ms,
+// bare_cpu_ms, cpu_ratio: steadier on a loaded machine), gather_ms (what the renderer gathers for the main camera),
 // batches (the gathered draw batches), autopilot_ms and autopilot_share (its
-// decision, timed apart and then overridden by the fixed input). A second
+// decision, timed apart and then overridden by the fixed input, as a share of
+// wave_cpu_ms); gather and autopilot are processor times too. A second
 // benchmark plays the same wave with every weapon of the vehicle owned and again
 // without weapons (the autopilot driving, so that the horde meets the weapons),
 // each against the plain world, in one run.
@@ -15,6 +17,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <unordered_map>
 
@@ -40,6 +43,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// Seconds of processor time of this thread: on a shared, loaded machine it is far
+// steadier than the wall clock, and the frame runs on this thread alone.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 constexpr float kDt = 0.02f;
 
@@ -90,17 +101,17 @@ public:
         return vehicle ? vehicle->GetComponent<QX_Weapons>()->hits() : 0;
     }
     double TimeAutopilot() {
-        const auto t0 = Clock::now();
+        const double t0 = ThreadSeconds();
         autopilot->PollInput();
-        return Since(t0);
+        return ThreadSeconds() - t0;
     }
     double TimeGather(size_t& batches) {
         rt::Camera* camera = rt::Camera::main();
         if (!camera) return 0;
         auto& render = engine->RequireSystem<rt::RenderSystem>();
-        const auto t0 = Clock::now();
+        const double t0 = ThreadSeconds();
         render.Gather(*camera, rt::Vec2(1280, 720), gathered);
-        const double s = Since(t0);
+        const double s = ThreadSeconds() - t0;
         batches = gathered.batches.size();
         return s;
     }
@@ -221,14 +232,30 @@ void BM_WaveFrame(benchmark::State& state) {
     BareWorld bare(game.theEngine());
     double autopilot = 0, gather = 0;
     size_t batches = 0;
-    bench::RunPaired(state, [&] { game.Frame(); }, [&] { bare.Frame(); }, "wave_ms", "bare_bullet_ms", 1e3);
+    double gameCpu = 0, bareCpu = 0;
+    bench::RunPaired(
+        state,
+        [&] {
+            const double t0 = ThreadSeconds();
+            game.Frame();
+            gameCpu += ThreadSeconds() - t0;
+        },
+        [&] {
+            const double t0 = ThreadSeconds();
+            bare.Frame();
+            bareCpu += ThreadSeconds() - t0;
+        },
+        "wave_ms", "bare_bullet_ms", 1e3);
+    state.counters["wave_cpu_ms"] = gameCpu / double(state.iterations()) * 1e3;
+    state.counters["bare_cpu_ms"] = bareCpu / double(state.iterations()) * 1e3;
+    state.counters["cpu_ratio"] = bareCpu > 0 ? gameCpu / bareCpu : 0;
     // The frame's side jobs, over the same run's state after it.
     for (int i = 0; i < 30; ++i) {
         autopilot += game.TimeAutopilot();
         gather += game.TimeGather(batches);
         game.Frame();
     }
-    const double frameMs = state.counters["wave_ms"];
+    const double frameMs = state.counters["wave_cpu_ms"];
     state.counters["autopilot_ms"] = autopilot / 30 * 1e3;
     state.counters["autopilot_share"] = frameMs > 0 ? autopilot / 30 * 1e3 / frameMs : 0;
     state.counters["gather_ms"] = gather / 30 * 1e3;
