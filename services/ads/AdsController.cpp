@@ -7,6 +7,7 @@
 #include "platform/runtime/core/Time.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "services/ads/AdsManager.h"
+#include "platform/runtime/core/SingleInstance.h"
 #include "services/ads/RemoveAdsButton.h"
 #include "services/ads/RewardedAdOffer.h"
 #include "services/remote/MainRemoteManager.h"
@@ -104,13 +105,7 @@ template <typename T> void DestroyAd(std::shared_ptr<T>& ad) {
 // ---------------------------------------------------------------------------
 
 void AdsController::Awake() {
-    if (kept && kept.Get() != this) {
-        duplicate = true;
-        rt::Destroy(&gameObject());
-        return;
-    }
-    kept = this;
-    rt::DontDestroyOnLoad(&gameObject());
+    duplicate = !rt::KeepSingleInstance(*this, kept);
 }
 
 // Start-up.

@@ -10,6 +10,7 @@
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/core/Random.h"
+#include "platform/runtime/core/SingleInstance.h"
 #include "platform/runtime/services/Http.h"
 #include "platform/runtime/services/JsonReader.h"
 #include "platform/runtime/services/PrefsStore.h"
@@ -224,13 +225,8 @@ void RegisterRemoteTypes() {
 
 void MainRemoteManager::Awake() {
     // A scene that holds a manager is loaded again: the kept one stays.
-    if (kept && kept.Get() != this) {
-        duplicate = true;
-        rt::Destroy(&gameObject());
-        return;
-    }
-    kept = this;
-    rt::DontDestroyOnLoad(&gameObject());
+    duplicate = !rt::KeepSingleInstance(*this, kept);
+    if (duplicate) return;
     const RemoteAddresses& overrides = rt::CurrentRegistry<RemoteAddresses>();
     if (!overrides.settings.empty()) jsonUrl = overrides.settings;
     if (!overrides.localPromo.empty()) LocalPromojsonUrl = overrides.localPromo;
