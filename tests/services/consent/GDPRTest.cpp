@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <thread>
 
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Engine.h"
@@ -16,17 +15,13 @@
 #include "platform/runtime/services/Http.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "services/remote/MainRemoteManager.h"
+#include "tests/platform/runtime/services/TempFolder.h"
+#include "tests/services/SettleHttp.h"
 #include "tools/backend/BackendServer.h"
 
 namespace {
 
 constexpr double kFrame = 0.02;
-
-std::filesystem::path MakeTempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "deadaxle-consent-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-    return pattern;
-}
 
 class Consent : public ::testing::Test {
 protected:
@@ -34,7 +29,6 @@ protected:
         rt::RegisterCoreTypes();
         RegisterRemoteTypes();
         RegisterConsentTypes();
-        dataDir = MakeTempFolder();
         rt::Application::SetDataPath(dataDir);
         rt::Application::SetOrientation(rt::ScreenOrientation::LandscapeLeft);
         server.emplace(backend::BackendOptions{.root = std::filesystem::path(DEADAXLE_ASSETS_DIR) / "backend"});
@@ -44,8 +38,6 @@ protected:
         engine.reset();
         server.reset();
         rt::Prefs::Close();
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
         rt::Application::SetOrientation(rt::ScreenOrientation::LandscapeLeft);
     }
 
@@ -76,11 +68,7 @@ protected:
         return o;
     }
     void Frame() {
-        engine->Frame(kFrame);
-        for (int i = 0; rt::Http::InFlight() > 0 && i < 5000; ++i) {
-            rt::Http::Pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        service_test::FrameAndSettleHttp(*engine, kFrame);
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();
@@ -93,7 +81,8 @@ protected:
         return p;
     }
 
-    std::filesystem::path dataDir;
+    rt::test::TempFolder data;
+    const std::filesystem::path dataDir = data.path();
     std::optional<backend::BackendServer> server;
     std::optional<rt::Engine> engine;
     MainRemoteManager* mrm = nullptr;

@@ -13,6 +13,7 @@
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Types.h"
 #include "platform/runtime/services/PrefsStore.h"
+#include "tests/platform/runtime/services/TempFolder.h"
 
 namespace {
 
@@ -33,9 +34,6 @@ class Reminders : public ::testing::Test {
 protected:
     void SetUp() override {
         rt::RegisterCoreTypes();
-        std::string pattern = (std::filesystem::temp_directory_path() / "deadaxle-notify-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(pattern.data()));
-        dataDir = pattern;
         rt::Application::SetDataPath(dataDir);
         engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
         rt::Prefs::SetString("Language", "en");
@@ -45,12 +43,11 @@ protected:
     void TearDown() override {
         engine.reset();
         rt::Prefs::Close();
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
     }
     std::vector<rt::PendingNotification> Pending() { return rt::NotificationStore(dataDir).Pending(); }
 
-    std::filesystem::path dataDir;
+    rt::test::TempFolder data;
+    const std::filesystem::path dataDir = data.path();
     std::optional<rt::Engine> engine;
 };
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <thread>
 
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Engine.h"
@@ -15,6 +14,8 @@
 #include "services/consent/GDPR.h"
 #include "services/consent/UpdateManager.h"
 #include "services/remote/MainRemoteManager.h"
+#include "tests/platform/runtime/services/TempFolder.h"
+#include "tests/services/SettleHttp.h"
 #include "tools/backend/BackendServer.h"
 
 namespace {
@@ -25,9 +26,6 @@ protected:
         rt::RegisterCoreTypes();
         RegisterRemoteTypes();
         RegisterConsentTypes();
-        std::string pattern = (std::filesystem::temp_directory_path() / "deadaxle-gate-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(pattern.data()));
-        dataDir = pattern;
         rt::Application::SetDataPath(dataDir);
         rt::Application::SetOrientation(rt::ScreenOrientation::LandscapeLeft);
         savedVersion = rt::Application::version();
@@ -39,18 +37,13 @@ protected:
         server.reset();
         rt::Prefs::Close();
         rt::Application::SetVersion(savedVersion);
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
     }
     void Frame() {
-        engine->Frame(0.02);
-        for (int i = 0; rt::Http::InFlight() > 0 && i < 5000; ++i) {
-            rt::Http::Pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        service_test::FrameAndSettleHttp(*engine, 0.02);
     }
 
-    std::filesystem::path dataDir;
+    rt::test::TempFolder data;
+    const std::filesystem::path dataDir = data.path();
     std::string savedVersion;
     std::optional<backend::BackendServer> server;
     std::optional<rt::Engine> engine;

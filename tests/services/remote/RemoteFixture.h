@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <thread>
 
 #include "platform/ads/AdsSystem.h"
 #include "platform/runtime/core/Application.h"
@@ -32,6 +31,8 @@
 #include "services/remote/MRM_JsonDataClass.h"
 #include "platform/localise/LocalisedText.h"
 #include "services/consent/GDPR.h"
+#include "tests/platform/runtime/services/TempFolder.h"
+#include "tests/services/SettleHttp.h"
 #include "tools/backend/BackendServer.h"
 
 namespace remote_test {
@@ -41,12 +42,6 @@ using backend::Fault;
 
 inline const std::filesystem::path kBackend = std::filesystem::path(DEADAXLE_ASSETS_DIR) / "backend";
 constexpr double kFrame = 0.02;
-
-inline std::filesystem::path MakeTempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "deadaxle-remote-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-    return pattern;
-}
 
 inline rt::Json ReadJsonFile(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -94,8 +89,6 @@ protected:
         RegisterConsentTypes();  // the main menu scene holds the consent popups
         rt::RegisterLocalisationTypes();
         RegisterAdsTypes();  // the main menu scene starts the ad controller
-        dataDir = MakeTempFolder();
-        rootDir = MakeTempFolder();
         std::filesystem::copy(kBackend, rootDir, std::filesystem::copy_options::recursive);
         rt::Application::SetDataPath(dataDir);
         rt::Application::SetTargetFrameRate(-1);
@@ -107,9 +100,6 @@ protected:
         engine.reset();
         server.reset();
         rt::Prefs::Close();
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
-        std::filesystem::remove_all(rootDir, ec);
     }
 
     // A new start of the game: a fresh engine and a manager on an active object,
@@ -130,11 +120,7 @@ protected:
         return *m;
     }
     void Frame() {
-        engine->Frame(kFrame);
-        for (int i = 0; rt::Http::InFlight() > 0 && i < 5000; ++i) {
-            rt::Http::Pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        service_test::FrameAndSettleHttp(*engine, kFrame);
     }
     // Runs frames until `seconds` of game time after the manager's start.
     void RunTo(double seconds) {
@@ -190,7 +176,8 @@ protected:
         rt::Prefs::SetInt("SavedGameRemote", 1);
     }
 
-    std::filesystem::path dataDir, rootDir;
+    rt::test::TempFolder data, root;
+    const std::filesystem::path dataDir = data.path(), rootDir = root.path();
     std::optional<BackendServer> server;
     int port = 0;
     std::optional<rt::Engine> engine;
