@@ -247,7 +247,7 @@ MeshData Tyre(int segments) {
     MeshData m;
     const int knobs = std::max(8, segments - segments % 2);
     const std::vector<Vec2> section{{0.31f, -0.5f}, {0.44f, -0.5f}, {0.5f, -0.38f}, {0.5f, -0.06f},
-                                    {0.47f, 0},     {0.5f, 0.06f},  {0.5f, 0.38f},  {0.44f, 0.5f},
+                                    {0.485f, 0},    {0.5f, 0.06f},  {0.5f, 0.38f},  {0.44f, 0.5f},
                                     {0.31f, 0.5f},  {0.31f, -0.5f}};
     RevolveRing(m, section, knobs, [&](int i, size_t k) {
         const bool tread = k >= 2 && k <= 6 && k != 4;
