@@ -4,6 +4,8 @@
 #include "game/enemies/QX_ThrowedObject.h"
 #include "game/enemies/QX_WaveManager.h"
 #include "game/enemies/QX_ZombieAnimator.h"
+#include "game/enemies/QX_ZombieLook.h"
+#include "game/enemies/QX_BloodPool.h"
 
 namespace game {
 void RegisterEnemyTypes() {
@@ -12,5 +14,8 @@ void RegisterEnemyTypes() {
     QX_Enemy::StaticType();
     QX_ThrowedObject::StaticType();
     QX_ZombieAnimator::StaticType();
+    QX_ZombieLookSlot::StaticType();
+    QX_ZombieLook::StaticType();
+    QX_BloodPool::StaticType();
 }
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "game/presentation/QX_UIKeyInvoker.h"
 #include "game/presentation/QX_UIManager.h"
 #include "game/presentation/QX_UIPoints.h"
+#include "game/presentation/QX_VehicleWear.h"
 #include "game/presentation/TouchDrivingControls.h"
 
 namespace game {
@@ -25,5 +26,6 @@ void RegisterPresentationTypes() {
     TouchDrivingControls::StaticType();
     PanelSelection::StaticType();
     QX_UIDoubleCoins::StaticType();
+    QX_VehicleWear::StaticType();
 }
 }  // namespace game

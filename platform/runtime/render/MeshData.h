@@ -14,7 +14,11 @@
 
 namespace rt {
 
-enum class MeshKind { Box, Cylinder, Sphere, Capsule, Cone, Plane };
+// BevelBox: a box with chamfered edges and corners. Limb: a round, tapering body
+// part, widest near its top (arms, legs, a torso). Tyre: a ring with a knobbly
+// tread around the Y axis, open where a rim sits. Rim: a wheel's rim with spokes
+// and a hub on both faces, fitting the tyre's opening when scaled to 0.62.
+enum class MeshKind { Box, Cylinder, Sphere, Capsule, Cone, Plane, BevelBox, Limb, Tyre, Rim };
 
 struct MeshVertex {
     Vec3 position;
@@ -32,6 +36,7 @@ struct MeshShape {
     int segments = 16;    // around round shapes; clamped to 3..64
     bool flat = false;    // one normal per triangle (faceted) instead of smooth
     float aspect = 2;     // capsule only: height / diameter, at least 1
+    float bevel = 0.1f;   // bevel box only: the chamfer's width in the unit box, 0.01..0.25
     bool operator==(const MeshShape& o) const;
 };
 

@@ -14,6 +14,7 @@ RT_REFLECT(MeshRenderer) {
     t.Field("offset", &MeshRenderer::offset);
     t.Field("segments", &MeshRenderer::segments);
     t.Field("flatShading", &MeshRenderer::flatShading);
+    t.Field("bevel", &MeshRenderer::bevel);
     t.Field("color", &MeshRenderer::color);
     t.Field("emission", &MeshRenderer::emission);
     t.Field("emissionIntensity", &MeshRenderer::emissionIntensity);
@@ -43,10 +44,12 @@ const std::vector<MeshRenderer*>& MeshRenderer::Live() { return List().all(); }
 MeshShape MeshRenderer::shape() const {
     MeshShape s;
     s.kind = mesh;
-    const bool round = mesh != MeshKind::Box && mesh != MeshKind::Plane;
+    const bool round = mesh != MeshKind::Box && mesh != MeshKind::Plane && mesh != MeshKind::BevelBox;
     s.segments = round ? std::clamp(segments, 3, 64) : 0;
     s.flat = round && flatShading;
     if (mesh == MeshKind::Capsule) s.aspect = CapsuleAspect(size);
+    // Bevels in steps of 0.01, so that nearly equal parts share one mesh.
+    if (mesh == MeshKind::BevelBox) s.bevel = std::clamp(std::round(bevel * 100) / 100, 0.01f, 0.25f);
     return s;
 }
 

@@ -12,7 +12,7 @@
 
 namespace rt {
 
-RT_ENUM(MeshKind, "Box", "Cylinder", "Sphere", "Capsule", "Cone", "Plane");
+RT_ENUM(MeshKind, "Box", "Cylinder", "Sphere", "Capsule", "Cone", "Plane", "BevelBox", "Limb", "Tyre", "Rim");
 RT_ENUM(TextureKind, "None", "Checker", "Noise", "Bricks", "Stripes");
 
 class MeshRenderer : public Behaviour {
@@ -23,6 +23,7 @@ public:
     Vec3 offset{0, 0, 0};  // centre of the shape in the object's frame
     int segments = 16;     // around round shapes
     bool flatShading = false;
+    float bevel = 0.1f;    // bevel box: the chamfer as a share of the shape, in steps of 0.01
     Color color{0.8f, 0.8f, 0.8f, 1};
     Color emission{0, 0, 0, 1};  // glow that needs no light: lamps, headlights, fire
     float emissionIntensity = 1;

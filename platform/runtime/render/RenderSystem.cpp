@@ -239,7 +239,11 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
         item.instance.color = r->linearColor;
         item.instance.emission = r->linearEmission;
         if (seen) items.push_back(item);
-        if (casts) shadowItems.push_back(item);
+        if (casts) {
+            // The sun's depth map needs no material: its casters batch by mesh alone.
+            item.material = 0;
+            shadowItems.push_back(item);
+        }
     }
     BuildBatches(items, f.instances, f.batches);
     BuildBatches(shadowItems, f.shadowInstances, f.shadowBatches);

@@ -1,5 +1,5 @@
-// Frame time of a horde of animated zombie-like figures (the SampleZombie template:
-// ten box parts and an animator each), for 100, 300 and 1000 figures:
+// Frame time of a horde of animated zombie figures (the SampleZombie template:
+// sixteen bevelled and tapering parts and an animator each), for 100, 300 and 1000 figures:
 // - HeadlessHorde: the frame without a renderer (animators only): the baseline;
 // - GatherHorde: the same plus gathering and batching what the camera sees;
 // - RenderedHorde: the same drawn into a 640x360 window (SDL's offscreen driver

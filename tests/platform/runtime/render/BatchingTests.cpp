@@ -127,5 +127,24 @@ TEST_F(SceneBatching, ShadowCastersComeFromTheSunsViewNotTheCamera) {
     EXPECT_EQ(frame.shadowInstances.size(), 2u);
 }
 
+// The sun's depth map draws shapes only: casters of one mesh in different patterns
+// and finishes cost one shadow batch, while the camera's view keeps them apart.
+TEST_F(SceneBatching, ShadowCastersBatchByMeshAlone) {
+    Quality::SetLevel(5);
+    Camera* camera = AddCamera({0, 3, -10}, {0, 1, 0});
+    GameObject* sun = engine.CreateObject("Sun");
+    sun->transform().SetRotation(math::Euler(50, 30, 0));
+    sun->AddComponent<Light>()->type = LightType::Directional;
+    AddMesh("Plain", MeshKind::Box, {-1, 1, 0});
+    AddMesh("Bricks", MeshKind::Box, {0, 1, 0})->texture = TextureKind::Bricks;
+    AddMesh("Glossy", MeshKind::Box, {1, 1, 0})->smoothness = 0.9f;
+    AddMesh("Ball", MeshKind::Sphere, {2, 1, 0});
+    RenderFrame frame;
+    system->Gather(*camera, {1280, 720}, frame);
+    EXPECT_EQ(frame.batches.size(), 4u);
+    ASSERT_EQ(frame.shadowBatches.size(), 2u);
+    EXPECT_EQ(frame.shadowBatches[0].count + frame.shadowBatches[1].count, 4u);
+}
+
 }  // namespace
 }  // namespace rt::test

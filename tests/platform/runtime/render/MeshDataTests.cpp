@@ -9,6 +9,7 @@ namespace {
 struct ShapeCase {
     const char* name;
     MeshShape shape;
+    bool convex = true;  // tyres and rims have bores and spokes
 };
 
 class Meshes : public ::testing::TestWithParam<ShapeCase> {};
@@ -39,6 +40,7 @@ TEST_P(Meshes, TrianglesFaceOutwardAlongUnitNormalsInsideTheUnitBox) {
 // convex), so an outward face never points at the centre. A plane faces up.
 TEST_P(Meshes, FacesPointAwayFromTheCentre) {
     const MeshShape shape = GetParam().shape;
+    if (!GetParam().convex) GTEST_SKIP() << "not a convex shape";
     const MeshData mesh = BuildMesh(shape);
     for (size_t i = 0; i < mesh.indices.size(); i += 3) {
         const Vec3 a = mesh.vertices[mesh.indices[i]].position;
@@ -57,7 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"Sphere", {MeshKind::Sphere, 16}}, ShapeCase{"FlatSphere", {MeshKind::Sphere, 8, true}},
                       ShapeCase{"Capsule", {MeshKind::Capsule, 16, false, 3}},
                       ShapeCase{"RoundCapsule", {MeshKind::Capsule, 10, false, 1}},
-                      ShapeCase{"Cone", {MeshKind::Cone, 16}}, ShapeCase{"FlatCone", {MeshKind::Cone, 5, true}}),
+                      ShapeCase{"Cone", {MeshKind::Cone, 16}}, ShapeCase{"FlatCone", {MeshKind::Cone, 5, true}},
+                      ShapeCase{"BevelBox", {MeshKind::BevelBox, 0, false, 2, 0.1f}},
+                      ShapeCase{"WideBevelBox", {MeshKind::BevelBox, 0, false, 2, 0.25f}},
+                      ShapeCase{"Limb", {MeshKind::Limb, 8, true}}, ShapeCase{"SmoothLimb", {MeshKind::Limb, 12}},
+                      ShapeCase{"Tyre", {MeshKind::Tyre, 16}, false}, ShapeCase{"Rim", {MeshKind::Rim, 10}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Meshes, FlatShadingGivesEveryTriangleOneNormal) {
@@ -75,6 +81,43 @@ TEST(Meshes, CapsulesOfOneAspectShareAMeshAndOthersDoNot) {
     EXPECT_FALSE(a == b);
     EXPECT_TRUE(boxA == boxB);
     EXPECT_EQ(MeshShapeHash()(boxA), MeshShapeHash()(boxB));
+}
+
+// A bevelled box keeps its flat faces at the unit box's sides but no corner: the
+// chamfers cut each corner back by the bevel along every axis.
+TEST(Meshes, BevelledBoxesCutTheirCornersByTheirBevel) {
+    for (float bevel : {0.05f, 0.2f}) {
+        const MeshData mesh = BuildMesh({MeshKind::BevelBox, 0, false, 2, bevel});
+        float corner = 0, side = 0;
+        for (const MeshVertex& v : mesh.vertices) {
+            corner = std::max(corner, std::abs(v.position.x) + std::abs(v.position.y) + std::abs(v.position.z));
+            side = std::max(side, v.position.x);
+        }
+        EXPECT_NEAR(side, 0.5f, 1e-6f);
+        EXPECT_NEAR(corner, 1.5f - 2 * bevel, 1e-5f) << "bevel " << bevel;
+    }
+    const MeshShape a{MeshKind::BevelBox, 0, false, 2, 0.1f}, b{MeshKind::BevelBox, 0, false, 2, 0.2f};
+    EXPECT_FALSE(a == b);
+}
+
+// A wheel reads as a wheel only when its tread has knobs: the tyre's outer surface
+// alternates between two radii around its circumference, and its bore leaves room
+// for the rim scaled into it.
+TEST(Meshes, TyresHaveKnobsAroundABoreThatHoldsTheRim) {
+    const MeshData tyre = BuildMesh({MeshKind::Tyre, 16});
+    float outer = 0, bore = 1, knobBase = 1;
+    for (const MeshVertex& v : tyre.vertices) {
+        const float r = std::hypot(v.position.x, v.position.z);
+        outer = std::max(outer, r);
+        bore = std::min(bore, r);
+        if (std::abs(v.position.y) < 0.3f && r > 0.45f) knobBase = std::min(knobBase, r);
+    }
+    EXPECT_NEAR(outer, 0.5f, 1e-5f);
+    EXPECT_LT(knobBase, 0.48f) << "the tread between the knobs sits lower";
+    float rim = 0;
+    for (const MeshVertex& v : BuildMesh({MeshKind::Rim, 16}).vertices)
+        rim = std::max(rim, std::hypot(v.position.x, v.position.z));
+    EXPECT_LE(rim * 0.62f, bore + 1e-3f);
 }
 
 // Ground and walls repeat their texture many times: the last column must run on

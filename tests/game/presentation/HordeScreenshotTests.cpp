@@ -1,0 +1,73 @@
+// A wave's arena in a real window (offscreen) with a thousand zombies of every
+// kind around the player vehicle, some of them dead in their blood, the vehicle
+// smoking and burning: the frame stays within the draw calls a phone can afford
+// at the lowest and the highest quality, however many copies and looks there
+// are. Frames are kept under build/screenshots/horde for a look.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "game/enemies/QX_Enemy.h"
+#include "game/session/QX_GamePlayManager.h"
+#include "game/session/QX_PlayerManager.h"
+#include "platform/runtime/core/Application.h"
+#include "platform/runtime/render/RenderSystem.h"
+#include "platform/runtime/render/Window.h"
+#include "tests/game/GameTest.h"
+
+namespace game::test {
+namespace {
+
+class HordePictures : public GameTest {
+protected:
+    HordePictures() : GameTest(WindowedTestOptions(640, 360)) {
+        window = engine->GetSystem<rt::Window>();
+        if (!window) throw std::runtime_error("no window could be opened");
+        renderer = engine->GetSystem<rt::RenderSystem>();
+    }
+    ~HordePictures() override {
+        rt::Quality::SetLevel(3);
+        rt::Application::SetHeadless(true);
+    }
+    int Draws(const std::string& what) {
+        const auto file = std::filesystem::path(DEADAXLE_BINARY_DIR) / "screenshots" / "horde" / (what + ".png");
+        std::filesystem::create_directories(file.parent_path());
+        window->RequestScreenshot(file);
+        engine->Frame(0.02);
+        EXPECT_TRUE(std::filesystem::exists(file));
+        return renderer->lastDrawCalls();
+    }
+    rt::Window* window = nullptr;
+    rt::RenderSystem* renderer = nullptr;
+};
+
+TEST_F(HordePictures, AThousandZombiesAroundABurningVehicleStayWithinThirtyDrawCalls) {
+    LoadScene("Level_Wave01");
+    QX_PlayerManager* vehicle = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (vehicle = QX_GamePlayManager::Instance()->playerVehicle.Get()) != nullptr; }, 2));
+    Run(8, 0.1);  // past the intro and the countdown
+    const char* kinds[] = {"Zombie_Walker", "Zombie_Runner", "Zombie_Brute", "Zombie_Thrower"};
+    const rt::Transform& car = vehicle->transform();
+    std::vector<QX_Enemy*> horde;
+    for (int i = 0; i < 1000; ++i) {
+        const float x = float(i % 40 - 20) * 1.4f, z = 8 + float(i / 40) * 1.4f;
+        const rt::Vec3 at = car.position() + car.right() * x + car.forward() * z;
+        rt::GameObject* zombie = rt::Instantiate(engine->templates().Get(kinds[i % 4]), rt::Vec3(at.x, 0, at.z),
+                                                 rt::math::LookRotation(-car.forward()));
+        horde.push_back(zombie->GetComponent<QX_Enemy>());
+    }
+    Run(0.1, 0.05);
+    for (size_t i = 0; i < horde.size(); i += 7) horde[i]->Damage(horde[i]->hp + 1);
+    vehicle->hp = 5;  // smoke and fire
+    Run(1.5, 0.05);   // the dead fall and spill their blood
+    if (rt::GameObject* canvas = Find("Canvas")) canvas->SetActive(false);  // the arena alone, for the pictures
+    for (int level : {0, 3, 5}) {
+        SCOPED_TRACE(level);
+        rt::Quality::SetLevel(level);
+        engine->Frame(0.02);
+        EXPECT_LE(Draws("quality-" + std::to_string(level)), 30);
+    }
+}
+
+}  // namespace
+}  // namespace game::test
