@@ -13,6 +13,7 @@
 #include "platform/runtime/core/GameObject.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/render/Camera.h"
+#include "platform/runtime/render/DecalLayer.h"
 #include "platform/runtime/render/Environment.h"
 #include "platform/runtime/render/GlRenderer.h"
 #include "platform/runtime/render/Light.h"
@@ -269,11 +270,20 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
     f.alphaParticles = uint32_t(alpha.size());
     f.particles.insert(f.particles.end(), additive.begin(), additive.end());
 
+    // Ground marks: the newest of every layer, as many as the quality level allows.
+    f.decals.clear();
+    for (const DecalLayer* layer : DecalLayer::Live()) {
+        const size_t budget = size_t(std::max(quality.decals, 0));
+        if (f.decals.size() >= budget || !camera.cullingMask.Contains(layer->gameObject().layer)) continue;
+        layer->Gather(budget - f.decals.size(), f.decals);
+    }
+
     Stats::Set("render.instances", double(f.instances.size()));
     Stats::Set("render.batches", double(f.batches.size()));
     Stats::Set("render.shadowBatches", double(f.shadowBatches.size()));
     Stats::Set("render.lights", double(f.lights.size()));
     Stats::Set("render.particles", double(f.particles.size()));
+    Stats::Set("render.decals", double(f.decals.size()));
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/render/Animator.h"
 #include "platform/runtime/render/Camera.h"
+#include "platform/runtime/render/DecalLayer.h"
 #include "platform/runtime/render/Environment.h"
 #include "platform/runtime/render/Light.h"
 #include "platform/runtime/render/MeshRenderer.h"
@@ -16,6 +17,8 @@ void RegisterRenderTypes() {
     Environment::StaticType();
     Animator::StaticType();
     ParticleSystem::StaticType();
+    DecalSpec::StaticType();
+    DecalLayer::StaticType();
 }
 
 }  // namespace rt
