@@ -1,10 +1,12 @@
 #include "game/world/Types.h"
 
+#include "game/world/BloodSplatter.h"
 #include "game/world/QX_ExplosionPhysicsForce.h"
 #include "game/world/QX_FireLight.h"
 #include "game/world/QX_Fragments.h"
 #include "game/world/QX_Prop.h"
 #include "game/world/QX_PropsManager.h"
+#include "game/world/WheelTrail.h"
 
 namespace game {
 void RegisterWorldTypes() {
@@ -14,5 +16,7 @@ void RegisterWorldTypes() {
     QX_ExplosionPhysicsForce::StaticType();
     QX_Fragments::StaticType();
     QX_FireLight::StaticType();
+    WheelTrail::StaticType();
+    BloodSplatter::StaticType();
 }
 }  // namespace game
