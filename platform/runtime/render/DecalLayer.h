@@ -23,9 +23,9 @@
 namespace rt {
 
 // How a decal is drawn: a splash with ragged edges and droplets, a strip of tyre
-// tread along its length, or a soft patch.
-enum class DecalShape { Splat, Tread, Patch };
-RT_ENUM(DecalShape, "Splat", "Tread", "Patch");
+// tread along its length, a soft patch, or a hard-edged stripe of worn road paint.
+enum class DecalShape { Splat, Tread, Patch, Paint };
+RT_ENUM(DecalShape, "Splat", "Tread", "Patch", "Paint");
 
 struct DecalSpec {
     RT_RECORD(DecalSpec)

@@ -356,6 +356,14 @@ float Coverage() {
         float blocks = step(0.5, fract(vAlong * 3.0 + (vLocal.x > 0.0 ? 0.5 : 0.0)));
         return side * ends * (0.6 + 0.4 * blocks);
     }
+    if (vShape == 3) {
+        // Road paint: crisp edges, worn away in flecks that stay put in the world.
+        vec2 d = abs(vLocal);
+        float inside = 1.0 - smoothstep(0.9, 1.0, max(d.x, d.y));
+        vec2 cell = floor(vWorld.xz * 14.0);
+        float fleck = fract(sin(dot(cell, vec2(12.9898, 78.233))) * 43758.5453);
+        return inside * (fleck < 0.3 ? 0.3 : 1.0);
+    }
     float a = atan(vLocal.y, vLocal.x);
     float k = vSeed * 40.0;
     if (vShape == 2) {
