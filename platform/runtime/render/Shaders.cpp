@@ -116,18 +116,18 @@ void main() {
     vec3 v = toCamera / max(cameraDistance, 0.0001);
 
     vec3 albedo = vColor;
-    float smoothness = uSmoothness;
+    float wet = 0.0;  // texture alpha is dryness: puddles
     if (uTextured != 0) {
         vec3 a = abs(vTexNormal);
         vec2 uv = a.x > a.y && a.x > a.z ? vTexPosition.zy : (a.y > a.z ? vTexPosition.xz : vTexPosition.xy);
         vec4 texel = texture(uTexture, uv * uTextureScale);
         albedo *= texel.rgb;
-        // Alpha is dryness: puddles shine like polished stone.
-        smoothness = mix(0.95, smoothness, texel.a);
+        wet = 1.0 - texel.a;
     }
 
-    float shininess = mix(8.0, 96.0, smoothness);
-    float specularStrength = smoothness * smoothness * 0.6;
+    // Wet ground throws back broad glints of the lamps and a sheen of the sky.
+    float shininess = mix(mix(8.0, 96.0, uSmoothness), 40.0, wet);
+    float specularStrength = mix(uSmoothness * uSmoothness * 0.6, 1.4, wet);
     // Hemisphere ambient, darkened where little of the sky reaches: cheap ambient
     // occlusion that needs no extra pass. Sides and undersides close to the ground
     // (where a wheel, a wall or a leg meets it) and faces that look down get less.
@@ -166,6 +166,8 @@ void main() {
         specular += radiance * pow(max(dot(n, h), 0.0), shininess) * specularStrength * step(0.0001, ndl);
     }
 
+    float fresnel = 0.05 + 0.95 * pow(1.0 - max(dot(n, v), 0.0), 5.0);
+    specular += wet * fresnel * uAmbientSky * 0.7;
     vec3 color = albedo * diffuse + specular + vEmission;
     float fog = uFog != 0 ? FogAmount(cameraDistance, uFogRange) : 0.0;
     color = mix(color, uFogColor, fog);

@@ -112,8 +112,11 @@ Texel Asphalt(float u, float v) {
     const int cells = 4;
     const int cx = int(u * cells), cy = int(v * cells);
     const float px = u * cells - float(cx), py = v * cells - float(cy);
-    if (Lattice(cx, cy, cells, 55) > 0.78f && px > 0.15f && px < 0.8f && py > 0.2f && py < 0.7f)
-        value *= 0.72f;  // a patched repair, darker and without cracks
+    // Now and then a patched repair, a little darker and without cracks, of its own size and place in its cell.
+    const float x0 = 0.05f + 0.35f * Lattice(cx, cy, cells, 56), y0 = 0.05f + 0.35f * Lattice(cx, cy, cells, 58);
+    const float w = 0.25f + 0.3f * Lattice(cx, cy, cells, 60), h = 0.2f + 0.35f * Lattice(cx, cy, cells, 62);
+    if (Lattice(cx, cy, cells, 55) > 0.88f && px > x0 && px < x0 + w && py > y0 && py < y0 + h)
+        value *= 0.84f;
     else
         value *= 1 - 0.65f * Cracks(u, v, 57);
     value += 0.25f * Pebbles(u, v, 128, 0.12f, 59) * (0.5f + 0.5f * grain);
