@@ -1,6 +1,5 @@
 #include "game/world/Types.h"
 
-#include "game/world/BloodSplatter.h"
 #include "game/world/QX_ExplosionPhysicsForce.h"
 #include "game/world/QX_FireLight.h"
 #include "game/world/QX_Fragments.h"
@@ -17,6 +16,5 @@ void RegisterWorldTypes() {
     QX_Fragments::StaticType();
     QX_FireLight::StaticType();
     WheelTrail::StaticType();
-    BloodSplatter::StaticType();
 }
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "platform/runtime/render/RenderTypes.h"
 
 #include "platform/runtime/render/Animator.h"
+#include "platform/runtime/render/BloodSplatter.h"
 #include "platform/runtime/render/Camera.h"
 #include "platform/runtime/render/DecalLayer.h"
 #include "platform/runtime/render/Environment.h"
@@ -18,6 +19,7 @@ void RegisterRenderTypes() {
     Animator::StaticType();
     ParticleSystem::StaticType();
     DecalSpec::StaticType();
+    BloodSplatter::StaticType();
     DecalLayer::StaticType();
 }
 

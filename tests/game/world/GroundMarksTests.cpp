@@ -7,10 +7,10 @@
 #include <cmath>
 #include <set>
 
-#include "game/world/BloodSplatter.h"
 #include "game/world/WheelTrail.h"
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/input/Input.h"
+#include "platform/runtime/render/BloodSplatter.h"
 #include "platform/runtime/render/DecalLayer.h"
 #include "platform/runtime/render/MeshRenderer.h"
 #include "platform/runtime/render/ParticleSystem.h"
@@ -122,7 +122,7 @@ TEST_F(GroundMarks, ABloodEffectSplashesTheFloorBelowEachTimeItStarts) {
     LoadFloor();
     rt::GameObject* object = rt::Instantiate(engine->templates().Get("FX_Blood"), rt::Vec3(3, 1.1f, -2), rt::Quat(1, 0, 0, 0));
     auto* spurts = object->GetComponent<rt::ParticleSystem>();
-    auto* splatter = object->GetComponent<BloodSplatter>();
+    auto* splatter = object->GetComponent<rt::BloodSplatter>();
     ASSERT_TRUE(spurts && splatter) << "the blood effect carries its splatter";
     spurts->SetEmission(false);
     Run(0.2);

@@ -1,4 +1,4 @@
-#include "game/world/BloodSplatter.h"
+#include "platform/runtime/render/BloodSplatter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +8,8 @@
 #include "platform/runtime/core/Transform.h"
 #include "platform/runtime/render/DecalLayer.h"
 #include "platform/runtime/render/ParticleSystem.h"
+
+namespace rt {
 
 RT_REFLECT(BloodSplatter) {
     t.Field("groundHeight", &BloodSplatter::groundHeight);
@@ -19,10 +21,11 @@ RT_REFLECT(BloodSplatter) {
 }
 
 void BloodSplatter::Start() {
-    source = GetComponent<rt::ParticleSystem>();
+    source = GetComponent<ParticleSystem>();
     wasEmitting = source && source->isEmitting();
-    // Copies made in the same frame still splash differently.
-    sequence = uint32_t(reinterpret_cast<uintptr_t>(this) >> 4);
+    // Copies in different places splash differently, the same way on every run.
+    const Vec3 at = transform().position();
+    sequence = uint32_t(int32_t(std::lround(at.x * 64))) * 73856093u ^ uint32_t(int32_t(std::lround(at.z * 64))) * 19349663u;
 }
 
 void BloodSplatter::LateUpdate() {
@@ -43,18 +46,20 @@ float BloodSplatter::Next() {
 }
 
 int BloodSplatter::Splash() {
-    rt::DecalLayer* layer = rt::DecalLayer::Main();
+    DecalLayer* layer = DecalLayer::Main();
     if (!layer) return 0;
-    const rt::Vec3 at = transform().position();
-    const rt::Vec3 centre{at.x, groundHeight, at.z};
+    const Vec3 at = transform().position();
+    const Vec3 centre{at.x, groundHeight, at.z};
     const float size = splashSize.x + (splashSize.y - splashSize.x) * Next();
-    if (!rt::DecalLayer::Splat(centre, size)) return 0;
+    if (!DecalLayer::Splat(centre, size)) return 0;
     int made = 1;
     for (int i = 0; i < drops; ++i) {
         const float angle = glm::two_pi<float>() * Next();
         const float distance = size * 0.4f + (dropSpread - size * 0.4f) * std::sqrt(Next());
-        const rt::Vec3 drop = centre + rt::Vec3(std::cos(angle), 0, std::sin(angle)) * std::max(distance, 0.0f);
-        if (rt::DecalLayer::Splat(drop, size * dropSize * (0.6f + 0.8f * Next()))) ++made;
+        const Vec3 drop = centre + Vec3(std::cos(angle), 0, std::sin(angle)) * std::max(distance, 0.0f);
+        if (DecalLayer::Splat(drop, size * dropSize * (0.6f + 0.8f * Next()))) ++made;
     }
     return made;
 }
+
+}  // namespace rt

@@ -12,14 +12,14 @@
 #include "platform/runtime/core/Handle.h"
 
 namespace rt {
-class ParticleSystem;
-}
 
-class BloodSplatter : public rt::Behaviour {
-    RT_TYPE(BloodSplatter, rt::Behaviour)
+class ParticleSystem;
+
+class BloodSplatter : public Behaviour {
+    RT_TYPE(BloodSplatter, Behaviour)
 public:
     float groundHeight = 0;        // the floor the splashes land on
-    rt::Vec2 splashSize{0.9f, 1.6f};  // metres across, drawn between x and y
+    Vec2 splashSize{0.9f, 1.6f};   // metres across, drawn between x and y
     int drops = 3;                 // smaller splashes around the first
     float dropSpread = 1.2f;       // metres from the first, at most
     float dropSize = 0.3f;         // share of the first's size
@@ -33,7 +33,9 @@ protected:
 
 private:
     float Next();  // 0..1
-    rt::Ref<rt::ParticleSystem> source;
+    Ref<ParticleSystem> source;
     bool wasEmitting = false;
     uint32_t sequence = 0;
 };
+
+}  // namespace rt
