@@ -19,7 +19,7 @@ class BloodSplatter : public Behaviour {
     RT_TYPE(BloodSplatter, Behaviour)
 public:
     float groundHeight = 0;        // the floor the splashes land on
-    Vec2 splashSize{0.9f, 1.6f};   // metres across, drawn between x and y
+    Vec2 splashSize{1.4f, 2.4f};   // metres across the quad (the blot covers about half), drawn between x and y
     int drops = 3;                 // smaller splashes around the first
     float dropSpread = 1.2f;       // metres from the first, at most
     float dropSize = 0.3f;         // share of the first's size

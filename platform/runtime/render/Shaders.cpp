@@ -167,7 +167,7 @@ void main() {
     }
 
     float fresnel = 0.05 + 0.95 * pow(1.0 - max(dot(n, v), 0.0), 5.0);
-    specular += wet * fresnel * uAmbientSky * 0.7;
+    specular += wet * fresnel * uAmbientSky * 0.5;
     vec3 color = albedo * diffuse + specular + vEmission;
     float fog = uFog != 0 ? FogAmount(cameraDistance, uFogRange) : 0.0;
     color = mix(color, uFogColor, fog);
