@@ -81,26 +81,34 @@ void DecalLayer::Update() {
     while (!entries.empty() && Strength(entries.front(), now) <= 0) entries.pop_front();
 }
 
-void DecalLayer::Gather(size_t budget, std::vector<DecalInstance>& out) const {
-    auto emit = [&out](const DecalSpec& spec, float strength, float seed, float lifted) {
-        strength *= std::clamp(spec.color.a, 0.0f, 1.0f);
-        if (strength <= 0) return;
-        DecalInstance d;
-        d.positionYaw = Vec4(spec.position + Vec3(0, lifted, 0), glm::radians(spec.yaw));
-        d.sizeShape = Vec4(std::max(spec.size.x, 0.01f), std::max(spec.size.y, 0.01f), float(int(spec.shape)), seed);
-        d.color = Vec4(Linear(spec.color), strength);
-        out.push_back(d);
-    };
-    const size_t fixed = std::min(budget, fixedMarks.size());
-    for (size_t i = 0; i < fixed; ++i) emit(fixedMarks[i], 1, Scatter(uint32_t(i) * 31u + 5u), lift);
-    budget -= fixed;
+namespace {
+void Emit(const DecalSpec& spec, float strength, float seed, float lifted, std::vector<DecalInstance>& out) {
+    strength *= std::clamp(spec.color.a, 0.0f, 1.0f);
+    if (strength <= 0) return;
+    DecalInstance d;
+    d.positionYaw = Vec4(spec.position + Vec3(0, lifted, 0), glm::radians(spec.yaw));
+    d.sizeShape = Vec4(std::max(spec.size.x, 0.01f), std::max(spec.size.y, 0.01f), float(int(spec.shape)), seed);
+    d.color = Vec4(Linear(spec.color), strength);
+    out.push_back(d);
+}
+}  // namespace
 
+void DecalLayer::GatherFixed(size_t budget, std::vector<DecalInstance>& out) const {
+    const size_t n = std::min(budget, fixedMarks.size());
+    for (size_t i = 0; i < n; ++i) Emit(fixedMarks[i], 1, Scatter(uint32_t(i) * 31u + 5u), lift, out);
+}
+
+void DecalLayer::GatherDropped(size_t budget, std::vector<DecalInstance>& out) const {
     const double now = Time::time();
     const size_t n = std::min(budget, entries.size());
-    for (size_t i = entries.size() - n; i < entries.size(); ++i) {
-        const Entry& e = entries[i];
-        emit(e.spec, Strength(e, now), e.seed, 0);  // lifted when added
-    }
+    for (size_t i = entries.size() - n; i < entries.size(); ++i)
+        Emit(entries[i].spec, Strength(entries[i], now), entries[i].seed, 0, out);  // lifted when added
+}
+
+void DecalLayer::Gather(size_t budget, std::vector<DecalInstance>& out) const {
+    const size_t before = out.size();
+    GatherFixed(budget, out);
+    GatherDropped(budget - std::min(budget, out.size() - before), out);
 }
 
 bool DecalLayer::Splat(Vec3 position, float diameter) {

@@ -4,8 +4,8 @@
 // call after the opaque meshes. A decal keeps its full strength for the layer's
 // lifetime, then fades out over its fade time; the quality level caps how many of
 // the newest are drawn. A layer can also hold fixed marks from its scene (oil stains,
-// a soft light pool under a showroom's turntable): they never fade, are drawn
-// beneath the dropped ones and come first out of the quality level's allowance.
+// road paint, a soft light pool under a showroom's turntable): they never fade, are
+// drawn beneath the dropped ones and come first out of the quality level's allowance.
 //
 // Game code drops decals through the first live layer of the scene (Main), so a
 // scene without one simply has no marks.
@@ -54,7 +54,11 @@ public:
     // 1 while fresh, falling to 0 over the fade time; 0 for an index out of range.
     float StrengthOf(size_t index) const;
 
-    // Appends the newest decals, at most `budget`, as the renderer draws them.
+    // Append decals as the renderer draws them, at most `budget`: the fixed marks;
+    // the newest dropped ones; both, fixed first. The renderer takes every layer's
+    // fixed marks before any dropped ones, so scene dressing never gives way to tracks.
+    void GatherFixed(size_t budget, std::vector<DecalInstance>& out) const;
+    void GatherDropped(size_t budget, std::vector<DecalInstance>& out) const;
     void Gather(size_t budget, std::vector<DecalInstance>& out) const;
 
     static const std::vector<DecalLayer*>& Live();

@@ -270,13 +270,18 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
     f.alphaParticles = uint32_t(alpha.size());
     f.particles.insert(f.particles.end(), additive.begin(), additive.end());
 
-    // Ground marks: the newest of every layer, as many as the quality level allows.
+    // Ground marks, as many as the quality level allows: every layer's fixed marks,
+    // then the newest dropped ones of each layer in turn.
     f.decals.clear();
-    for (const DecalLayer* layer : DecalLayer::Live()) {
-        const size_t budget = size_t(std::max(quality.decals, 0));
-        if (f.decals.size() >= budget || !camera.cullingMask.Contains(layer->gameObject().layer)) continue;
-        layer->Gather(budget - f.decals.size(), f.decals);
-    }
+    const size_t decalBudget = size_t(std::max(quality.decals, 0));
+    for (bool fixed : {true, false})
+        for (const DecalLayer* layer : DecalLayer::Live()) {
+            if (f.decals.size() >= decalBudget || !camera.cullingMask.Contains(layer->gameObject().layer)) continue;
+            if (fixed)
+                layer->GatherFixed(decalBudget - f.decals.size(), f.decals);
+            else
+                layer->GatherDropped(decalBudget - f.decals.size(), f.decals);
+        }
 
     Stats::Set("render.instances", double(f.instances.size()));
     Stats::Set("render.batches", double(f.batches.size()));

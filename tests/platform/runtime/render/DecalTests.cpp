@@ -79,10 +79,10 @@ TEST_F(Decals, AMarkKeepsItsStrengthForItsLifetimeThenFadesAndIsDropped) {
     EXPECT_TRUE(Gathered(*layer).empty());
 }
 
-TEST_F(Decals, TheQualityLevelCapsTheMarksDrawnAndFixedMarksComeFirst) {
+TEST_F(Decals, TheQualityLevelCapsTheMarksDrawnAndEveryLayersFixedMarksComeFirst) {
     DecalLayer* first = Layer("Blood", 5000, 100, 1);
     DecalLayer* second = Layer("Tracks", 5000, 100, 1);
-    first->fixedMarks = {At(-1, DecalShape::Patch)};
+    second->fixedMarks = {At(-1, DecalShape::Patch)};  // behind a full first layer, still drawn
     for (int i = 0; i < 3000; ++i) first->Add(At(float(i), DecalShape::Splat));
     for (int i = 0; i < 3000; ++i) second->Add(At(float(i)));
     Camera* camera = AddCamera({0, 10, -10}, {0, 0, 0});
