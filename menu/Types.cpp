@@ -6,6 +6,7 @@
 #include "menu/QX_SoundtrackManager.h"
 #include "menu/RowLayout.h"
 #include "menu/ShowroomCamera.h"
+#include "menu/Turntable.h"
 
 namespace menu {
 void RegisterMenuTypes() {
@@ -15,5 +16,6 @@ void RegisterMenuTypes() {
     QX_PlayAudio::StaticType();
     RowLayout::StaticType();
     ShowroomCamera::StaticType();
+    Turntable::StaticType();
 }
 }  // namespace menu

@@ -5,6 +5,7 @@
 #include "game/world/QX_Fragments.h"
 #include "game/world/QX_Prop.h"
 #include "game/world/QX_PropsManager.h"
+#include "game/world/WheelTrail.h"
 
 namespace game {
 void RegisterWorldTypes() {
@@ -14,5 +15,6 @@ void RegisterWorldTypes() {
     QX_ExplosionPhysicsForce::StaticType();
     QX_Fragments::StaticType();
     QX_FireLight::StaticType();
+    WheelTrail::StaticType();
 }
 }  // namespace game

@@ -84,6 +84,9 @@ void PointInstances(GLuint buffer, size_t firstInstance) {
                             reinterpret_cast<const void*>(base + offsetof(InstanceData, emission)));
 }
 
+// Particles and decals share the quad and its three instance vectors (locations 1..3).
+static_assert(sizeof(DecalInstance) == sizeof(ParticleInstance));
+
 void PointParticles(GLuint buffer, size_t first) {
     gl::BindBuffer(GL_ARRAY_BUFFER, buffer);
     const auto stride = GLsizei(sizeof(ParticleInstance));
@@ -146,14 +149,16 @@ unsigned GlRenderer::CompileProgram(const shaders::ProgramSource& source, shader
 // ---------------------------------------------------------------------------
 
 struct GlRenderer::State {
-    Program lit, shadow, sky, particles;
+    Program lit, shadow, sky, particles, decals;
     std::unique_ptr<PostProcess> post;  // bloom and vignette, when the quality level asks
     std::vector<GpuMesh> meshes;  // by mesh id; vao 0 until first used
-    std::array<GLuint, 5> textures{};  // by TextureKind
+    std::array<GLuint, kTextureKinds> textures{};  // by TextureKind
     GLuint instanceBuffer = 0;
     size_t instanceCapacity = 0;
     GLuint particleBuffer = 0, particleCorners = 0, particleVao = 0;
     size_t particleCapacity = 0;
+    GLuint decalBuffer = 0;
+    size_t decalCapacity = 0;
     GLuint emptyVao = 0;
 
     // The sun's depth map.
@@ -177,10 +182,11 @@ struct GlRenderer::State {
         }
         for (GLuint t : textures)
             if (t) gl::DeleteTextures(1, &t);
-        for (Program* p : {&lit, &shadow, &sky, &particles})
+        for (Program* p : {&lit, &shadow, &sky, &particles, &decals})
             if (p->id) gl::DeleteProgram(p->id);
         gl::DeleteBuffers(1, &instanceBuffer);
         gl::DeleteBuffers(1, &particleBuffer);
+        gl::DeleteBuffers(1, &decalBuffer);
         gl::DeleteBuffers(1, &particleCorners);
         gl::DeleteVertexArrays(1, &particleVao);
         gl::DeleteVertexArrays(1, &emptyVao);
@@ -220,7 +226,7 @@ struct GlRenderer::State {
     GLuint Texture(TextureKind kind) {
         GLuint& t = textures[size_t(kind)];
         if (t) return t;
-        const ImageData image = MakeTexture(kind);
+        const ImageData image = MakeTexture(kind, TextureSize(kind));
         gl::GenTextures(1, &t);
         gl::BindTexture(GL_TEXTURE_2D, t);
         gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -323,12 +329,14 @@ bool GlRenderer::Init(std::string& error) {
     if (s->lit.id) s->shadow.id = CompileProgram(shaders::Shadow(), dialect, error);
     if (s->shadow.id) s->sky.id = CompileProgram(shaders::Sky(), dialect, error);
     if (s->sky.id) s->particles.id = CompileProgram(shaders::Particles(), dialect, error);
-    if (!s->particles.id) return false;
+    if (s->particles.id) s->decals.id = CompileProgram(shaders::Decals(), dialect, error);
+    if (!s->decals.id) return false;
     s->post = std::make_unique<PostProcess>();
     if (!s->post->Init(error)) return false;
 
     gl::GenBuffers(1, &s->instanceBuffer);
     gl::GenBuffers(1, &s->particleBuffer);
+    gl::GenBuffers(1, &s->decalBuffer);
     gl::GenVertexArrays(1, &s->emptyVao);
 
     // A quad of corners (-1..1) drawn as a strip, one per particle instance.
@@ -505,6 +513,39 @@ int GlRenderer::Draw(const RenderFrame& f, const std::vector<MeshShape>& meshes,
     lit.Vec3("uFogColor", fogColor);
     lit.Vec2("uFogRange", fogRange);
     drawBatches(f.batches, 0, &lit);
+
+    // Ground marks: blended over the ground, behind everything standing on it.
+    if (!f.decals.empty()) {
+        Upload(st.decalBuffer, st.decalCapacity, f.decals.data(), f.decals.size() * sizeof(DecalInstance));
+        gl::DepthMask(GL_FALSE);
+        gl::Disable(GL_CULL_FACE);
+        gl::Enable(GL_BLEND);
+        gl::Enable(GL_POLYGON_OFFSET_FILL);
+        gl::PolygonOffset(-1.0f, -2.0f);
+        gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);  // keep the bloom mask
+        Program& d = st.decals;
+        gl::UseProgram(d.id);
+        d.Mat4("uViewProjection", viewProjection);
+        d.Vec3("uCameraPosition", f.cameraPosition);
+        d.Vec3("uAmbientSky", f.ambientSky);
+        d.Int("uSun", f.sun ? 1 : 0);
+        d.Vec3("uToSun", toSun);
+        d.Vec3("uSunColor", f.sunColor);
+        d.Int("uLightCount", lightCount);
+        d.Vec4Array("uLightPosition", positions);
+        d.Vec4Array("uLightColor", colors);
+        d.Vec4Array("uLightDirection", directions);
+        d.Int("uFog", f.fog ? 1 : 0);
+        d.Vec3("uFogColor", fogColor);
+        d.Vec2("uFogRange", fogRange);
+        gl::BindVertexArray(st.particleVao);
+        PointParticles(st.decalBuffer, 0);
+        gl::DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(f.decals.size()));
+        ++st.drawCalls;
+        gl::Disable(GL_POLYGON_OFFSET_FILL);
+        gl::Disable(GL_BLEND);
+        gl::DepthMask(GL_TRUE);
+    }
 
     // Particles: soft quads that test depth but do not write it.
     if (!f.particles.empty()) {

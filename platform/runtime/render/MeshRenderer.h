@@ -13,7 +13,7 @@
 namespace rt {
 
 RT_ENUM(MeshKind, "Box", "Cylinder", "Sphere", "Capsule", "Cone", "Plane", "BevelBox", "Limb", "Tyre", "Rim");
-RT_ENUM(TextureKind, "None", "Checker", "Noise", "Bricks", "Stripes");
+RT_ENUM(TextureKind, "None", "Checker", "Noise", "Bricks", "Stripes", "Meadow", "Asphalt", "Mud", "Concrete");
 
 class MeshRenderer : public Behaviour {
     RT_TYPE(MeshRenderer, Behaviour)

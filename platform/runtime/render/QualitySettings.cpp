@@ -20,6 +20,7 @@ RT_REFLECT(QualityLevel) {
     t.Field("ambientOcclusion", &QualityLevel::ambientOcclusion);
     t.Field("bloom", &QualityLevel::bloom);
     t.Field("vignette", &QualityLevel::vignette);
+    t.Field("decals", &QualityLevel::decals);
 }
 
 namespace QualitySettings {
@@ -41,6 +42,7 @@ QualityLevel Sanitised(QualityLevel q) {
     q.ambientOcclusion = std::clamp(q.ambientOcclusion, 0.0f, 1.0f);
     q.bloom = std::clamp(q.bloom, 0.0f, 2.0f);
     q.vignette = std::clamp(q.vignette, 0.0f, 1.0f);
+    q.decals = std::clamp(q.decals, 0, 4096);
     return q;
 }
 }  // namespace

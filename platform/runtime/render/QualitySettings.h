@@ -1,6 +1,6 @@
 // What each of the six graphics quality levels means for the renderer: render
 // scale, anti-aliasing, sun shadows, how many lights and particles, and the image
-// effects (ambient occlusion, bloom, vignette). The table is
+// effects (ambient occlusion, bloom, vignette) and the ground marks. The table is
 // data (assets/quality.json); the runtime's current level picks the row.
 #pragma once
 
@@ -24,6 +24,7 @@ struct QualityLevel {
     float ambientOcclusion = 1;   // strength of the darkening in creases near the ground, 0..1
     float bloom = 0.8f;           // strength of the glow around emissive parts (0: none)
     float vignette = 0.3f;        // darkening towards the screen's corners (0: none)
+    int decals = 512;             // ground marks drawn at most, the newest first (0: none)
 };
 
 namespace QualitySettings {

@@ -72,6 +72,13 @@ struct ParticleInstance {
     Vec4 velocityStretch{0};  // world velocity, stretch factor (0: round)
 };
 
+// A mark lying flat on the ground (DecalLayer.h), drawn as one quad.
+struct DecalInstance {
+    Vec4 positionYaw{0};  // world position, yaw in radians about the up axis
+    Vec4 sizeShape{1};    // width across, length along, shape (DecalShape), seed 0..1
+    Vec4 color{1};        // linear rgb, strength
+};
+
 struct RenderFrame {
     // Camera. View space looks down -Z (OpenGL); the game's +Z forward is mirrored in.
     Mat4 view{1};
@@ -105,6 +112,8 @@ struct RenderFrame {
 
     std::vector<ParticleInstance> particles;  // alpha-blended first, then additive
     uint32_t alphaParticles = 0;              // how many of them are alpha-blended
+
+    std::vector<DecalInstance> decals;  // oldest first, so newer marks lie on top
 };
 
 }  // namespace rt

@@ -13,6 +13,7 @@
 #include "platform/runtime/core/GameObject.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/render/Camera.h"
+#include "platform/runtime/render/DecalLayer.h"
 #include "platform/runtime/render/Environment.h"
 #include "platform/runtime/render/GlRenderer.h"
 #include "platform/runtime/render/Light.h"
@@ -273,11 +274,25 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
     f.alphaParticles = uint32_t(alpha.size());
     f.particles.insert(f.particles.end(), additive.begin(), additive.end());
 
+    // Ground marks, as many as the quality level allows: every layer's fixed marks,
+    // then the newest dropped ones of each layer in turn.
+    f.decals.clear();
+    const size_t decalBudget = size_t(std::max(quality.decals, 0));
+    for (bool fixed : {true, false})
+        for (const DecalLayer* layer : DecalLayer::Live()) {
+            if (f.decals.size() >= decalBudget || !camera.cullingMask.Contains(layer->gameObject().layer)) continue;
+            if (fixed)
+                layer->GatherFixed(decalBudget - f.decals.size(), f.decals);
+            else
+                layer->GatherDropped(decalBudget - f.decals.size(), f.decals);
+        }
+
     Stats::Set("render.instances", double(f.instances.size()));
     Stats::Set("render.batches", double(f.batches.size()));
     Stats::Set("render.shadowBatches", double(f.shadowBatches.size()));
     Stats::Set("render.lights", double(f.lights.size()));
     Stats::Set("render.particles", double(f.particles.size()));
+    Stats::Set("render.decals", double(f.decals.size()));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 #include "platform/runtime/render/RenderTypes.h"
 
 #include "platform/runtime/render/Animator.h"
+#include "platform/runtime/render/BloodSplatter.h"
 #include "platform/runtime/render/Camera.h"
+#include "platform/runtime/render/DecalLayer.h"
 #include "platform/runtime/render/Environment.h"
 #include "platform/runtime/render/Light.h"
 #include "platform/runtime/render/MeshRenderer.h"
@@ -16,6 +18,9 @@ void RegisterRenderTypes() {
     Environment::StaticType();
     Animator::StaticType();
     ParticleSystem::StaticType();
+    DecalSpec::StaticType();
+    BloodSplatter::StaticType();
+    DecalLayer::StaticType();
 }
 
 }  // namespace rt

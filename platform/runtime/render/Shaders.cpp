@@ -116,14 +116,18 @@ void main() {
     vec3 v = toCamera / max(cameraDistance, 0.0001);
 
     vec3 albedo = vColor;
+    float wet = 0.0;  // texture alpha is dryness: puddles
     if (uTextured != 0) {
         vec3 a = abs(vTexNormal);
         vec2 uv = a.x > a.y && a.x > a.z ? vTexPosition.zy : (a.y > a.z ? vTexPosition.xz : vTexPosition.xy);
-        albedo *= texture(uTexture, uv * uTextureScale).rgb;
+        vec4 texel = texture(uTexture, uv * uTextureScale);
+        albedo *= texel.rgb;
+        wet = 1.0 - texel.a;
     }
 
-    float shininess = mix(8.0, 96.0, uSmoothness);
-    float specularStrength = uSmoothness * uSmoothness * 0.6;
+    // Wet ground throws back broad glints of the lamps and a sheen of the sky.
+    float shininess = mix(mix(8.0, 96.0, uSmoothness), 40.0, wet);
+    float specularStrength = mix(uSmoothness * uSmoothness * 0.6, 1.4, wet);
     // Hemisphere ambient, darkened where little of the sky reaches: cheap ambient
     // occlusion that needs no extra pass. Sides and undersides close to the ground
     // (where a wheel, a wall or a leg meets it) and faces that look down get less.
@@ -162,6 +166,8 @@ void main() {
         specular += radiance * pow(max(dot(n, h), 0.0), shininess) * specularStrength * step(0.0001, ndl);
     }
 
+    float fresnel = 0.05 + 0.95 * pow(1.0 - max(dot(n, v), 0.0), 5.0);
+    specular += wet * fresnel * uAmbientSky * 0.5;
     vec3 color = albedo * diffuse + specular + vEmission;
     float fog = uFog != 0 ? FogAmount(cameraDistance, uFogRange) : 0.0;
     color = mix(color, uFogColor, fog);
@@ -290,6 +296,126 @@ void main() {
 }
 )";
 
+const char* kDecalVertex = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPositionYaw;
+layout(location = 2) in vec4 iSizeShape;
+layout(location = 3) in vec4 iColor;
+
+uniform mat4 uViewProjection;
+
+out vec2 vLocal;      // -1..1 across and along
+out float vAlong;     // metres along the decal
+out vec4 vColor;
+out vec3 vWorld;
+flat out int vShape;
+out float vSeed;
+
+void main() {
+    float c = cos(iPositionYaw.w), s = sin(iPositionYaw.w);
+    vec3 right = vec3(c, 0.0, -s);
+    vec3 forward = vec3(s, 0.0, c);
+    vec2 halfSize = iSizeShape.xy * 0.5;
+    vec3 world = iPositionYaw.xyz + right * aCorner.x * halfSize.x + forward * aCorner.y * halfSize.y;
+    vLocal = aCorner;
+    vAlong = aCorner.y * halfSize.y;
+    vColor = iColor;
+    vWorld = world;
+    vShape = int(iSizeShape.z + 0.5);
+    vSeed = iSizeShape.w;
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+const char* kDecalFragment = R"(
+in vec2 vLocal;
+in float vAlong;
+in vec4 vColor;
+in vec3 vWorld;
+flat in int vShape;
+in float vSeed;
+layout(location = 0) out vec4 fragColor;
+
+uniform vec3 uCameraPosition;
+uniform vec3 uAmbientSky;
+uniform int uSun;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform int uLightCount;
+uniform vec4 uLightPosition[MAX_LIGHTS];
+uniform vec4 uLightColor[MAX_LIGHTS];
+uniform vec4 uLightDirection[MAX_LIGHTS];
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+
+float Coverage() {
+    float r = length(vLocal);
+    if (vShape == 1) {
+        // Tyre tread: soft sides, blocks along the length, ends that overlap the next strip.
+        float side = 1.0 - smoothstep(0.7, 1.0, abs(vLocal.x));
+        float ends = 1.0 - smoothstep(0.8, 1.0, abs(vLocal.y));
+        float blocks = step(0.5, fract(vAlong * 3.0 + (vLocal.x > 0.0 ? 0.5 : 0.0)));
+        return side * ends * (0.6 + 0.4 * blocks);
+    }
+    if (vShape == 3) {
+        // Road paint: crisp edges, worn away in flecks that stay put in the world.
+        vec2 d = abs(vLocal);
+        float inside = 1.0 - smoothstep(0.9, 1.0, max(d.x, d.y));
+        vec2 cell = floor(vWorld.xz * 14.0);
+        float fleck = fract(sin(dot(cell, vec2(12.9898, 78.233))) * 43758.5453);
+        return inside * (fleck < 0.3 ? 0.3 : 1.0);
+    }
+    float a = atan(vLocal.y, vLocal.x);
+    float k = vSeed * 40.0;
+    if (vShape == 2) {
+        float edge = 0.8 + 0.1 * sin(a * 3.0 + k) + 0.05 * sin(a * 7.0 + k * 1.7);
+        return 1.0 - smoothstep(edge * 0.45, edge, r);
+    }
+    // A splash: a ragged blot and a few droplets around it, darker where it pooled.
+    float edge = 0.55 + 0.1 * sin(a * 5.0 + k) + 0.07 * sin(a * 11.0 + k * 2.3) + 0.04 * sin(a * 17.0 + k * 0.7);
+    float blot = 1.0 - smoothstep(edge - 0.06, edge, r);
+    for (int i = 0; i < 4; ++i) {
+        float t = k + float(i) * 1.9;
+        vec2 centre = (0.7 + 0.2 * fract(vSeed * float(7 + i * 3))) * vec2(cos(t), sin(t));
+        float radius = 0.06 + 0.06 * fract(vSeed * float(13 + i * 5));
+        blot = max(blot, 1.0 - smoothstep(radius * 0.7, radius, length(vLocal - centre)));
+    }
+    return blot;
+}
+
+void main() {
+    float alpha = vColor.a * Coverage();
+    if (alpha <= 0.004) discard;
+    vec3 albedo = vColor.rgb;
+    if (vShape == 0) albedo *= mix(0.65, 1.0, smoothstep(0.0, 0.5, length(vLocal)));
+
+    // Lit as the ground it lies on: facing up, in the sun and the nearby lamps.
+    vec3 diffuse = uAmbientSky;
+    if (uSun != 0) diffuse += uSunColor * max(uToSun.y, 0.0);
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 d = uLightPosition[i].xyz - vWorld;
+        float dist = length(d);
+        float range = uLightPosition[i].w;
+        if (dist >= range) continue;
+        vec3 l = d / max(dist, 0.0001);
+        float x = dist / range;
+        float window = clamp(1.0 - x * x, 0.0, 1.0);
+        float attenuation = window * window / (1.0 + 4.0 * x * x);
+        float cosOuter = uLightDirection[i].w;
+        if (cosOuter > -1.5) attenuation *= smoothstep(cosOuter, uLightColor[i].w, dot(-l, uLightDirection[i].xyz));
+        diffuse += uLightColor[i].rgb * attenuation * max(l.y, 0.0);
+    }
+    vec3 color = albedo * diffuse;
+    if (uFog != 0) {
+        float f = FogAmount(length(vWorld - uCameraPosition), uFogRange);
+        color = mix(color, uFogColor, f);
+        alpha *= 1.0 - f * 0.5;
+    }
+    fragColor = vec4(Encode(color), alpha);
+}
+)";
+
 std::string Fragment(const char* body) { return std::string(kEncode) + body; }
 
 }  // namespace
@@ -305,9 +431,10 @@ ProgramSource Lit() { return {"lit", kLitVertex, Fragment(kLitFragment)}; }
 ProgramSource Shadow() { return {"shadow", kShadowVertex, kShadowFragment}; }
 ProgramSource Sky() { return {"sky", kSkyVertex, Fragment(kSkyFragment)}; }
 ProgramSource Particles() { return {"particles", kParticleVertex, Fragment(kParticleFragment)}; }
+ProgramSource Decals() { return {"decals", kDecalVertex, Fragment(kDecalFragment)}; }
 
 std::vector<ProgramSource> All() {
-    return {Lit(),  Shadow(), Sky(), Particles(), PostProcess::BloomDownProgram(), PostProcess::BlurProgram(),
+    return {Lit(),  Shadow(), Sky(), Particles(), Decals(), PostProcess::BloomDownProgram(), PostProcess::BlurProgram(),
             PostProcess::CompositeProgram()};
 }
 

@@ -26,6 +26,7 @@ ProgramSource Lit();       // instanced meshes: sun with shadow, point and spot 
 ProgramSource Shadow();    // instanced meshes into the sun's depth map
 ProgramSource Sky();       // a full-screen gradient behind everything
 ProgramSource Particles(); // instanced camera-facing quads
+ProgramSource Decals();    // instanced quads flat on the ground: tracks, blood
 
 std::vector<ProgramSource> All();  // these and the image pass's (PostProcess.h)
 

@@ -1,5 +1,11 @@
-// Procedural textures for ground, walls and props, generated on the CPU. They are
-// grey patterns that tile seamlessly; a material's colour tints them.
+// Procedural textures for ground, walls and props, generated on the CPU. They tile
+// seamlessly; a material's colour tints them. The first kinds are grey patterns;
+// the ground kinds carry their own colours (linear values, meant for a white or
+// lightly tinted material) and cover several metres per tile, so that their patches
+// of grass, stains and puddles read as variety rather than as a repeat.
+//
+// Alpha is the surface's dryness: 1 everywhere but in puddles, where a lower value
+// makes the surface glossy (the lit shader raises its smoothness there).
 #pragma once
 
 #include <cstdint>
@@ -7,7 +13,8 @@
 
 namespace rt {
 
-enum class TextureKind { None, Checker, Noise, Bricks, Stripes };
+enum class TextureKind { None, Checker, Noise, Bricks, Stripes, Meadow, Asphalt, Mud, Concrete };
+inline constexpr int kTextureKinds = 9;
 
 struct ImageData {
     int width = 0;
@@ -17,5 +24,9 @@ struct ImageData {
 
 // A square texture of `size` pixels (a power of two). None gives plain white.
 ImageData MakeTexture(TextureKind kind, int size = 256);
+
+// The size the renderer generates a kind at: the ground kinds span metres per
+// tile and need more pixels to stay sharp near the camera.
+int TextureSize(TextureKind kind);
 
 }  // namespace rt

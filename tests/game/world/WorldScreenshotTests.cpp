@@ -4,6 +4,7 @@
 // build/screenshots/world for a look.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "game/presentation/QX_Camera.h"
@@ -15,6 +16,9 @@
 #include "platform/runtime/physics/Rigidbody.h"
 #include "platform/runtime/render/Animator.h"
 #include "platform/runtime/render/Camera.h"
+#include "platform/runtime/render/DecalLayer.h"
+#include "platform/runtime/render/QualitySettings.h"
+#include "platform/runtime/render/RenderSystem.h"
 #include "platform/runtime/render/Screenshot.h"
 #include "platform/runtime/render/Window.h"
 #include "tests/game/GameTest.h"
@@ -119,6 +123,50 @@ TEST_F(WorldPictures, TheWreckedVehicleExplodesAmongZombiesAndCrates) {
     for (size_t i = 0; i < bodies.size() && i < before.size(); ++i)
         thrown += glm::distance(bodies[i]->position(), before[i]) > 1;
     EXPECT_GE(thrown, 6) << "the zombies and crates around the wreck are thrown";
+}
+
+// A crowd of a thousand zombies of every kind in each arena, with the ground as
+// marked as it gets (every layer full of blood and tracks): however many marks
+// there are, they cost the frame one draw call, at Low and at the default level.
+TEST_F(WorldPictures, AFullyMarkedGroundUnderAThousandZombiesCostsOneDrawCall) {
+    const char* kinds[] = {"Zombie_Walker", "Zombie_Runner", "Zombie_Brute", "Zombie_Thrower"};
+    for (const char* scene : {"Level_Wave01", "Level_Wave12", "Level_Wave21"}) {
+        SCOPED_TRACE(scene);
+        LoadScene(scene);
+        Run(0.2, kDt);
+        for (int i = 0; i < 1000; ++i) {
+            const rt::Vec3 at(float(i % 40) * 2.5f - 50, 0, float(i / 40) * 2.5f - 20);
+            rt::Instantiate(engine->templates().Get(kinds[i % 4]), at, rt::Quat(1, 0, 0, 0));
+        }
+        const std::vector<rt::DecalLayer*> layers = rt::DecalLayer::Live();
+        for (rt::DecalLayer* layer : layers)
+            for (int i = 0; i < layer->capacity; ++i) {
+                rt::DecalSpec mark;
+                mark.position = {float(i % 50) * 2 - 50, 0, float(i / 50) * 1.5f - 40};
+                mark.shape = layer == rt::DecalLayer::Main() ? rt::DecalShape::Splat : rt::DecalShape::Tread;
+                layer->Add(mark);
+            }
+        Look({0, 40, -70}, {0, 0, 0});
+        for (int level : {1, 3}) {
+            rt::Quality::SetLevel(level);
+            auto draws = [&] {
+                Run(2 * kDt, kDt);
+                return engine->GetSystem<rt::RenderSystem>()->lastDrawCalls();
+            };
+            const int marked = draws();
+            const double decals = rt::Stats::Get("render.decals");
+            EXPECT_GE(decals, std::min(1000.0, double(rt::QualitySettings::Current().decals))) << "level " << level;
+            for (rt::DecalLayer* layer : layers) layer->SetEnabled(false);
+            const int bare = draws();
+            for (rt::DecalLayer* layer : layers) layer->SetEnabled(true);
+            EXPECT_EQ(marked, bare + 1) << "level " << level;
+            RecordProperty(std::string(scene) + "_level" + std::to_string(level) + "_draws", marked);
+            std::printf("%s, quality level %d: %d draw calls with %g marks, %d without\n", scene, level, marked,
+                        decals, bare);
+        }
+        Shoot(std::string("crowd-") + scene);
+        rt::Quality::SetLevel(3);
+    }
 }
 
 }  // namespace

@@ -123,15 +123,47 @@ TEST(Meshes, TyresHaveKnobsAroundABoreThatHoldsTheRim) {
 // Ground and walls repeat their texture many times: the last column must run on
 // into the first one as smoothly as neighbouring columns do.
 TEST(Textures, PatternsTileWithoutASeam) {
-    for (TextureKind kind : {TextureKind::Noise, TextureKind::Bricks}) {
+    for (TextureKind kind : {TextureKind::Noise, TextureKind::Bricks, TextureKind::Meadow, TextureKind::Asphalt,
+                             TextureKind::Mud, TextureKind::Concrete}) {
         const ImageData image = MakeTexture(kind, 128);
-        auto at = [&](int x, int y) { return int(image.rgba[(size_t(y) * 128 + size_t(x)) * 4]); };
+        auto at = [&](int x, int y) { return int(image.rgba[(size_t(y) * 128 + size_t(x)) * 4 + 1]); };
         long seam = 0, inside = 0;
         for (int y = 0; y < 128; ++y) {
             seam += std::abs(at(127, y) - at(0, y));
             inside += std::abs(at(40, y) - at(41, y));
         }
         EXPECT_LE(seam, inside * 2 + 128 * 4) << "texture kind " << int(kind);
+    }
+}
+
+// The ground kinds carry colour and wetness: share of texels that are grass
+// (greener than red), bare dirt (redder than green) and wet (alpha below 1), by kind.
+TEST(Textures, GroundKindsMixGrassDirtAndPuddlesAsTheirGroundWants) {
+    struct Case {
+        TextureKind kind;
+        bool grass, dirt, wet;
+    };
+    const Case cases[] = {
+        {TextureKind::Meadow, true, true, false},
+        {TextureKind::Mud, true, true, true},
+        {TextureKind::Asphalt, false, false, false},
+        {TextureKind::Noise, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const ImageData image = MakeTexture(c.kind, TextureSize(c.kind));
+        const size_t texels = image.rgba.size() / 4;
+        size_t grass = 0, dirt = 0, wet = 0;
+        for (size_t i = 0; i < texels; ++i) {
+            const uint8_t* p = &image.rgba[i * 4];
+            if (p[1] > p[0] + 4) ++grass;
+            if (p[0] > p[1] + 4) ++dirt;
+            if (p[3] < 200) ++wet;
+        }
+        auto share = [&](size_t n) { return double(n) / double(texels); };
+        EXPECT_EQ(share(grass) > 0.1, c.grass) << "kind " << int(c.kind) << ": grass " << share(grass);
+        EXPECT_EQ(share(dirt) > 0.1, c.dirt) << "kind " << int(c.kind) << ": dirt " << share(dirt);
+        EXPECT_EQ(share(wet) > 0.01, c.wet) << "kind " << int(c.kind) << ": wet " << share(wet);
+        EXPECT_LT(share(wet), 0.5) << "puddles, not a lake";
     }
 }
 

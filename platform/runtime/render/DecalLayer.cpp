@@ -1,0 +1,127 @@
+#include "platform/runtime/render/DecalLayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/Time.h"
+
+namespace rt {
+
+RT_REFLECT(DecalSpec) {
+    t.Field("position", &DecalSpec::position);
+    t.Field("yaw", &DecalSpec::yaw);
+    t.Field("size", &DecalSpec::size);
+    t.Field("color", &DecalSpec::color);
+    t.Field("shape", &DecalSpec::shape);
+}
+
+RT_REFLECT(DecalLayer) {
+    t.Field("capacity", &DecalLayer::capacity);
+    t.Field("lifetime", &DecalLayer::lifetime);
+    t.Field("fadeTime", &DecalLayer::fadeTime);
+    t.Field("lift", &DecalLayer::lift);
+    t.Field("splatColor", &DecalLayer::splatColor);
+    t.Field("fixedMarks", &DecalLayer::fixedMarks);
+    t.Method("Clear", &DecalLayer::Clear);
+}
+
+namespace {
+
+LiveList<DecalLayer>& List() { return CurrentRegistry<LiveList<DecalLayer>>(); }
+
+Vec3 Linear(const Color& c) { return glm::pow(glm::max(Vec3(c.r, c.g, c.b), Vec3(0)), Vec3(2.2f)); }
+
+// 0..1 from a counter, well spread.
+float Scatter(uint32_t n) {
+    n = (n ^ 61u) ^ (n >> 16);
+    n *= 9u;
+    n ^= n >> 4;
+    n *= 0x27d4eb2du;
+    n ^= n >> 15;
+    return float(n & 0xffffff) / float(0xffffff);
+}
+
+}  // namespace
+
+DecalLayer::~DecalLayer() { List().Remove(*this); }
+const std::vector<DecalLayer*>& DecalLayer::Live() { return List().all(); }
+DecalLayer* DecalLayer::Main() { return Live().empty() ? nullptr : Live().front(); }
+
+void DecalLayer::OnEnable() { List().Add(*this); }
+void DecalLayer::OnDisable() { List().Remove(*this); }
+
+void DecalLayer::Add(const DecalSpec& decal) {
+    const size_t limit = size_t(std::max(capacity, 1));
+    while (entries.size() >= limit) entries.pop_front();
+    Entry e;
+    e.spec = decal;
+    e.spec.position.y += lift;
+    e.born = Time::time();
+    e.seed = Scatter(++added);
+    entries.push_back(e);
+}
+
+void DecalLayer::Clear() { entries.clear(); }
+
+float DecalLayer::Strength(const Entry& e, double now) const {
+    const float age = float(now - e.born) - std::max(lifetime, 0.0f);
+    if (age <= 0) return 1;
+    if (fadeTime <= 0) return 0;
+    return std::max(0.0f, 1 - age / fadeTime);
+}
+
+float DecalLayer::StrengthOf(size_t index) const {
+    return index < entries.size() ? Strength(entries[index], Time::time()) : 0;
+}
+
+void DecalLayer::Update() {
+    // Every decal lives as long, so the expired ones are the oldest.
+    const double now = Time::time();
+    while (!entries.empty() && Strength(entries.front(), now) <= 0) entries.pop_front();
+}
+
+namespace {
+void Emit(const DecalSpec& spec, float strength, float seed, float lifted, std::vector<DecalInstance>& out) {
+    strength *= std::clamp(spec.color.a, 0.0f, 1.0f);
+    if (strength <= 0) return;
+    DecalInstance d;
+    d.positionYaw = Vec4(spec.position + Vec3(0, lifted, 0), glm::radians(spec.yaw));
+    d.sizeShape = Vec4(std::max(spec.size.x, 0.01f), std::max(spec.size.y, 0.01f), float(int(spec.shape)), seed);
+    d.color = Vec4(Linear(spec.color), strength);
+    out.push_back(d);
+}
+}  // namespace
+
+void DecalLayer::GatherFixed(size_t budget, std::vector<DecalInstance>& out) const {
+    const size_t n = std::min(budget, fixedMarks.size());
+    for (size_t i = 0; i < n; ++i) Emit(fixedMarks[i], 1, Scatter(uint32_t(i) * 31u + 5u), lift, out);
+}
+
+void DecalLayer::GatherDropped(size_t budget, std::vector<DecalInstance>& out) const {
+    const double now = Time::time();
+    const size_t n = std::min(budget, entries.size());
+    for (size_t i = entries.size() - n; i < entries.size(); ++i)
+        Emit(entries[i].spec, Strength(entries[i], now), entries[i].seed, 0, out);  // lifted when added
+}
+
+void DecalLayer::Gather(size_t budget, std::vector<DecalInstance>& out) const {
+    const size_t before = out.size();
+    GatherFixed(budget, out);
+    GatherDropped(budget - std::min(budget, out.size() - before), out);
+}
+
+bool DecalLayer::Splat(Vec3 position, float diameter) {
+    DecalLayer* layer = Main();
+    if (!layer) return false;
+    DecalSpec d;
+    d.position = position;
+    d.yaw = Scatter(layer->added * 7u + 3u) * 360;
+    d.size = Vec2(diameter, diameter);
+    d.color = layer->splatColor;
+    d.shape = DecalShape::Splat;
+    layer->Add(d);
+    return true;
+}
+
+}  // namespace rt
