@@ -1,5 +1,6 @@
 #include "game/enemies/Types.h"
 
+#include "game/enemies/HitFlash.h"
 #include "game/enemies/QX_Enemy.h"
 #include "game/enemies/QX_ThrowedObject.h"
 #include "game/enemies/QX_WaveManager.h"
@@ -12,5 +13,6 @@ void RegisterEnemyTypes() {
     QX_Enemy::StaticType();
     QX_ThrowedObject::StaticType();
     QX_ZombieAnimator::StaticType();
+    HitFlash::StaticType();
 }
 }  // namespace game

@@ -1,7 +1,10 @@
 #include "game/presentation/Types.h"
 
 #include "game/presentation/CountDownDisplay.h"
+#include "game/presentation/DamageEdge.h"
+#include "game/presentation/OffscreenArrows.h"
 #include "game/presentation/PanelSelection.h"
+#include "game/presentation/PlayerMarker.h"
 #include "game/presentation/QX_Camera.h"
 #include "game/presentation/QX_SliderTextReader.h"
 #include "game/presentation/QX_UIHealth.h"
@@ -25,5 +28,8 @@ void RegisterPresentationTypes() {
     TouchDrivingControls::StaticType();
     PanelSelection::StaticType();
     QX_UIDoubleCoins::StaticType();
+    DamageEdge::StaticType();
+    OffscreenArrows::StaticType();
+    PlayerMarker::StaticType();
 }
 }  // namespace game
