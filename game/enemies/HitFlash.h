@@ -16,7 +16,7 @@ class HitFlash : public rt::Behaviour {
     RT_TYPE(HitFlash, rt::Behaviour)
 public:
     rt::Color color{1, 0.96f, 0.9f, 1};
-    float intensity = 0.85f;  // emission added at the start of a flash
+    float intensity = 0.75f;  // emission added at the start of a flash
     float duration = 0.14f;   // seconds (game time) from the hit to the own emission again
 
     // Starts the flash again at full strength.

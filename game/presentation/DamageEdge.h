@@ -14,8 +14,8 @@ class Image;
 class DamageEdge : public rt::Behaviour {
     RT_TYPE(DamageEdge, rt::Behaviour)
 public:
-    rt::Color color{0.85f, 0.04f, 0.02f, 1};
-    float inner = 0.6f;           // 0 centre .. 1 edge: where the glow begins
+    rt::Color color{0.85f, 0.04f, 0.02f, 0.6f};   // its alpha: the edge at full strength
+    float inner = 0.7f;           // 0 centre .. 1 edge: where the glow begins
     float fullDamage = 20;        // a loss that flares at full strength
     float minimumFlare = 0.35f;   // even the smallest loss shows this much
     float armourFactor = 0.5f;    // losses of armour flare this much less

@@ -70,7 +70,8 @@ std::shared_ptr<const rt::Picture> EdgeGlow(int width, int height, float inner) 
             const float t = std::clamp((d - inner) / (1 - inner), 0.0f, 1.0f);
             uint8_t* px = &picture->pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
             px[0] = px[1] = px[2] = 255;
-            px[3] = Byte(t * t * (3 - 2 * t));
+            const float smooth = t * t * (3 - 2 * t);
+            px[3] = Byte(smooth * std::sqrt(smooth));  // thin near the start of the rise
         }
     return picture;
 }

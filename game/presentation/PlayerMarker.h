@@ -18,8 +18,8 @@ public:
     int ringSegments = 28;
     rt::Color ringColor{0.25f, 0.85f, 1, 1};
     float ringGlow = 1.4f;         // emission intensity of the ring
-    float arrowHeight = 3.3f;      // world units above the vehicle's origin
-    float arrowSize = 1.1f;        // world units
+    float arrowHeight = 2.5f;      // world units above the vehicle's origin
+    float arrowSize = 1.4f;        // world units
     float bobHeight = 0.18f;       // world units up and down
     float bobRate = 1.4f;          // bobs per second
     rt::Color arrowFill{0.3f, 0.9f, 1, 1};

@@ -26,7 +26,7 @@ public:
     float damageScale = 0.7f;   // size of damage numbers against score labels
     rt::Color damageColor{1, 1, 1, 1};
     rt::Color scoreColor{1, 0.8f, 0.15f, 1};
-    float scoreHeight = 0.8f;   // score labels start this much higher than damage ones
+    float scoreHeight = 1.5f;   // score labels start this much higher than damage ones
 
     void Display(int points);
     void ShowAsScore();
