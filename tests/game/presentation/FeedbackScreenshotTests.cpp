@@ -11,10 +11,12 @@
 #include "game/enemies/QX_WaveManager.h"
 #include "game/presentation/DamageEdge.h"
 #include "game/presentation/OffscreenArrows.h"
+#include "game/presentation/PlayerMarker.h"
 #include "game/presentation/QX_UIManager.h"
 #include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
 #include "platform/runtime/core/Application.h"
+#include "platform/runtime/render/RenderSystem.h"
 #include "platform/runtime/render/Screenshot.h"
 #include "platform/runtime/render/Window.h"
 #include "platform/runtime/services/PrefsStore.h"
@@ -109,6 +111,18 @@ TEST_P(FeedbackPictures, AHurtVehicleAmongStruckZombiesThenArrowsToTheLastOnes) 
     EXPECT_GT(edgeAfter, edgeBefore + 20) << "the left edge turns red";
     EXPECT_LT(std::abs(Redness(hurt, 0.45f, 0.45f, 0.55f, 0.55f) - Redness(calm, 0.45f, 0.45f, 0.55f, 0.55f)), 15)
         << "the middle stays clear";
+
+    // The marker's ring and the flashes cost no draw call: the ring's bars share the
+    // box mesh of the scene, and a flash is a colour of each drawn copy.
+    auto* renderer = engine->GetSystem<rt::RenderSystem>();
+    ASSERT_NE(renderer, nullptr);
+    const int drawsWithAll = renderer->lastDrawCalls();
+    rt::FindObjectOfType<PlayerMarker>()->ring()->SetActive(false);
+    Run(0.3, kDt);
+    const int drawsWithout = renderer->lastDrawCalls();
+    rt::FindObjectOfType<PlayerMarker>()->ring()->SetActive(true);
+    RecordProperty("draw_calls", drawsWithAll);
+    EXPECT_EQ(drawsWithAll, drawsWithout) << "with the ring and flashes " << drawsWithAll << ", without " << drawsWithout;
 
     // The last three, far out of view on either side and behind.
     Run(2, kDt);
