@@ -38,6 +38,7 @@ public:
     struct Placement {
         rt::Vec2 position{0};
         float angle = 0;
+        rt::Vec2 edge{0};  // the edge it sits on: (1, 0) the right, (0, -1) the bottom, ...
     };
     static std::optional<Placement> Place(rt::Vec3 screen, rt::Vec2 screenSize, float inset);
 
@@ -45,6 +46,8 @@ public:
     struct Shown {
         rt::Vec2 position{0};  // from the canvas's bottom-left
         float angle = 0;
+        rt::Vec2 edge{0};
+        rt::Vec2 along{0};     // the position as a share of the screen
         rt::GameObject* zombie = nullptr;
     };
     const std::vector<Shown>& shown() const { return current; }

@@ -10,14 +10,13 @@
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/core/GameObject.h"
 #include "platform/runtime/core/Time.h"
-#include "platform/runtime/physics/Physics.h"
 #include "platform/runtime/render/MeshRenderer.h"
 #include "platform/runtime/ui/Canvas.h"
 #include "platform/runtime/ui/Image.h"
 #include "platform/runtime/ui/RectTransform.h"
 
 RT_REFLECT(PlayerMarker) {
-    t.Field("groundLayer", &PlayerMarker::groundLayer);
+    t.Field("groundHeight", &PlayerMarker::groundHeight);
     t.Field("ringRadius", &PlayerMarker::ringRadius);
     t.Field("ringWidth", &PlayerMarker::ringWidth);
     t.Field("ringSegments", &PlayerMarker::ringSegments);
@@ -103,13 +102,12 @@ void PlayerMarker::LateUpdate() {
 }
 
 // The ring lies on the ground below the vehicle (a little above it, so it is not
-// lost in the ground); the arrow floats over it.
+// lost in the ground), even while the vehicle is in the air; the arrow floats over
+// the vehicle. No ray is cast for the ground: a query of the physics world between
+// its steps would push the frame's moves into it early and change the play.
 void PlayerMarker::Follow() {
     const rt::Vec3 p = vehicle->transform().position();
-    float groundY = p.y - 0.5f;
-    rt::Physics::RaycastHit hit;
-    if (rt::Physics::Raycast(p + rt::math::Up * 0.5f, -rt::math::Up, &hit, 20, groundLayer)) groundY = hit.point.y;
-    ringObject->transform().SetPosition({p.x, groundY + 0.04f, p.z});
+    ringObject->transform().SetPosition({p.x, groundHeight + 0.04f, p.z});
     const float bob = bobHeight * std::sin(kTurn * bobRate * bobTime);
     arrowObject->transform().SetPosition(p + rt::math::Up * (arrowHeight + bob));
 }

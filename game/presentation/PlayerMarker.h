@@ -12,7 +12,7 @@ class QX_PlayerManager;
 class PlayerMarker : public rt::Behaviour {
     RT_TYPE(PlayerMarker, rt::Behaviour)
 public:
-    rt::LayerMask groundLayer{1};  // what the ring lies on
+    float groundHeight = 0;        // the arena's flat ground, where the ring lies
     float ringRadius = 2.6f;       // world units
     float ringWidth = 0.18f;
     int ringSegments = 28;

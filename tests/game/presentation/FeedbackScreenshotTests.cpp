@@ -133,7 +133,7 @@ TEST_P(FeedbackPictures, AHurtVehicleAmongStruckZombiesThenArrowsToTheLastOnes) 
             living[i]->transform().SetPosition({far[i].x, 0, far[i].z});
             living[i]->moveSpeed = 0;
         } else {
-            rt::Destroy(&living[i]->gameObject());
+            living[i]->Damage(1e6f);
         }
     }
     Run(0.2, kDt);

@@ -217,15 +217,16 @@ TEST(OffscreenArrowPlacement, ArrowsSitOnTheInsetEdgeOnTheLineToTheirZombie) {
         bool arrow;
         rt::Vec2 at;
         float angle;
+        rt::Vec2 edge;
     };
     const Case cases[] = {
-        {"on the screen", {500, 250, 10}, false, {}, 0},
-        {"on the screen's very edge", {1000, 0, 10}, false, {}, 0},
-        {"off the right", {1500, 250, 10}, true, {960, 250}, 0},
-        {"above", {500, 900, 10}, true, {500, 460}, pi / 2},
-        {"beyond the lower left corner", {-1000, -1000, 10}, true, {500 - 1500 * 0.168f, 40}, std::atan2(-1250.0f, -1500.0f)},
-        {"behind the camera, right of the middle: mirrored", {700, 250, -5}, true, {40, 250}, pi},
-        {"straight behind the camera: points down", {500, 250, -3}, true, {500, 40}, -pi / 2},
+        {"on the screen", {500, 250, 10}, false, {}, 0, {}},
+        {"on the screen's very edge", {1000, 0, 10}, false, {}, 0, {}},
+        {"off the right", {1500, 250, 10}, true, {960, 250}, 0, {1, 0}},
+        {"above", {500, 900, 10}, true, {500, 460}, pi / 2, {0, 1}},
+        {"beyond the lower left corner", {-1000, -1000, 10}, true, {500 - 1500 * 0.168f, 40}, std::atan2(-1250.0f, -1500.0f), {0, -1}},
+        {"behind the camera, right of the middle: mirrored", {700, 250, -5}, true, {40, 250}, pi, {-1, 0}},
+        {"straight behind the camera: points down", {500, 250, -3}, true, {500, 40}, -pi / 2, {0, -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -236,6 +237,7 @@ TEST(OffscreenArrowPlacement, ArrowsSitOnTheInsetEdgeOnTheLineToTheirZombie) {
         EXPECT_NEAR(placed->position.y, c.at.y, 0.5f);
         EXPECT_NEAR(std::cos(placed->angle), std::cos(c.angle), 1e-4);
         EXPECT_NEAR(std::sin(placed->angle), std::sin(c.angle), 1e-4);
+        EXPECT_EQ(placed->edge, c.edge);
     }
 }
 
@@ -286,10 +288,23 @@ TEST_F(Feedback, ArrowsPointAtTheLastFewZombiesOutOfView) {
     }
     EXPECT_EQ(rightSide, 2);
     EXPECT_EQ(leftSide, 1);
+    // Drawn where placed, and still on the screen when it changes shape before the
+    // next placement (a turned phone).
     int drawn = 0;
-    for (rt::Transform* child : arrowsObject->transform().children())
-        if (child->gameObject().activeSelf() && child->gameObject().GetComponent<rt::Image>()->overridePicture()) ++drawn;
-    EXPECT_EQ(drawn, 3);
+    for (rt::Vec2 screen : {rt::Camera::ScreenSize(), rt::Vec2(720, 1280), rt::Vec2(640, 360)}) {
+        rt::UiSystem::Get()->SetScreenSize(screen);
+        drawn = 0;
+        for (rt::Transform* child : arrowsObject->transform().children()) {
+            if (!child->gameObject().activeSelf() || !child->gameObject().GetComponent<rt::Image>()->overridePicture()) continue;
+            ++drawn;
+            const auto r = rt::UiSystem::Get()->ScreenRect(child->gameObject());
+            ASSERT_TRUE(r);
+            EXPECT_TRUE(r->min.x >= 0 && r->min.y >= 0 && r->max.x <= screen.x && r->max.y <= screen.y)
+                << screen.x << "x" << screen.y;
+        }
+        EXPECT_EQ(drawn, 3);
+    }
+    rt::UiSystem::Get()->SetScreenSize(rt::Camera::ScreenSize());
 
     for (size_t i : {0u, 1u, 2u, 6u}) rt::Destroy(&zombies[i]->gameObject());
     engine->Frame(0.02);
