@@ -10,6 +10,7 @@
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/core/GameObject.h"
 #include "platform/runtime/core/Time.h"
+#include "platform/runtime/render/Camera.h"
 #include "platform/runtime/render/MeshRenderer.h"
 #include "platform/runtime/ui/Canvas.h"
 #include "platform/runtime/ui/Image.h"
@@ -24,6 +25,7 @@ RT_REFLECT(PlayerMarker) {
     t.Field("ringGlow", &PlayerMarker::ringGlow);
     t.Field("arrowHeight", &PlayerMarker::arrowHeight);
     t.Field("arrowSize", &PlayerMarker::arrowSize);
+    t.Field("arrowMinScreen", &PlayerMarker::arrowMinScreen);
     t.Field("bobHeight", &PlayerMarker::bobHeight);
     t.Field("bobRate", &PlayerMarker::bobRate);
     t.Field("arrowFill", &PlayerMarker::arrowFill);
@@ -110,4 +112,13 @@ void PlayerMarker::Follow() {
     ringObject->transform().SetPosition({p.x, groundHeight + 0.04f, p.z});
     const float bob = bobHeight * std::sin(kTurn * bobRate * bobTime);
     arrowObject->transform().SetPosition(p + rt::math::Up * (arrowHeight + bob));
+    // Far off (the chase camera pulls back and narrows its view) the arrow grows so
+    // that it keeps a readable size on the screen.
+    float side = arrowSize;
+    if (const rt::Camera* camera = rt::Camera::main()) {
+        const float distance = glm::length(p - camera->transform().position());
+        const float viewHeight = 2 * distance * std::tan(glm::radians(camera->fieldOfView) / 2);
+        side = std::max(side, arrowMinScreen * viewHeight);
+    }
+    arrowObject->transform().SetLocalScale(rt::Vec3(side / kCanvasSide));
 }

@@ -14,12 +14,13 @@ class PlayerMarker : public rt::Behaviour {
 public:
     float groundHeight = 0;        // the arena's flat ground, where the ring lies
     float ringRadius = 2.6f;       // world units
-    float ringWidth = 0.18f;
+    float ringWidth = 0.26f;
     int ringSegments = 28;
     rt::Color ringColor{0.25f, 0.85f, 1, 1};
-    float ringGlow = 1.4f;         // emission intensity of the ring
+    float ringGlow = 1.8f;         // emission intensity of the ring
     float arrowHeight = 2.5f;      // world units above the vehicle's origin
-    float arrowSize = 1.4f;        // world units
+    float arrowSize = 1.4f;        // world units, at least
+    float arrowMinScreen = 0.045f; // share of the view's height the arrow keeps at least, far off
     float bobHeight = 0.18f;       // world units up and down
     float bobRate = 1.4f;          // bobs per second
     rt::Color arrowFill{0.3f, 0.9f, 1, 1};
