@@ -20,7 +20,7 @@ public:
     float ringGlow = 1.8f;         // emission intensity of the ring
     float arrowHeight = 2.5f;      // world units above the vehicle's origin
     float arrowSize = 1.4f;        // world units, at least
-    float arrowMinScreen = 0.045f; // share of the view's height the arrow keeps at least, far off
+    float arrowMinScreen = 0.07f;  // share of the view's height the arrow keeps at least, far off
     float bobHeight = 0.18f;       // world units up and down
     float bobRate = 1.4f;          // bobs per second
     rt::Color arrowFill{0.3f, 0.9f, 1, 1};
