@@ -1,6 +1,8 @@
 #include "menu/QX_Options.h"
 
+#include "game/session/ComfortOptions.h"
 #include "game/session/QX_Settings.h"
+#include "platform/runtime/core/GameObject.h"
 #include "platform/runtime/audio/AudioListener.h"
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/services/PrefsStore.h"
@@ -16,8 +18,10 @@ RT_REFLECT(QX_Options) {
     t.Field("onColor", &QX_Options::onColor);
     t.Field("offColor", &QX_Options::offColor);
     t.Field("masterVolume", &QX_Options::masterVolume);
+    t.Field("cameraShake", &QX_Options::cameraShake);
     t.Method("SetMasterVolume", &QX_Options::SetMasterVolume);
     t.Method("SetQuality", &QX_Options::SetQuality);
+    t.Method("ToggleCameraShake", &QX_Options::ToggleCameraShake);
 }
 
 namespace {
@@ -38,6 +42,7 @@ void QX_Options::OnEnable() {
     }
     // Without a notification: showing the panel changes nothing.
     masterVolume->SetValueWithoutNotify(rt::Prefs::GetFloat(kMasterVolume, 1));
+    ShowCameraShake();
 }
 
 void QX_Options::Tint(rt::Image* chosen) {
@@ -63,4 +68,20 @@ void QX_Options::SetQuality(rt::GameObject* toggle) {
     else if (toggle->name == "Medium") rt::Quality::SetLevel(levels.medIndex);
     else if (toggle->name == "High") rt::Quality::SetLevel(levels.highIndex);
     OnOptionsChanged.Raise();
+}
+
+void QX_Options::ToggleCameraShake() {
+    comfort::SetCameraShake(!comfort::CameraShake());
+    ShowCameraShake();
+    OnOptionsChanged.Raise();
+}
+
+void QX_Options::ShowCameraShake() {
+    if (!cameraShake) return;
+    const bool on = comfort::CameraShake();
+    cameraShake->color = on ? onColor : offColor;
+    for (rt::Transform* child : cameraShake->transform().children()) {
+        if (child->gameObject().name == "On") child->gameObject().SetActive(on);
+        else if (child->gameObject().name == "Off") child->gameObject().SetActive(!on);
+    }
 }

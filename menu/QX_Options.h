@@ -1,6 +1,7 @@
-// The options panel: the master volume (kept in the store) and one of three
-// graphics quality levels, the chosen level's image marked. Used by the garage's
-// options panel and by the wave's pause panel.
+// The options panel: the master volume (kept in the store), one of three graphics
+// quality levels, the chosen level's image marked, and the camera shake switch
+// (kept in the store; its image tinted and its "On" or "Off" child shown). Used by
+// the garage's options panel and by the wave's pause panel.
 #pragma once
 
 #include "game/session/QX_QualityOptions.h"
@@ -25,12 +26,14 @@ public:
     rt::Color onColor{0, 1, 0, 1};
     rt::Color offColor{0.5f, 0.5f, 0.5f, 1};
     rt::Ref<rt::Slider> masterVolume;  // 0..1
+    rt::Ref<rt::Image> cameraShake;    // optional; its children "On" and "Off" tell the state
 
-    // Raised after a volume or quality change.
+    // Raised after a volume, quality or camera shake change.
     static OptionsChanged OnOptionsChanged;
 
     void SetMasterVolume(rt::GameObject* slider);
     void SetQuality(rt::GameObject* toggle);
+    void ToggleCameraShake();
 
 protected:
     void OnEnable() override;
@@ -38,4 +41,5 @@ protected:
 
 private:
     void Tint(rt::Image* chosen);
+    void ShowCameraShake();
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/enemies/HitFlash.h"
 #include "game/enemies/QX_ThrowedObject.h"
 #include "game/enemies/QX_WaveManager.h"
 #include "game/session/QX_GamePlayManager.h"
@@ -197,6 +198,9 @@ void QX_Enemy::Damage(float amount) {
     rt::GameObject* label = rt::Instantiate(*QX_Settings::Instance()->pointsCanvas, transform().position(), rt::Quat{1, 0, 0, 0});
     // The label shows whole points: the damage is rounded to the nearest one.
     label->SendMessage("Display", int(std::lround(amount)), true);
+    HitFlash* flash = GetComponent<HitFlash>();
+    if (!flash) flash = gameObject().AddComponent<HitFlash>();
+    flash->Flash();
     if (showHPSlider) hpSlider->SetValue(hp);
     if (!onHitNow) StartRoutine(HitSequence());
     if (hp <= 0) Die();

@@ -1,5 +1,6 @@
 #include "game/enemies/Types.h"
 
+#include "game/enemies/HitFlash.h"
 #include "game/enemies/QX_Enemy.h"
 #include "game/enemies/QX_ThrowedObject.h"
 #include "game/enemies/QX_WaveManager.h"
@@ -17,5 +18,6 @@ void RegisterEnemyTypes() {
     QX_ZombieLookSlot::StaticType();
     QX_ZombieLook::StaticType();
     QX_BloodPool::StaticType();
+    HitFlash::StaticType();
 }
 }  // namespace game

@@ -1,7 +1,9 @@
 #include "game/presentation/QX_Camera.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "game/session/ComfortOptions.h"
 #include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
 #include "platform/runtime/core/Time.h"
@@ -22,23 +24,34 @@ RT_REFLECT(QX_Camera) {
     t.Field("yawFactor", &QX_Camera::yawFactor);
     t.Field("animationIntro", &QX_Camera::animationIntro);
     t.Field("animationCountDown", &QX_Camera::animationCountDown);
+    t.Field("shakeAmplitude", &QX_Camera::shakeAmplitude);
+    t.Field("shakeRoll", &QX_Camera::shakeRoll);
+    t.Field("shakeFrequency", &QX_Camera::shakeFrequency);
+    t.Field("shakeDecay", &QX_Camera::shakeDecay);
+    t.Field("shakeFullImpact", &QX_Camera::shakeFullImpact);
 }
 
 void QX_Camera::Awake() {
     cam = GetComponentInChildren<rt::Camera>(true);
     animator = GetComponentInChildren<rt::Animator>(true);
+    if (cam) {
+        restPosition = cam->transform().localPosition();
+        restRotation = cam->transform().localRotation();
+    }
 }
 
 void QX_Camera::OnEnable() {
     QX_GamePlayManager::OnPlayerSpawned.Subscribe(this, &QX_Camera::PlayerSpawned);
     QX_GamePlayManager::OnCountDownStarted.Subscribe(this, &QX_Camera::CountDownStarted);
     QX_GamePlayManager::OnGameStarted.Subscribe(this, &QX_Camera::GameStarted);
+    QX_PlayerManager::OnHardHit.Subscribe(this, &QX_Camera::HardHit);
 }
 
 void QX_Camera::OnDisable() {
     QX_GamePlayManager::OnPlayerSpawned.Unsubscribe(this, &QX_Camera::PlayerSpawned);
     QX_GamePlayManager::OnCountDownStarted.Unsubscribe(this, &QX_Camera::CountDownStarted);
     QX_GamePlayManager::OnGameStarted.Unsubscribe(this, &QX_Camera::GameStarted);
+    QX_PlayerManager::OnHardHit.Unsubscribe(this, &QX_Camera::HardHit);
 }
 
 void QX_Camera::PlayerSpawned(QX_PlayerManager* player) { playerVehicle = &player->gameObject(); }
@@ -59,11 +72,55 @@ void QX_Camera::GameStarted() {
     }
     // Tracking widens the view from here towards its target: a zoom-out as play begins.
     cam->fieldOfView = 5;
+    restPosition = cam->transform().localPosition();
+    restRotation = cam->transform().localRotation();
 }
 
 // After the vehicle has moved this frame, so the view does not lag a step behind.
 void QX_Camera::LateUpdate() {
-    if (cam && cam->isActiveAndEnabled() && playerVehicle && canTrack) Track();
+    if (cam && cam->isActiveAndEnabled() && playerVehicle && canTrack) {
+        Track();
+        ApplyShake();
+    }
+}
+
+void QX_Camera::HardHit(QX_PlayerManager* player, float impact) {
+    if (!playerVehicle || &player->gameObject() != playerVehicle.Get()) return;
+    Shake(impact / std::max(shakeFullImpact, 1e-3f));
+}
+
+void QX_Camera::Shake(float strength) {
+    if (strength <= 0 || !comfort::CameraShake()) return;
+    if (shake <= 0) shakeTime = 0;
+    shake = std::min(1.0f, shake + strength);
+}
+
+// Moves the camera off its resting place by a wobble of two unrelated rates per
+// axis, scaled by the square of the strength so small knocks stay small.
+void QX_Camera::ApplyShake() {
+    if (shake > 0 && !comfort::CameraShake()) shake = 0;  // turned off mid-shake
+    rt::Transform& lens = cam->transform();
+    if (shake <= 0) {
+        if (shaken) {
+            lens.SetLocalPosition(restPosition);
+            lens.SetLocalRotation(restRotation);
+            shaken = false;
+        }
+        return;
+    }
+    const float dt = rt::Time::deltaTime();
+    shakeTime += dt;
+    const float k = shake * shake;
+    const float w = 2 * 3.14159265f * shakeFrequency * shakeTime;
+    // Each axis stays within -1..1, so the move stays within the amplitude.
+    const rt::Vec3 offset = rt::Vec3{std::sin(w) * 0.7f + std::sin(w * 2.3f + 1.3f) * 0.3f,
+                                     std::sin(w * 1.2f + 0.5f) * 0.6f + std::sin(w * 2.9f + 2.1f) * 0.4f, 0} *
+                            0.7071f;
+    const float roll = shakeRoll * k * std::sin(w * 0.8f + 0.9f);
+    lens.SetLocalPosition(restPosition + restRotation * (offset * (shakeAmplitude * k)));
+    lens.SetLocalRotation(restRotation * rt::math::Euler(0, 0, roll));
+    shaken = true;
+    shake = std::max(0.0f, shake - shakeDecay * dt);
 }
 
 void QX_Camera::Track() {

@@ -1,7 +1,10 @@
 #include "game/presentation/Types.h"
 
 #include "game/presentation/CountDownDisplay.h"
+#include "game/presentation/DamageEdge.h"
+#include "game/presentation/OffscreenArrows.h"
 #include "game/presentation/PanelSelection.h"
+#include "game/presentation/PlayerMarker.h"
 #include "game/presentation/QX_Camera.h"
 #include "game/presentation/QX_SliderTextReader.h"
 #include "game/presentation/QX_UIHealth.h"
@@ -27,5 +30,8 @@ void RegisterPresentationTypes() {
     PanelSelection::StaticType();
     QX_UIDoubleCoins::StaticType();
     QX_VehicleWear::StaticType();
+    DamageEdge::StaticType();
+    OffscreenArrows::StaticType();
+    PlayerMarker::StaticType();
 }
 }  // namespace game

@@ -12,6 +12,9 @@
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/WheelCollider.h"
 
+rt::Event<QX_PlayerManager*, float, bool> QX_PlayerManager::OnDamaged;
+rt::Event<QX_PlayerManager*, float> QX_PlayerManager::OnHardHit;
+
 RT_REFLECT(QX_PlayerManager) {
     t.Field("currentScore", &QX_PlayerManager::currentScore);
     t.Field("hp", &QX_PlayerManager::hp);
@@ -39,13 +42,17 @@ void QX_PlayerManager::Update() { speed = glm::length(rigid->velocity()) * 3.6f;
 
 void QX_PlayerManager::ChangeHP(float amount) {
     if (died) return;
+    const float before = hp;
     hp = std::clamp(hp + amount, 0.0f, 100.0f);
+    if (hp < before) OnDamaged.Raise(this, before - hp, false);
     if (hp <= 0) Die();
 }
 
 void QX_PlayerManager::ChangeArmor(float amount) {
     if (died) return;
+    const float before = armor;
     armor = std::max(armor + amount, 0.0f);
+    if (armor < before) OnDamaged.Raise(this, before - armor, true);
 }
 
 void QX_PlayerManager::ChangeScore(int amount) {
@@ -53,6 +60,8 @@ void QX_PlayerManager::ChangeScore(int amount) {
     currentScore += float(amount);
     rt::GameObject* label =
         rt::Instantiate(*QX_Settings::Instance()->pointsCanvas, transform().position(), rt::Quat{1, 0, 0, 0});
+    // Points read as "+10" in gold above the vehicle, unlike the damage numbers.
+    label->SendMessage("ShowAsScore");
     label->SendMessage("Display", amount, true);
     currentScore = std::max(currentScore, 0.0f);
 }
@@ -78,6 +87,7 @@ void QX_PlayerManager::OnCollisionEnter(const rt::Collision& collision) {
     const float impact = m * std::abs(glm::dot(n, d));
     if (impact < 5) return;
     const float loss = 0.5f * m;
+    OnHardHit.Raise(this, impact);
     if (armor > 0) ChangeArmor(-loss);
     else ChangeHP(-loss);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/runtime/core/Component.h"
+#include "platform/runtime/core/Event.h"
 
 namespace rt {
 class VehicleController;
@@ -21,6 +22,13 @@ public:
     float armor = 50;        // kept at 0 or above; absorbs collision damage only
     float damage = 50;       // ramming strength
     rt::LayerMask takeDamageFromLayer{1};
+
+    // Raised when the vehicle loses health or armour, with the amount lost (above 0)
+    // and whether it came out of the armour; the screen's damage edge listens.
+    static rt::Event<QX_PlayerManager*, float, bool> OnDamaged;
+    // Raised by a collision hard enough to cost armour or health, with the impact
+    // speed along the contact (world units per second); the chase camera shakes.
+    static rt::Event<QX_PlayerManager*, float> OnHardHit;
 
     void ChangeHP(float amount);
     void ChangeArmor(float amount);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/session/ComfortOptions.h"
 #include "game/session/QX_Settings.h"
 #include "menu/QX_Options.h"
 #include "platform/runtime/audio/AudioListener.h"
@@ -8,6 +9,7 @@
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/runtime/ui/Image.h"
 #include "platform/runtime/ui/Slider.h"
+#include "platform/runtime/ui/Text.h"
 #include "tests/menu/GarageTest.h"
 
 namespace menu::test {
@@ -80,6 +82,37 @@ TEST_F(Options, TheWavePausePanelOffersTheSameOptions) {
     volume->SetValue(0.5f);
     EXPECT_FLOAT_EQ(rt::Prefs::GetFloat("MasterVolume", 1), 0.5f);
     EXPECT_FLOAT_EQ(rt::AudioListener::volume(), 0.5f);
+}
+
+TEST_F(Options, CameraShakeIsOneStoredSwitchInTheGarageAndThePausePanel) {
+    // What the switch under `controls` shows: "on", "off", or what is wrong with it.
+    const auto state = [&](const std::string& controls) -> std::string {
+        const QX_Options& o = *At(controls).GetComponent<QX_Options>();
+        rt::GameObject& on = At(controls + "/CameraShake/On");
+        rt::GameObject& off = At(controls + "/CameraShake/Off");
+        if (on.activeSelf() == off.activeSelf()) return "both or neither";
+        if ((o.cameraShake->color == o.onColor) != on.activeSelf()) return "tint disagrees";
+        return on.activeSelf() ? "on" : "off";
+    };
+    QX_Options& garage = OpenOptions();
+    ASSERT_TRUE(garage.cameraShake);
+    EXPECT_EQ(state("Canvas/Options/Controls"), "on") << "nothing stored: shake on";
+    EXPECT_EQ(At("Canvas/Options/Controls/CameraShake/Label").GetComponent<rt::Text>()->text, "CAMERA SHAKE")
+        << "the label comes from the localisation";
+    ASSERT_TRUE(rt::ClickInterfaceObject(At("Canvas/Options/Controls/CameraShake")));
+    EXPECT_EQ(state("Canvas/Options/Controls"), "off");
+    EXPECT_EQ(rt::Prefs::GetInt(comfort::kCameraShake, 1), 0);
+    EXPECT_FALSE(comfort::CameraShake());
+
+    LoadScene("Level_Wave01");
+    Run(0.04);
+    At("Canvas/Options").SetActive(true);  // as the pause control shows it
+    Run(0.02);
+    EXPECT_EQ(state("Canvas/Options/Controls"), "off") << "the pause panel shows what the garage stored";
+    ASSERT_TRUE(rt::ClickInterfaceObject(At("Canvas/Options/Controls/CameraShake")));
+    EXPECT_EQ(state("Canvas/Options/Controls"), "on");
+    EXPECT_TRUE(comfort::CameraShake());
+    EXPECT_EQ(state("Canvas/Options/Controls"), "on");
 }
 
 TEST_F(Options, EraseProgressAsksFirst) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/enemies/QX_Enemy.h"
 #include "game/enemies/QX_ThrowedObject.h"
 #include "game/presentation/QX_UIPoints.h"
@@ -75,14 +77,22 @@ TEST_F(Zombies, ABlowLandsUnlessTheZombieIsHitDuringTheFirstHalfOfItsAttack) {
 TEST_F(Zombies, DamageShowsALabelEachTimeAndStartsOneKnockDown) {
     QX_Enemy* z = Place("Zombie_Walker", 20);
     Run(0.04);  // the zombie finds the vehicle in its first frame
+    // The labels of one zombie's hits merge into one total; the kill's points have their own.
+    const auto totals = [&] {
+        std::vector<std::pair<bool, int>> out;
+        for (QX_UIPoints* l : engine->FindObjectsOfType<QX_UIPoints>())
+            if (!l->gameObject().IsPendingDestroy()) out.push_back({l->isScore(), l->total()});
+        std::sort(out.begin(), out.end());
+        return out;
+    };
     z->Damage(3.4f);
     z->Damage(2.6f);
     EXPECT_TRUE(z->isDown());
-    EXPECT_EQ(engine->FindObjectsOfType<QX_UIPoints>().size(), 2u);
+    EXPECT_EQ(totals(), (std::vector<std::pair<bool, int>>{{false, 3 + 3}})) << "each hit rounded, then added";
     z->Damage(1000);
     EXPECT_TRUE(z->hasDied());
     z->Damage(1);  // ignored after death
-    EXPECT_EQ(engine->FindObjectsOfType<QX_UIPoints>().size(), 4u) << "three hits and the kill's points";
+    EXPECT_EQ(totals(), (std::vector<std::pair<bool, int>>{{false, 1006}, {true, z->points}})) << "three hits and the kill's points";
 }
 
 TEST_F(Zombies, AProjectilePassesThroughZombiesAndHurtsTheVehicleOnce) {

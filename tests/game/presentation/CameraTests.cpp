@@ -1,9 +1,12 @@
 // The chase camera: the rig's origin, height, zoom, sideways shift and roll as the
-// vehicle moves, the easing of the field of view, and the hand-over from the
-// rig's animator at the start of play.
+// vehicle moves, the easing of the field of view, the hand-over from the rig's
+// animator at the start of play, and the shake of hard hits with its comfort switch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/presentation/QX_Camera.h"
+#include "game/session/ComfortOptions.h"
 #include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
 #include "platform/runtime/core/Scene.h"
@@ -159,6 +162,62 @@ TEST_F(ChaseCamera, TrackingCanRunFromTheSpawnAroundTheZeroOrigin) {
     Run(0.1);
     EXPECT_NEAR(RigAt().y, 10, 1e-4);
     EXPECT_NEAR(RigAt().z, 0, 1e-4);
+}
+
+TEST_F(ChaseCamera, HardHitsShakeTheViewByTheirStrengthUnlessShakeIsTurnedOff) {
+    Spawn();
+    Place({0, 5, 20});
+    Start();
+    Run(1);
+    const rt::Vec3 rest = lens->transform().localPosition();
+    // The largest move off the resting place over the shake, and whether it ends there.
+    const auto shakeOf = [&](QX_PlayerManager* hit, float impact) {
+        QX_PlayerManager::OnHardHit.Raise(hit, impact);
+        float largest = 0;
+        for (int i = 0; i < 120; ++i) {
+            engine->Frame(1.0 / 60);
+            largest = std::max(largest, glm::length(lens->transform().localPosition() - rest));
+        }
+        EXPECT_EQ(lens->transform().localPosition(), rest) << "the camera settles back where it was";
+        return largest;
+    };
+    struct Case {
+        const char* what;
+        bool shakeOn;
+        float impact;
+        bool otherVehicle;
+    };
+    const Case cases[] = {
+        {"a wall at speed", true, 30, false},
+        {"a light knock", true, 6, false},
+        {"shake turned off", false, 30, false},
+        {"another vehicle's crash", true, 30, true},
+    };
+    rt::GameObject* other = rt::Instantiate(*Find("Car"), rt::Vec3(50, 5, 0), rt::Quat{1, 0, 0, 0});
+    float strongest = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        comfort::SetCameraShake(c.shakeOn);
+        EXPECT_EQ(comfort::CameraShake(), c.shakeOn) << "kept in the store";
+        const float moved = shakeOf(c.otherVehicle ? other->GetComponent<QX_PlayerManager>() : car, c.impact);
+        if (!c.shakeOn || c.otherVehicle) {
+            EXPECT_EQ(moved, 0);
+        } else if (c.impact >= rig->shakeFullImpact) {
+            EXPECT_GT(moved, rig->shakeAmplitude * 0.3f);
+            EXPECT_LE(moved, rig->shakeAmplitude * 1.01f);
+            strongest = moved;
+        } else {
+            EXPECT_GT(moved, 0);
+            EXPECT_LT(moved, strongest * 0.3f) << "small knocks stay small";
+        }
+    }
+
+    comfort::SetCameraShake(true);
+    QX_PlayerManager::OnHardHit.Raise(car, 30);
+    engine->Frame(1.0 / 60);
+    comfort::SetCameraShake(false);
+    engine->Frame(1.0 / 60);
+    EXPECT_EQ(lens->transform().localPosition(), rest) << "turning shake off stops a shake at once";
 }
 
 }  // namespace

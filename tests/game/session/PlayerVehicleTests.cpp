@@ -100,7 +100,7 @@ TEST_F(PlayerVehicle, ScoreNeverGoesBelowZeroButTheLabelShowsTheAmount) {
     std::vector<std::string> shown;
     for (QX_UIPoints* label : engine->FindObjectsOfType<QX_UIPoints>())
         shown.push_back(label->GetComponentInChildren<rt::Text>()->text);
-    EXPECT_EQ(shown, (std::vector<std::string>{"3", "-5"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"+3", "-5"})) << "points with their sign; a loss stays apart";
     Run(1.1);
     EXPECT_TRUE(engine->FindObjectsOfType<QX_UIPoints>().empty()) << "labels remove themselves";
 }

@@ -1,0 +1,124 @@
+#include "game/presentation/PlayerMarker.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/presentation/InterfacePictures.h"
+#include "game/session/QX_GamePlayManager.h"
+#include "game/session/QX_PlayerManager.h"
+#include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/Scene.h"
+#include "platform/runtime/core/GameObject.h"
+#include "platform/runtime/core/Time.h"
+#include "platform/runtime/render/Camera.h"
+#include "platform/runtime/render/MeshRenderer.h"
+#include "platform/runtime/ui/Canvas.h"
+#include "platform/runtime/ui/Image.h"
+#include "platform/runtime/ui/RectTransform.h"
+
+RT_REFLECT(PlayerMarker) {
+    t.Field("groundHeight", &PlayerMarker::groundHeight);
+    t.Field("ringRadius", &PlayerMarker::ringRadius);
+    t.Field("ringWidth", &PlayerMarker::ringWidth);
+    t.Field("ringSegments", &PlayerMarker::ringSegments);
+    t.Field("ringColor", &PlayerMarker::ringColor);
+    t.Field("ringGlow", &PlayerMarker::ringGlow);
+    t.Field("arrowHeight", &PlayerMarker::arrowHeight);
+    t.Field("arrowSize", &PlayerMarker::arrowSize);
+    t.Field("arrowMinScreen", &PlayerMarker::arrowMinScreen);
+    t.Field("bobHeight", &PlayerMarker::bobHeight);
+    t.Field("bobRate", &PlayerMarker::bobRate);
+    t.Field("arrowFill", &PlayerMarker::arrowFill);
+    t.Field("arrowRim", &PlayerMarker::arrowRim);
+}
+
+namespace {
+constexpr float kTurn = 6.28318531f;
+constexpr float kCanvasSide = 100;  // canvas units across the arrow's canvas
+}  // namespace
+
+void PlayerMarker::OnEnable() { QX_GamePlayManager::OnPlayerSpawned.Subscribe(this, &PlayerMarker::PlayerSpawned); }
+
+void PlayerMarker::OnDisable() { QX_GamePlayManager::OnPlayerSpawned.Unsubscribe(this, &PlayerMarker::PlayerSpawned); }
+
+void PlayerMarker::PlayerSpawned(QX_PlayerManager* player) {
+    vehicle = &player->gameObject();
+    if (!ringObject || !arrowObject) Build();
+    Follow();
+}
+
+void PlayerMarker::Build() {
+    rt::Engine& engine = rt::Engine::Current();
+    rt::Scene* scene = gameObject().scene();
+
+    // The ring: short flat bars around a circle, lit by their own glow and casting
+    // no shadows; they share the box mesh, so they add no draw call of their own.
+    rt::GameObject* ringRoot = engine.CreateObject("PlayerMarkerRing", scene);
+    ringRoot->layer = gameObject().layer;
+    const int n = std::max(ringSegments, 6);
+    const float length = kTurn * ringRadius / float(n) * 1.04f;
+    for (int i = 0; i < n; ++i) {
+        const float a = kTurn * float(i) / float(n);
+        rt::GameObject* bar = engine.CreateObject("Bar", scene);
+        bar->layer = ringRoot->layer;
+        bar->transform().SetParent(&ringRoot->transform(), false);
+        bar->transform().SetLocalPosition({std::sin(a) * ringRadius, 0, std::cos(a) * ringRadius});
+        bar->transform().SetLocalRotation(rt::math::Euler(0, a * 360 / kTurn, 0));
+        auto* mesh = bar->AddComponent<rt::MeshRenderer>();
+        mesh->mesh = rt::MeshKind::Box;
+        mesh->size = {length, 0.03f, ringWidth};
+        mesh->color = ringColor;
+        mesh->emission = ringColor;
+        mesh->emissionIntensity = ringGlow;
+        mesh->castShadows = false;
+    }
+    ringObject = ringRoot;
+
+    // The arrow: a small world-space canvas, so it is drawn over the zombies.
+    rt::GameObject* canvasObject = engine.CreateObject("PlayerMarkerArrow", scene);
+    canvasObject->layer = std::max(engine.project().NameToLayer("UI"), 0);
+    canvasObject->transform().SetLocalScale(rt::Vec3(arrowSize / kCanvasSide));
+    auto* canvas = canvasObject->AddComponent<rt::Canvas>();
+    canvas->renderMode = rt::CanvasRenderMode::WorldSpace;
+    canvasObject->AddComponent<rt::RectTransform>()->sizeDelta = {kCanvasSide, kCanvasSide};
+    rt::GameObject* picture = engine.CreateObject("Arrow", scene);
+    picture->layer = canvasObject->layer;
+    picture->transform().SetParent(&canvasObject->transform(), false);
+    picture->AddComponent<rt::RectTransform>()->Stretch();
+    auto* image = picture->AddComponent<rt::Image>();
+    image->raycastTarget = false;
+    image->SetOverridePicture(pictures::Arrow(96, -kTurn / 4, arrowFill, arrowRim));
+    arrowObject = canvasObject;
+}
+
+void PlayerMarker::LateUpdate() {
+    if (!ringObject || !arrowObject) return;
+    const QX_PlayerManager* player = vehicle ? vehicle->GetComponent<QX_PlayerManager>() : nullptr;
+    if (!player || vehicle->IsPendingDestroy() || player->hasDied()) {
+        rt::Destroy(ringObject.Get());
+        rt::Destroy(arrowObject.Get());
+        return;
+    }
+    bobTime += rt::Time::deltaTime();
+    Follow();
+}
+
+// The ring lies on the ground below the vehicle (a little above it, so it is not
+// lost in the ground), even while the vehicle is in the air; the arrow floats over
+// the vehicle. No ray is cast for the ground: a query of the physics world between
+// its steps would push the frame's moves into it early and change the play.
+void PlayerMarker::Follow() {
+    const rt::Vec3 p = vehicle->transform().position();
+    ringObject->transform().SetPosition({p.x, groundHeight + 0.04f, p.z});
+    const float bob = bobHeight * std::sin(kTurn * bobRate * bobTime);
+    arrowObject->transform().SetPosition(p + rt::math::Up * (arrowHeight + bob));
+    // Far off (the chase camera pulls back and narrows its view) the arrow grows so
+    // that it keeps a readable size on the screen.
+    float side = arrowSize;
+    if (const rt::Camera* camera = rt::Camera::main()) {
+        const float distance = glm::length(p - camera->transform().position());
+        const float viewHeight = 2 * distance * std::tan(glm::radians(camera->fieldOfView) / 2);
+        side = std::max(side, arrowMinScreen * viewHeight);
+    }
+    arrowObject->transform().SetLocalScale(rt::Vec3(side / kCanvasSide));
+}

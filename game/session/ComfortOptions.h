@@ -1,0 +1,14 @@
+// The player's comfort settings, kept in the store: whether the chase camera shakes
+// on hard hits. They are read where they take effect, so a change made in an
+// options panel holds from the next frame, in the garage and in a wave alike.
+#pragma once
+
+namespace comfort {
+
+// The store's key of the camera shake setting: 1 on (the default), 0 off.
+inline constexpr const char* kCameraShake = "CameraShake";
+
+bool CameraShake();
+void SetCameraShake(bool on);
+
+}  // namespace comfort
