@@ -391,9 +391,7 @@ int GlRenderer::Draw(const RenderFrame& f, const std::vector<MeshShape>& meshes,
                 if (textured) {
                     gl::ActiveTexture(GL_TEXTURE0);
                     gl::BindTexture(GL_TEXTURE_2D, st.Texture(m.texture));
-                    material->Float("uTextureScale", m.textureScale);
                 }
-                material->Float("uSmoothness", m.smoothness);
             }
             gl::DrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
             ++st.drawCalls;

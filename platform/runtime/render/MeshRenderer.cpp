@@ -54,11 +54,7 @@ MeshShape MeshRenderer::shape() const {
 }
 
 MaterialKey MeshRenderer::material() const {
-    MaterialKey m;
-    m.texture = texture;
-    m.textureScale = texture == TextureKind::None ? 1 : textureScale;
-    m.smoothness = std::clamp(smoothness, 0.0f, 1.0f);
-    return m;
+    return MaterialKey{texture};
 }
 
 Mat4 MeshRenderer::shapeMatrix() const {

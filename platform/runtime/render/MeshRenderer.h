@@ -54,11 +54,12 @@ private:
     uint32_t meshId = 0, materialId = 0;
     MeshShape idShape;
     MaterialKey idMaterial;
-    // The linear colours of the instance for the last colour, emission and
-    // intensity seen, so that an unchanged renderer is not converted again.
+    // The instance's linear colours (with the pattern's scale and the smoothness)
+    // for the last colour, emission, intensity, scale and smoothness seen, so that
+    // an unchanged renderer is not converted again.
     bool hasLinear = false;
     Color linearOf{}, linearEmissionOf{};
-    float linearIntensityOf = 0;
+    float linearIntensityOf = 0, linearScaleOf = 0, linearSmoothnessOf = 0;
     Vec4 linearColor{1}, linearEmission{0};
     // The shape matrix for the last size, offset and kind seen.
     bool hasShapeMatrix = false;

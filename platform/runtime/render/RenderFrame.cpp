@@ -7,7 +7,7 @@
 namespace rt {
 
 size_t MaterialKeyHash::operator()(const MaterialKey& m) const {
-    return size_t(m.texture) * 31u ^ std::hash<float>()(m.textureScale) * 17u ^ std::hash<float>()(m.smoothness);
+    return std::hash<int>()(int(m.texture));
 }
 
 void BuildBatches(const std::vector<DrawItem>& items, std::vector<InstanceData>& instances,

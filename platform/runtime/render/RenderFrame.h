@@ -15,12 +15,11 @@
 
 namespace rt {
 
-// The per-material state that forces a separate draw call. Colour and emission
-// travel with each instance, so differently tinted copies still batch together.
+// The per-material state that forces a separate draw call: the texture. Colour,
+// emission, the pattern's scale and the surface's smoothness travel with each
+// instance, so differently tinted, scaled or polished copies still batch together.
 struct MaterialKey {
     TextureKind texture = TextureKind::None;
-    float textureScale = 1;  // tiles per world unit
-    float smoothness = 0.2f;
     bool operator==(const MaterialKey&) const = default;
 };
 
@@ -31,8 +30,8 @@ struct MaterialKeyHash {
 // One drawn copy of a mesh: 24 floats, laid out as the instance vertex stream.
 struct InstanceData {
     Mat4 model{1};
-    Vec4 color{1};     // linear rgb, alpha unused
-    Vec4 emission{0};  // linear rgb premultiplied by intensity, w unused
+    Vec4 color{1};     // linear rgb; w: the texture's repeats per metre
+    Vec4 emission{0};  // linear rgb premultiplied by intensity; w: smoothness, 0..1
 };
 
 struct DrawItem {

@@ -229,13 +229,17 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
         const bool casts = f.shadows && r->castShadows && sunView.Sees(centre, radius);
         if (!seen && !casts) continue;
         if (!r->hasLinear || !(r->linearOf == r->color) || !(r->linearEmissionOf == r->emission) ||
-            r->linearIntensityOf != r->emissionIntensity) {
+            r->linearIntensityOf != r->emissionIntensity || r->linearScaleOf != r->textureScale ||
+            r->linearSmoothnessOf != r->smoothness) {
             r->hasLinear = true;
             r->linearOf = r->color;
             r->linearEmissionOf = r->emission;
             r->linearIntensityOf = r->emissionIntensity;
-            r->linearColor = Vec4(Linear(r->color), 1);
-            r->linearEmission = Vec4(Linear(r->emission) * std::max(r->emissionIntensity, 0.0f), 0);
+            r->linearScaleOf = r->textureScale;
+            r->linearSmoothnessOf = r->smoothness;
+            r->linearColor = Vec4(Linear(r->color), r->textureScale);
+            r->linearEmission = Vec4(Linear(r->emission) * std::max(r->emissionIntensity, 0.0f),
+                                     std::clamp(r->smoothness, 0.0f, 1.0f));
         }
         item.instance.color = r->linearColor;
         item.instance.emission = r->linearEmission;

@@ -40,6 +40,8 @@ out vec3 vWorldPosition;
 out vec3 vNormal;
 out vec3 vColor;
 out vec3 vEmission;
+flat out float vTextureScale;
+flat out float vSmoothness;
 out vec3 vTexPosition;
 out vec3 vTexNormal;
 out vec4 vShadowPosition;
@@ -53,6 +55,8 @@ void main() {
     vNormal = normal;
     vColor = iColor.rgb;
     vEmission = iEmission.rgb;
+    vTextureScale = iColor.a;
+    vSmoothness = iEmission.a;
     // Texture coordinates in metres along the mesh's own axes, so that patterns keep
     // their size however a part is scaled and stay put while it moves.
     vTexPosition = aPosition * scale;
@@ -67,6 +71,8 @@ in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec3 vColor;
 in vec3 vEmission;
+flat in float vTextureScale;
+flat in float vSmoothness;
 in vec3 vTexPosition;
 in vec3 vTexNormal;
 in vec4 vShadowPosition;
@@ -92,8 +98,6 @@ uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 uniform int uTextured;
 uniform sampler2D uTexture;
-uniform float uTextureScale;
-uniform float uSmoothness;
 uniform float uOcclusion;  // strength of the ambient occlusion, 0..1
 
 float SunShadow(float cameraDistance) {
@@ -120,14 +124,14 @@ void main() {
     if (uTextured != 0) {
         vec3 a = abs(vTexNormal);
         vec2 uv = a.x > a.y && a.x > a.z ? vTexPosition.zy : (a.y > a.z ? vTexPosition.xz : vTexPosition.xy);
-        vec4 texel = texture(uTexture, uv * uTextureScale);
+        vec4 texel = texture(uTexture, uv * vTextureScale);
         albedo *= texel.rgb;
         wet = 1.0 - texel.a;
     }
 
     // Wet ground throws back broad glints of the lamps and a sheen of the sky.
-    float shininess = mix(mix(8.0, 96.0, uSmoothness), 40.0, wet);
-    float specularStrength = mix(uSmoothness * uSmoothness * 0.6, 1.4, wet);
+    float shininess = mix(mix(8.0, 96.0, vSmoothness), 40.0, wet);
+    float specularStrength = mix(vSmoothness * vSmoothness * 0.6, 1.4, wet);
     // Hemisphere ambient, darkened where little of the sky reaches: cheap ambient
     // occlusion that needs no extra pass. Sides and undersides close to the ground
     // (where a wheel, a wall or a leg meets it) and faces that look down get less.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/runtime/render/Light.h"
 #include "platform/runtime/render/RenderFrame.h"
 #include "tests/platform/runtime/render/RenderFixture.h"
@@ -137,13 +139,40 @@ TEST_F(SceneBatching, ShadowCastersBatchByMeshAlone) {
     sun->AddComponent<Light>()->type = LightType::Directional;
     AddMesh("Plain", MeshKind::Box, {-1, 1, 0});
     AddMesh("Bricks", MeshKind::Box, {0, 1, 0})->texture = TextureKind::Bricks;
-    AddMesh("Glossy", MeshKind::Box, {1, 1, 0})->smoothness = 0.9f;
+    AddMesh("Striped", MeshKind::Box, {1, 1, 0})->texture = TextureKind::Stripes;
     AddMesh("Ball", MeshKind::Sphere, {2, 1, 0});
     RenderFrame frame;
     system->Gather(*camera, {1280, 720}, frame);
     EXPECT_EQ(frame.batches.size(), 4u);
     ASSERT_EQ(frame.shadowBatches.size(), 2u);
     EXPECT_EQ(frame.shadowBatches[0].count + frame.shadowBatches[1].count, 4u);
+}
+
+// A pattern's scale and a surface's smoothness ride with each copy, so planks cut to
+// different sizes and a polished and a matte crate still cost one draw call, and a
+// change to either reaches the next frame.
+TEST_F(SceneBatching, PatternScaleAndSmoothnessTravelWithEachCopy) {
+    Camera* camera = AddCamera({0, 3, -10}, {0, 1, 0});
+    MeshRenderer* coarse = AddMesh("Coarse", MeshKind::Box, {-1, 1, 0});
+    MeshRenderer* fine = AddMesh("Fine", MeshKind::Box, {1, 1, 0});
+    for (MeshRenderer* r : {coarse, fine}) r->texture = TextureKind::Stripes;
+    coarse->textureScale = 1.5f;
+    fine->textureScale = 4;
+    fine->smoothness = 0.9f;
+    RenderFrame frame;
+    system->Gather(*camera, {1280, 720}, frame);
+    ASSERT_EQ(frame.batches.size(), 1u);
+    ASSERT_EQ(frame.instances.size(), 2u);
+    std::vector<Vec2> surfaces;
+    for (const InstanceData& i : frame.instances) surfaces.emplace_back(i.color.w, i.emission.w);
+    std::sort(surfaces.begin(), surfaces.end(), [](Vec2 a, Vec2 b) { return a.x < b.x; });
+    EXPECT_EQ(surfaces[0], Vec2(1.5f, 0.2f));
+    EXPECT_EQ(surfaces[1], Vec2(4, 0.9f));
+    coarse->smoothness = 3;  // out of range: clamped
+    system->Gather(*camera, {1280, 720}, frame);
+    float smoothest = 0;
+    for (const InstanceData& i : frame.instances) smoothest = std::max(smoothest, i.emission.w);
+    EXPECT_EQ(smoothest, 1.0f);
 }
 
 }  // namespace
