@@ -34,6 +34,9 @@ struct Options {
     std::string script;
     std::string record;
     bool autopilot = false;
+    int wave = 0;
+    std::string traceHash;
+    std::string verifyTrace;
 };
 
 RunOptions ToRunOptions(const Options& opt) {
@@ -42,6 +45,7 @@ RunOptions ToRunOptions(const Options& opt) {
     run.frames = opt.frames;
     run.maxSeconds = opt.maxSeconds;
     run.logFile = opt.logFile;
+    run.wave = opt.wave;
     EngineOptions& e = run.engine;
     e.headless = opt.headless;
     if (opt.fixedDt > 0) e.fixedFrameTime = opt.fixedDt;
@@ -60,6 +64,8 @@ RunOptions ToRunOptions(const Options& opt) {
     e.script = opt.script;
     e.record = opt.record;
     e.autopilot = opt.autopilot;
+    e.traceHash = opt.traceHash;
+    e.verifyTrace = opt.verifyTrace;
     // Nobody watches a headless autopilot run: it ends after the result.
     e.waveReport = opt.autopilot && opt.headless;
     return run;
@@ -81,6 +87,12 @@ int main(int argc, char** argv) {
     app.add_flag("--windowed", windowed, "Open a window (the default)")->excludes(fullscreen);
     auto* screenshot = app.add_option("--screenshot", opt.screenshot,
                                       "Render --frames frames (default 1), save the last as this PNG and exit");
+    app.add_option("--wave", opt.wave, "Play this wave (1-based), unlocking it in the store when needed")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--trace-hash", opt.traceHash, "Write the world's state hash once per second of game time to this file");
+    app.add_option("--verify-trace", opt.verifyTrace,
+                   "Compare the run with a trace written by --trace-hash; exit status 1 on a difference")
+        ->check(CLI::ExistingFile);
     app.add_option("--scene", opt.scene, "Scene of the build list to start in (default: build index 0)");
     app.add_option("--frames", opt.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
     app.add_option("--max-seconds", opt.maxSeconds, "Stop after this many seconds of game time")

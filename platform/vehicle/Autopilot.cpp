@@ -74,20 +74,34 @@ void Autopilot::PressStart() {
         else log::Warning("Autopilot: no start control at \"{}\"", StartPath(engine));
         return;
     }
-    Input::SetButton("Submit", true);
+    SetButton("Submit", true);
     tapping = true;
+}
+
+// What the driver presses reaches the game as a player's input would, and a
+// recording of the run holds it.
+void Autopilot::SetAxis(const char* axis, float value, float& sent) {
+    Input::SetAxis(axis, value);
+    if (value == sent) return;
+    sent = value;
+    if (auto* recorder = engine.GetSystem<InputRecorder>()) recorder->RecordAxis(axis, value);
+}
+
+void Autopilot::SetButton(const char* button, bool held) {
+    Input::SetButton(button, held);
+    if (auto* recorder = engine.GetSystem<InputRecorder>()) recorder->RecordButton(button, held);
 }
 
 void Autopilot::Drive(float throttle, float steer) {
     lastThrottle = std::clamp(throttle, -1.0f, 1.0f);
     lastSteer = std::clamp(steer, -1.0f, 1.0f);
-    Input::SetAxis("Vertical", lastThrottle);
-    Input::SetAxis("Horizontal", lastSteer);
+    SetAxis("Vertical", lastThrottle, sentThrottle);
+    SetAxis("Horizontal", lastSteer, sentSteer);
 }
 
 void Autopilot::PollInput() {
     if (tapping) {
-        Input::SetButton("Submit", false);
+        SetButton("Submit", false);
         tapping = false;
     }
     const float dt = Time::deltaTime();

@@ -54,6 +54,8 @@ private:
     std::vector<Vec3> Targets() const;
     void PressStart();
     void Drive(float throttle, float steer);
+    void SetAxis(const char* axis, float value, float& sent);
+    void SetButton(const char* button, bool held);
     unsigned Obstacles(const VehicleController& car) const;
 
     Engine& engine;
@@ -68,6 +70,7 @@ private:
     Vec2 escapeDirection{0}; // on the ground (x, z)
     double nextStartPress = 0;  // unscaled time of the next press of the start control
     bool tapping = false;       // "Submit" is held from the last press
+    float sentThrottle = 0, sentSteer = 0;  // the axes as last set
 };
 
 }  // namespace rt
