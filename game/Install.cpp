@@ -6,6 +6,7 @@
 #include "game/session/QX_GamePlayManager.h"
 #include "game/session/Types.h"
 #include "game/weapons/Types.h"
+#include "game/world/Types.h"
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/HookEvent.h"
 #include "platform/runtime/input/InputScript.h"
@@ -49,6 +50,7 @@ void Install(rt::Engine& engine) {
     RegisterEnemyTypes();
     RegisterPresentationTypes();
     RegisterWeaponTypes();
+    RegisterWorldTypes();
     rt::Autopilot::SetHooks(engine, AutopilotHooks());
 }
 

@@ -1,7 +1,9 @@
 // A frame of wave play with N zombies (the autopilot driving, every game component
 // live: zombies walking, turning and attacking, bars, labels, the interface) beside
 // a bare Bullet world holding the same bodies, stepped in the same iteration.
-// Reports both times and their ratio. A second benchmark plays the same frame with
+// Reports both times and their ratio. The arena is played with its scattered props
+// and breakable structures (world:1) and stripped of them (world:0), so the two
+// runs side by side give their cost. A second benchmark plays the same frame with
 // every weapon of the vehicle owned and again without weapons, each against the
 // bare world, in one run.
 #include <benchmark/benchmark.h>
@@ -18,6 +20,10 @@
 #include "game/session/QX_Waves.h"
 #include "game/weapons/QX_Weapons.h"
 #include "platform/runtime/services/PrefsStore.h"
+#include "game/world/QX_Fragments.h"
+#include "game/world/QX_Prop.h"
+#include "game/world/QX_PropsManager.h"
+#include "platform/runtime/core/Random.h"
 #include "platform/vehicle/Autopilot.h"
 #include "tests/game/GameTest.h"
 
@@ -26,8 +32,10 @@ namespace {
 // The session fixture without GoogleTest's runner.
 class WaveRun : public game::test::GameTest {
 public:
-    // `armed`: the player owns every weapon of the selected vehicle (the first).
-    explicit WaveRun(int zombies, bool armed = false) {
+    // `world`: the arena keeps its props and structures; `armed`: the player owns
+    // every weapon of the selected vehicle (the first).
+    WaveRun(int zombies, bool world, const char* scene, bool armed = false) {
+        rt::Random::Seed(1);  // the same props and zombies with and without the world
         if (armed) {
             const QX_PlayerManager& vehicle = *QX_PlayerVehicles::Instance()->playerVehicles.at(0).vehicle;
             for (const QX_WeaponData& kind : vehicle.GetComponent<QX_Weapons>()->weapons)
@@ -38,9 +46,17 @@ public:
         unit.name = "Walker";
         unit.amount = zombies;
         QX_Waves::Instance()->wave.at(0).waveUnit = {unit};
-        LoadScene("Level_Wave01");
+        LoadScene(scene);
         engine->AddSystem(std::make_unique<rt::Autopilot>(*engine));
-        Run(0.04);
+        Run(0.04);  // the props are placed
+        for (const auto& p : engine->FindObjectOfType<QX_PropsManager>()->spawnedProps) props += p->gameObject().activeSelf();
+        pieces = int(engine->FindObjectsOfType<QX_Fragments>().size());
+        if (!world) {
+            for (const auto& p : engine->FindObjectOfType<QX_PropsManager>()->spawnedProps) rt::Destroy(&p->gameObject());
+            for (const char* root : {"Structures", "Fires"})
+                if (rt::GameObject* o = Find(root)) rt::Destroy(o);
+            Run(0.02);
+        }
         QX_GamePlayManager::Instance()->countDown = 0;
         // The autopilot presses the start control, as a player would.
         RunUntil([] { return QX_WaveManager::Instance()->totalEnemies > 0; }, 5);
@@ -52,6 +68,9 @@ public:
         const QX_PlayerManager* vehicle = QX_GamePlayManager::Instance()->playerVehicle.Get();
         return vehicle ? vehicle->GetComponent<QX_Weapons>()->hits() : 0;
     }
+
+    int props = 0;   // visible props the arena placed
+    int pieces = 0;  // pieces of its structures
 };
 
 // Bullet alone: a ground box and N capsules the size of a zombie, each moved a
@@ -95,15 +114,28 @@ struct BareWorld {
     }
 };
 
+// The farm is the busiest arena: the most props, and structures like every arena.
 void BM_WaveFrame(benchmark::State& state) {
     rt::log::SetConsole(false);
     const int n = int(state.range(0));
-    WaveRun game(n);
+    const bool world = state.range(1) != 0;
+    WaveRun game(n, world, "Level_Wave01");
     BareWorld bare(n);
     bench::RunPaired(state, [&] { game.Frame(); }, [&] { bare.Frame(); }, "wave_ms", "bare_bullet_ms", 1e3);
     state.counters["zombies_alive"] = QX_WaveManager::Instance()->totalEnemies - QX_WaveManager::Instance()->killedEnemies;
+    state.counters["props"] = world ? game.props : 0;
+    state.counters["pieces"] = world ? game.pieces : 0;
 }
-BENCHMARK(BM_WaveFrame)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(150)->UseManualTime();
+BENCHMARK(BM_WaveFrame)
+    ->ArgNames({"zombies", "world"})
+    ->Args({100, 1})
+    ->Args({300, 1})
+    ->Args({300, 0})
+    ->Args({1000, 1})
+    ->Args({1000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(150)
+    ->UseManualTime();
 
 // The same wave twice, armed and bare-handed, each frame timed beside the bare
 // Bullet world: one engine lives at a time, so the two plays follow each other.
@@ -119,7 +151,7 @@ void BM_WaveFrameWeapons(benchmark::State& state) {
     };
     auto play = [&](bool armed) {
         Play p;
-        WaveRun game(n, armed);
+        WaveRun game(n, true, "Level_Wave01", armed);
         BareWorld bare(n);
         game.Run(kWarmUpSeconds);  // the horde reaches the vehicle and the weapons start work
         const int hitsBefore = game.WeaponHits();

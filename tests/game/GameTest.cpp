@@ -21,6 +21,16 @@ EngineOptions TestOptions(const std::filesystem::path& dataDir) {
     return o;
 }
 
+EngineOptions WindowedTestOptions(int width, int height) {
+    EngineOptions o = TestOptions({});
+    o.headless = false;
+    o.window.width = width;
+    o.window.height = height;
+    o.window.vsync = false;
+    o.window.pacing = false;
+    return o;
+}
+
 GameTest::GameTest() : GameTest(TestOptions({})) {}
 
 GameTest::GameTest(EngineOptions options)

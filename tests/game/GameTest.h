@@ -20,6 +20,8 @@ namespace game::test {
 std::filesystem::path MakeDataFolder();
 // The options of a test engine: headless, silent, its store in `dataDir`.
 EngineOptions TestOptions(const std::filesystem::path& dataDir);
+// The same with a window of that size (offscreen in tests), drawn as fast as it goes.
+EngineOptions WindowedTestOptions(int width, int height);
 
 class GameTest : public ::testing::Test {
 protected:

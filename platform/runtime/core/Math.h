@@ -49,5 +49,13 @@ float Distance(Vec3 a, Vec3 b);
 // Angle between two directions in degrees, 0..180.
 float Angle(Vec3 from, Vec3 to);
 
+// Ken Perlin's improved gradient noise (the 2002 reference algorithm), in about -1..1.
+// It is 0 at every lattice point and repeats every 256 units along each axis.
+double ImprovedNoise(double x, double y, double z);
+// Two-dimensional Perlin noise in about 0..1: the z = 0 slice of ImprovedNoise,
+// moved to 0..1. Smooth, so neighbouring inputs give neighbouring values (fire
+// flicker, wandering lights).
+float PerlinNoise(float x, float y);
+
 }  // namespace math
 }  // namespace rt

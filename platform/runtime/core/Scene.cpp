@@ -65,9 +65,15 @@ void Project::Load(const std::filesystem::path& file) {
             const Json& p = ignore[i];
             if (!p.is_array() || p.size() != 2 || !p[0].is_string() || !p[1].is_string())
                 fail(where, "expected a pair of layer names");
-            const int a = NameToLayer(p[0].get<std::string>()), b = NameToLayer(p[1].get<std::string>());
+            // "*" stands for every layer: a layer that meets nothing (marker volumes).
+            const int a = NameToLayer(p[0].get<std::string>());
+            const bool all = p[1].get<std::string>() == "*";
+            const int b = all ? 0 : NameToLayer(p[1].get<std::string>());
             if (a < 0 || b < 0) fail(where, "unknown layer");
-            SetLayersCollide(a, b, false);
+            if (all)
+                for (int other = 0; other < 32; ++other) SetLayersCollide(a, other, false);
+            else
+                SetLayersCollide(a, b, false);
         }
     }
 }

@@ -28,7 +28,7 @@ class GameObject;
 
 // assets/project.json: {"buildList": [...], "tags": [...], "layers": [32 names],
 // "collisionMatrix": {"ignore": [["A", "B"], ...]}}. Layers collide unless a pair
-// is listed.
+// is listed; ["A", "*"] keeps layer A from meeting any layer.
 class Project {
 public:
     void Load(const std::filesystem::path& file);  // ContentError on a broken file

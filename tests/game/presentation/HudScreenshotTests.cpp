@@ -34,18 +34,9 @@ void PrintTo(const Shape& s, std::ostream* os) { *os << s.name << " " << s.width
 
 class HudPictures : public GameTest, public ::testing::WithParamInterface<Shape> {
 protected:
-    HudPictures() : GameTest(Windowed()) {
+    HudPictures() : GameTest(WindowedTestOptions(GetParam().width, GetParam().height)) {
         window = engine->GetSystem<rt::Window>();
         if (!window) throw std::runtime_error("no window could be opened");
-    }
-    static EngineOptions Windowed() {
-        EngineOptions o = TestOptions({});
-        o.headless = false;
-        o.window.width = GetParam().width;
-        o.window.height = GetParam().height;
-        o.window.vsync = false;
-        o.window.pacing = false;
-        return o;
     }
     ~HudPictures() override { rt::Application::SetHeadless(true); }
 

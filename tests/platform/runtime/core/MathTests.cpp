@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "platform/runtime/core/Engine.h"
@@ -44,6 +46,40 @@ TEST(Math, TransformsComposeAndReparentKeepsWorldPlacement) {
     EXPECT_NEAR(glm::distance(looker->transform().position(), Vec3(0, 0, -2)), 0, 1e-4);
     looker->transform().Rotate(math::Up, 90, Space::World);
     EXPECT_NEAR(glm::distance(looker->transform().forward(), Vec3(-1, 0, 0)), 0, 1e-4);
+}
+
+TEST(Math, PerlinNoiseMatchesTheReferenceAlgorithm) {
+    // The reference implementation's own sample, and slices at z = 0 worked out with it.
+    EXPECT_NEAR(math::ImprovedNoise(3.14, 42, 7), 0.136919958784, 1e-12);
+    struct Case {
+        float x, y, expected;
+    };
+    const Case cases[] = {{0.5f, 0.5f, 0.375f},           {1.25f, 3.75f, 0.3955212f}, {10.1f, 20.7f, 0.6724722f},
+                          {57.3f, 12.9f, 0.6291842f},      {-3.6f, 2.2f, 0.5483722f},  {3, 7, 0.5f}};
+    for (const Case& c : cases) EXPECT_NEAR(math::PerlinNoise(c.x, c.y), c.expected, 2e-5) << c.x << ", " << c.y;
+    // The field repeats every 256 units.
+    EXPECT_FLOAT_EQ(math::PerlinNoise(1.25f, 3.75f), math::PerlinNoise(257.25f, 3.75f));
+}
+
+TEST(Math, PerlinNoiseIsContinuousAndStaysWithinZeroToOne) {
+    // Walk a diagonal across many lattice cells in small steps: no jump anywhere,
+    // lattice edges included, and the values cover a good part of 0..1.
+    const float step = 1e-3f;
+    float lowest = 1, highest = 0, largestJump = 0;
+    float previous = math::PerlinNoise(0.3f, 0.1f);
+    for (int i = 1; i < 40000; ++i) {
+        const float t = float(i) * step;
+        const float v = math::PerlinNoise(0.3f + t, 0.1f + 0.7f * t);
+        largestJump = std::max(largestJump, std::abs(v - previous));
+        lowest = std::min(lowest, v);
+        highest = std::max(highest, v);
+        previous = v;
+    }
+    EXPECT_LT(largestJump, 4 * step);
+    EXPECT_GE(lowest, 0);
+    EXPECT_LE(highest, 1);
+    EXPECT_LT(lowest, 0.25f);
+    EXPECT_GT(highest, 0.75f);
 }
 
 TEST(Random, IntegerRangesExcludeTheUpperEndAndFloatRangesIncludeBoth) {

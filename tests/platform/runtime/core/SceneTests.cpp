@@ -140,6 +140,10 @@ TEST_F(Scenes, ProjectTableGivesLayersTagsAndTheCollisionMatrix) {
     EXPECT_FALSE(p.LayersCollide(9, 9));
     EXPECT_TRUE(p.LayersCollide(8, 9));
     EXPECT_EQ(p.CollisionMaskOf(9) & (1u << 9), 0u);
+    // A layer ignored against "*" meets no layer, itself included.
+    EXPECT_EQ(p.CollisionMaskOf(10), 0u);
+    EXPECT_FALSE(p.LayersCollide(0, 10));
+    EXPECT_TRUE(p.LayersCollide(0, 8));
     EXPECT_EQ(p.BuildIndexOf("Beta"), 1);
     EXPECT_TRUE(p.HasTag("Player"));
 }
