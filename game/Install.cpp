@@ -4,6 +4,7 @@
 #include "game/enemies/Types.h"
 #include "game/presentation/Types.h"
 #include "game/session/QX_GamePlayManager.h"
+#include "game/session/QX_PlayerManager.h"
 #include "game/session/Types.h"
 #include "game/weapons/Types.h"
 #include "game/world/Types.h"
@@ -39,6 +40,11 @@ rt::AutopilotHooks AutopilotHooks() {
         // Once the vehicle stands at the start and until the countdown begins.
         if (!session || !session->playerVehicle || session->HasCountDownStarted()) return;
         if (rt::Button* start = StartControl()) rt::ClickInterfaceObject(start->gameObject());
+    };
+    hooks.health = [] {
+        const QX_GamePlayManager* session = QX_GamePlayManager::Instance();
+        const QX_PlayerManager* car = session ? session->playerVehicle.Get() : nullptr;
+        return car ? car->hp / 100.0f : 1.0f;
     };
     return hooks;
 }

@@ -43,6 +43,12 @@ constexpr float kCrowdRadius = 8;        // units: targets this near count as a 
 constexpr int kCrowd = 3;
 constexpr float kSlowInCrowd = 15;       // km/h
 constexpr float kEscapeSeconds = 2;
+constexpr float kLowHealth = 0.4f;       // below this share of health crowds are kept away from
+constexpr float kWaryCrowdRadius = 14;   // units: what counts as a crowd then
+constexpr int kWaryCrowd = 2;
+constexpr float kWarySpeed = 35;         // km/h: slower than this among them is too slow
+constexpr float kTipping = 0.55f;        // the car's up axis this low (cosine) is tipping over
+constexpr double kRetryWindow = 4;       // seconds: backing out again within it turns the other way
 
 }  // namespace
 
@@ -99,6 +105,17 @@ void Autopilot::Drive(float throttle, float steer) {
     SetAxis("Horizontal", lastSteer, sentSteer);
 }
 
+// Backs out, swinging the nose by `steer`; stuck again soon after, it swings the
+// other way, so that a corner or a prop is not pushed into over and over.
+void Autopilot::BackOut(float steer, double now) {
+    retries = now - lastReverse < kRetryWindow ? retries + 1 : 0;
+    lastReverse = now;
+    reverseLeft = kReverseSeconds;
+    reverseSteer = retries % 2 ? -steer : steer;
+    state = Mode::Reversing;
+    Drive(-1, reverseSteer);
+}
+
 void Autopilot::PollInput() {
     if (tapping) {
         SetButton("Submit", false);
@@ -142,19 +159,24 @@ void Autopilot::PollInput() {
     brakeLeft = 0;
 
     // Crowds hold the car like a wall and strike it from all sides: when slow
-    // among several, drive out on the side away from them.
+    // among several, drive out on the side away from them. A car low on health
+    // keeps away from smaller crowds further off, and at higher speed.
     const std::vector<Vec3> targets = Targets();
+    const bool wary = Hooks(engine).health && Hooks(engine).health() < kLowHealth;
+    const float crowdRadius = wary ? kWaryCrowdRadius : kCrowdRadius;
     Vec2 away(0);
     int crowd = 0;
     for (const Vec3& t : targets) {
         const Vec2 d(pos.x - t.x, pos.z - t.z);
         const float len = glm::length(d);
-        if (len < kCrowdRadius && len > 1e-3f) {
+        if (len < crowdRadius && len > 1e-3f) {
             ++crowd;
             away += d / (len * len);
         }
     }
-    if (escapeLeft <= 0 && crowd >= kCrowd && std::abs(speed) < kSlowInCrowd && glm::length(away) > 1e-6f) {
+    const bool crowded = wary ? crowd >= kWaryCrowd && std::abs(speed) < kWarySpeed
+                              : crowd >= kCrowd && std::abs(speed) < kSlowInCrowd;
+    if (escapeLeft <= 0 && crowded && glm::length(away) > 1e-6f) {
         escapeLeft = kEscapeSeconds;
         escapeDirection = glm::normalize(away);
     }
@@ -178,7 +200,7 @@ void Autopilot::PollInput() {
         const float angle = std::abs(glm::degrees(std::atan2(fwd.z * to.x - fwd.x * to.z, fwd.x * to.x + fwd.z * to.z)));
         int neighbours = 0;
         for (const Vec3& u : targets) neighbours += glm::length(Vec2(u.x - t.x, u.z - t.z)) < kCrowdRadius;
-        const float score = d * (1 + angle / 120) + float(neighbours - 1) * 4;
+        const float score = d * (1 + angle / 120) + float(neighbours - 1) * (wary ? 12.0f : 4.0f);
         if (!best || score < bestScore) {
             best = &t;
             bestDistance = d;
@@ -203,6 +225,7 @@ void Autopilot::PollInput() {
             Drive(-1, reverseSteer);
             return;
         }
+
         // A target that keeps alongside at speed hangs on to the car: a hard stop
         // throws it off in front, ready to be rammed again.
         if (bestDistance < kClingDistance && speed > 15) clingTime += dt;
@@ -256,15 +279,14 @@ void Autopilot::PollInput() {
         }
     }
 
-    // Pushing without getting anywhere: against a wall or a prop.
-    if (throttle > 0.4f && std::abs(speed) < kStuckSpeed) stuckTime += dt;
+    // Pushing without getting anywhere (against a wall or a prop), or tipping
+    // onto a side: back out and try again, another way when it keeps happening.
+    const bool tipping = tf.up().y < kTipping;
+    if ((throttle > 0.4f && std::abs(speed) < kStuckSpeed) || tipping) stuckTime += dt;
     else stuckTime = 0;
     if (stuckTime > kStuckSeconds) {
         stuckTime = 0;
-        reverseLeft = kReverseSeconds;
-        reverseSteer = steer > 0 ? -1.0f : 1.0f;
-        state = Mode::Reversing;
-        Drive(-1, reverseSteer);
+        BackOut(steer > 0 ? -1.0f : 1.0f, now);
         return;
     }
     Drive(throttle, steer);

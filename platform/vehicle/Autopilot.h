@@ -27,6 +27,7 @@ namespace rt {
 struct AutopilotHooks {
     std::function<std::vector<Vec3>()> targets;  // world positions worth ramming
     std::function<void()> start;                 // presses the scene's start control
+    std::function<float()> health;               // the car's health, 0 to 1 (none: always whole)
 };
 
 class VehicleController;
@@ -57,6 +58,7 @@ private:
     void SetAxis(const char* axis, float value, float& sent);
     void SetButton(const char* button, bool held);
     unsigned Obstacles(const VehicleController& car) const;
+    void BackOut(float steer, double now);
 
     Engine& engine;
     Mode state = Mode::Starting;
@@ -64,9 +66,11 @@ private:
     float stuckTime = 0;     // game seconds of pushing without moving
     float reverseLeft = 0;   // game seconds of backing out still to go
     float reverseSteer = 0;
+    int retries = 0;         // backing out again soon after the last time: turn the other way
     float clingTime = 0;     // game seconds a target has kept alongside at speed
     float brakeLeft = 0;     // game seconds of hard braking still to go
     float escapeLeft = 0;    // game seconds of driving out of a crowd still to go
+    double lastReverse = -100;  // unscaled time the last backing out began
     Vec2 escapeDirection{0}; // on the ground (x, z)
     double nextStartPress = 0;  // unscaled time of the next press of the start control
     bool tapping = false;       // "Submit" is held from the last press
