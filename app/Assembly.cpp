@@ -102,7 +102,8 @@ std::unique_ptr<rt::Engine> BuildEngine(const EngineOptions& o) {
     RegisterRuntimeTypes();
 
     rt::EngineConfig cfg;
-    cfg.assetsDir = o.assetsDir.empty() ? std::filesystem::path(DEADAXLE_ASSETS_DIR) : o.assetsDir;
+    cfg.assetsDir = o.assetsDir.empty() ? rt::DefaultAssetsFolder(DEADAXLE_INSTALLED_ASSETS, DEADAXLE_ASSETS_DIR) : o.assetsDir;
+    rt::log::Debug("Assets: {}", cfg.assetsDir.string());
     cfg.fixedFrameTime = o.fixedFrameTime;
     auto engine = std::make_unique<rt::Engine>(cfg);
     game::Install(*engine);

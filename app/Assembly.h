@@ -70,7 +70,7 @@ struct EngineOptions {
     std::filesystem::path script;  // timed inputs to play
     std::filesystem::path record;  // where to write what the player does
     bool autopilot = false;
-    bool waveReport = false;  // end the run two seconds after a wave's result, with a summary
+    bool waveReport = false;  // a summary of each wave's result; a run begun in a wave ends after it
     std::filesystem::path traceHash;    // write the world's state hash once a second of game time
     std::filesystem::path verifyTrace;  // compare the run with a trace written so
 };

@@ -6,6 +6,7 @@
 #include "game/session/QX_PlayerManager.h"
 #include "game/weapons/QX_Weapons.h"
 #include "platform/runtime/core/Log.h"
+#include "platform/runtime/core/Scene.h"
 
 namespace {
 constexpr double kResultShownSeconds = 2;
@@ -34,8 +35,11 @@ void WaveRunReport::Finished(bool success, int points, int bonus) {
 }
 
 void WaveRunReport::EndFrame() {
+    if (!endAfterResult) endAfterResult = rt::Engine::Current().scenes().GetActiveScene().buildIndex() != 0;
     if (!result || rt::Time::time() < result->at + kResultShownSeconds) return;
-    if (!printed) rt::log::Info("{}", line);
-    printed = true;
-    rt::Engine::Current().Quit();
+    rt::log::Info("{}", line);
+    ++reported;
+    if (*endAfterResult) rt::Engine::Current().Quit();
+    // A later wave's finish makes the next line.
+    result.reset();
 }

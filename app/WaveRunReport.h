@@ -1,6 +1,7 @@
 // For unattended runs (the autopilot, soak tests): when a wave has finished and its
-// result has been on screen for two seconds of game time, prints one summary line
-// and ends the run.
+// result has been on screen for two seconds of game time, prints one summary line;
+// a run that began in a wave ends there, a run that began in the garage (build
+// index 0) goes on, wave after wave, until --frames or --max-seconds.
 #pragma once
 
 #include <optional>
@@ -15,6 +16,7 @@ public:
 
     void EndFrame() override;
     bool finished() const { return result.has_value(); }
+    int wavesReported() const { return reported; }
     const std::string& summary() const { return line; }
 
 private:
@@ -27,6 +29,7 @@ private:
 
     std::optional<Result> result;
     std::string line;
-    bool printed = false;
+    std::optional<bool> endAfterResult;  // decided by the first scene: not when it is the garage
+    int reported = 0;
     uint64_t subscription = 0;
 };

@@ -3,6 +3,7 @@
 // headless.
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 
@@ -29,6 +30,7 @@ struct Options {
     std::string dataDir;
     std::string logFile;
     std::string assetsDir;
+    int windowWidth = 1280, windowHeight = 720;
     std::string orientation;
     RemoteAddresses remote;
     std::string script;
@@ -38,6 +40,16 @@ struct Options {
     std::string traceHash;
     std::string verifyTrace;
 };
+
+// "1280x720" into a width and a height, each 64 to 16384 pixels.
+bool ParseWindowSize(const std::string& text, int& width, int& height) {
+    int w = 0, h = 0, used = 0;
+    if (std::sscanf(text.c_str(), "%5dx%5d%n", &w, &h, &used) != 2 || used != int(text.size())) return false;
+    if (w < 64 || h < 64 || w > 16384 || h > 16384) return false;
+    width = w;
+    height = h;
+    return true;
+}
 
 RunOptions ToRunOptions(const Options& opt) {
     RunOptions run;
@@ -55,6 +67,8 @@ RunOptions ToRunOptions(const Options& opt) {
     e.services.remote = opt.remote;
     // A screenshot run goes as fast as it can; a game keeps to the frame rate.
     e.window.fullscreen = opt.fullscreen;
+    e.window.width = opt.windowWidth;
+    e.window.height = opt.windowHeight;
     e.window.vsync = e.window.pacing = opt.screenshot.empty();
     e.screenshot = opt.screenshot;
     e.screenshotFrames = opt.frames > 0 ? int(opt.frames) : 1;
@@ -66,7 +80,8 @@ RunOptions ToRunOptions(const Options& opt) {
     e.autopilot = opt.autopilot;
     e.traceHash = opt.traceHash;
     e.verifyTrace = opt.verifyTrace;
-    // Nobody watches a headless autopilot run: it ends after the result.
+    // Nobody watches a headless autopilot run: it reports each wave's result, and a
+    // run that began in a wave ends after it.
     e.waveReport = opt.autopilot && opt.headless;
     return run;
 }
@@ -100,7 +115,18 @@ int main(int argc, char** argv) {
     app.add_option("--fixed-dt", opt.fixedDt, "Fixed frame time in seconds (reproducible runs)")
         ->check(CLI::PositiveNumber);
     app.add_option("--seed", opt.seed, "Seed of the random generator")->each([&](const std::string&) { opt.seedSet = true; });
-    app.add_option("--data-dir", opt.dataDir, "The player's data folder (store, log)");
+    app.set_version_flag("--version", std::string("deadaxle ") + DEADAXLE_VERSION);
+    app.add_option("--data-dir", opt.dataDir, "The player's data folder (store, log)")
+        ->check(CLI::Validator([](const std::string& dir) { return dir.empty() ? "must not be empty" : ""; }, "DIR"));
+    app.add_option_function<std::string>(
+           "--window-size", [&](const std::string& size) { ParseWindowSize(size, opt.windowWidth, opt.windowHeight); },
+           "Size of the window, as WIDTHxHEIGHT (default 1280x720)")
+        ->check(CLI::Validator(
+            [](const std::string& size) {
+                int w = 0, h = 0;
+                return ParseWindowSize(size, w, h) ? "" : "expected WIDTHxHEIGHT, each from 64 to 16384";
+            },
+            "WxH"));
     app.add_option("--log", opt.logFile, "Write the log to this file");
     app.add_option("--assets", opt.assetsDir, "The assets folder")->check(CLI::ExistingDirectory);
     screenshot->excludes(app.get_option("--headless"));

@@ -2,6 +2,11 @@
 
 function(deadaxle_flags target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12's optimiser reports impossible sizes in std::string copies it inlines
+    # (false alarms fixed in GCC 13), which would bury real warnings in release builds.
+    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-stringop-overflow -Wno-array-bounds)
+  endif()
   if(DEADAXLE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -3,6 +3,7 @@
 #include "game/enemies/QX_Enemy.h"
 #include "game/enemies/Types.h"
 #include "game/presentation/Types.h"
+#include "game/session/QX_API.h"
 #include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
 #include "game/session/Types.h"
@@ -17,16 +18,9 @@
 namespace game {
 namespace {
 
-// The active button whose click starts the session, wherever the scene put it.
-rt::Button* StartControl() {
-    for (rt::Button* b : rt::FindObjectsOfType<rt::Button>())
-        for (const rt::PersistentCall& call : b->onClick.persistentCalls())
-            if (call.method == "StartGame") return b;
-    return nullptr;
-}
-
 // Tells the autopilot what to chase in this game (the living zombies) and how a
-// player starts a wave (the control bound to the session's StartGame).
+// player goes on: the control bound to the session's StartGame, and on the result
+// panel next after a win, restart after a loss. (The garage adds its play control.)
 rt::AutopilotHooks AutopilotHooks() {
     rt::AutopilotHooks hooks;
     hooks.targets = [] {
@@ -37,9 +31,17 @@ rt::AutopilotHooks AutopilotHooks() {
     };
     hooks.start = [] {
         QX_GamePlayManager* session = QX_GamePlayManager::Instance();
+        if (!session || !session->playerVehicle) return;
+        // On the result panel: on to the next wave after a win (the won panel is the
+        // one with a next control), the same wave again after a loss or once every
+        // wave is won. A script that still has actions to play keeps the menus.
+        if (session->HasFinished()) {
+            if (rt::ScriptIsPlaying(rt::Engine::Current())) return;
+            if (QX_API::AllWavesCleared() || !rt::PressControlCalling("NextGame")) rt::PressControlCalling("RestartGame");
+            return;
+        }
         // Once the vehicle stands at the start and until the countdown begins.
-        if (!session || !session->playerVehicle || session->HasCountDownStarted()) return;
-        if (rt::Button* start = StartControl()) rt::ClickInterfaceObject(start->gameObject());
+        if (!session->HasCountDownStarted()) rt::PressControlCalling("StartGame");
     };
     hooks.health = [] {
         const QX_GamePlayManager* session = QX_GamePlayManager::Instance();

@@ -1,5 +1,5 @@
 // The garage layer's one entry point: registers the component classes of menu/
-// and its hooks with the engine being built. Empty until the garage arrives.
+// and adds the garage's play control to the autopilot's way of starting.
 #pragma once
 
 namespace rt {

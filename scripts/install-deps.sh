@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
   nginx
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

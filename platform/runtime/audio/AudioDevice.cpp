@@ -40,13 +40,21 @@ std::unique_ptr<Device> Device::Open(AudioOutput wanted) {
     auto backend = std::make_unique<Backend>();
     std::vector<ALCint> attrs;
     if (wanted == AudioOutput::Device) {
-        backend->device = alcOpenDevice(nullptr);
+        {
+            log::LibraryOutput quiet("OpenAL");
+            backend->device = alcOpenDevice(nullptr);
+        }
         if (!backend->device) {
             log::Warning("No sound output could be opened; the game runs without sound");
             return d;
         }
     } else {
-        if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+        bool loopback = false;
+        {
+            log::LibraryOutput quiet("OpenAL");
+            loopback = alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback");
+        }
+        if (!loopback) {
             log::Warning("OpenAL has no loopback device; the game runs without sound");
             return d;
         }
@@ -54,7 +62,10 @@ std::unique_ptr<Device> Device::Open(AudioOutput wanted) {
             reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         backend->renderSamples =
             reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-        backend->device = openLoopback ? openLoopback(nullptr) : nullptr;
+        if (openLoopback) {
+            log::LibraryOutput quiet("OpenAL");
+            backend->device = openLoopback(nullptr);
+        }
         if (!backend->device || !backend->renderSamples) {
             log::Warning("The OpenAL loopback device could not be opened; the game runs without sound");
             return d;
@@ -67,8 +78,13 @@ std::unique_ptr<Device> Device::Open(AudioOutput wanted) {
         attrs.insert(attrs.end(), {ALC_HRTF_SOFT, ALC_FALSE});
     }
     attrs.push_back(0);
-    backend->context = alcCreateContext(backend->device, attrs.data());
-    if (!backend->context || !alcMakeContextCurrent(backend->context)) {
+    bool current = false;
+    {
+        log::LibraryOutput quiet("OpenAL");
+        backend->context = alcCreateContext(backend->device, attrs.data());
+        current = backend->context && alcMakeContextCurrent(backend->context);
+    }
+    if (!current) {
         log::Warning("The sound output could not be set up; the game runs without sound");
         if (backend->context) alcDestroyContext(backend->context);
         alcCloseDevice(backend->device);

@@ -29,11 +29,22 @@ bool CallByName(GameObject& target, const std::string& component, const std::str
     return false;
 }
 
+namespace {
+GameObject* FirstActiveWith(const std::string& component) {
+    const TypeInfo* type = types::Find(component);
+    if (!type || !Engine::HasCurrent()) return nullptr;
+    for (GameObject* o : Engine::Current().Objects())
+        if (o->activeInHierarchy() && o->GetComponent(*type)) return o;
+    log::Warning("No active {} for a call of a hook event", component);
+    return nullptr;
+}
+}  // namespace
+
 void HookEvent::Invoke(const Value& arg) {
     // Copies, so that a call may change this event (a click that closes its panel).
     const std::vector<PersistentCall> persistent = calls;
     for (const PersistentCall& c : persistent) {
-        GameObject* t = c.target.Get();
+        GameObject* t = c.targetsClass ? FirstActiveWith(c.component) : c.target.Get();
         if (!t) continue;
         CallByName(*t, c.component, c.method, c.usesArgument ? c.argument : arg);
     }
@@ -79,7 +90,8 @@ bool FieldCodec<HookEvent>::Read(HookEvent& v, const Json& j, ReadContext& ctx) 
             else if (a.is_number_integer()) call.argument = int(a.get<int64_t>());
             else if (a.is_number()) call.argument = a.get<float>();
             else if (a.is_string()) call.argument = a.get<std::string>();
-            else ctx.Problem("an argument is a boolean, a number or a text");
+            else if (!(a.is_object() && a.contains("object")))
+                ctx.Problem("an argument is a boolean, a number, a text or {\"object\": path}");
         }
         if (!call.component.empty() && call.component != "GameObject") {
             const TypeInfo* type = types::Find(call.component);
@@ -89,6 +101,17 @@ bool FieldCodec<HookEvent>::Read(HookEvent& v, const Json& j, ReadContext& ctx) 
         v.calls.push_back(std::move(call));
         const size_t index = v.calls.size() - 1;
         HookEvent* event = &v;
+        if (c.contains("argument") && c["argument"].is_object() && c["argument"].contains("object")) {
+            // An object argument (a panel to open, a pressed image) is a path like a target.
+            ReadContext::Scope argumentScope(ctx, "argument");
+            detail::ReadObjectReference(c["argument"]["object"], ctx,
+                                        [event, index](GameObject* o) { event->calls[index].argument = Value(o); });
+        }
+        const std::string& component = v.calls.back().component;
+        if (!c.contains("target") && !component.empty() && component != "GameObject") {
+            v.calls.back().targetsClass = true;
+            continue;
+        }
         ReadContext::Scope targetScope(ctx, "target");
         detail::ReadObjectReference(c.value("target", Json()), ctx,
                                     [event, index](GameObject* o) { event->calls[index].target = o; });
@@ -99,13 +122,15 @@ bool FieldCodec<HookEvent>::Read(HookEvent& v, const Json& j, ReadContext& ctx) 
 Json FieldCodec<HookEvent>::Write(const HookEvent& v) {
     Json out = Json::array();
     for (const PersistentCall& c : v.calls) {
-        Json e{{"target", detail::WriteObjectReference(c.target.Get())}, {"method", c.method}};
+        Json e{{"method", c.method}};
+        if (!c.targetsClass) e["target"] = detail::WriteObjectReference(c.target.Get());
         if (!c.component.empty()) e["component"] = c.component;
         if (c.usesArgument) {
             switch (c.argument.Kind()) {
             case ValueKind::Bool: e["argument"] = c.argument.AsBool(); break;
             case ValueKind::Int: e["argument"] = c.argument.AsInt(); break;
             case ValueKind::Float: e["argument"] = c.argument.AsFloat(); break;
+            case ValueKind::Object: e["argument"] = Json{{"object", detail::WriteObjectReference(c.argument.AsObject())}}; break;
             default: e["argument"] = c.argument.AsString(); break;
             }
         }
@@ -116,7 +141,10 @@ Json FieldCodec<HookEvent>::Write(const HookEvent& v) {
 
 void FieldCodec<HookEvent>::Copy(HookEvent& dst, const HookEvent& src, const CopyContext& ctx) {
     dst.calls = src.calls;
-    for (PersistentCall& c : dst.calls) c.target = ctx.Map(c.target.Get());
+    for (PersistentCall& c : dst.calls) {
+        c.target = ctx.Map(c.target.Get());
+        if (c.argument.Kind() == ValueKind::Object) c.argument = Value(ctx.Map(c.argument.AsObject()));
+    }
 }
 
 }  // namespace rt

@@ -6,7 +6,9 @@
 // In content: "onClick": [{"target": "Canvas/Menu", "component": "QX_UIManager",
 // "method": "StartGame"}, {"target": "Canvas/Menu", "component": "GameObject",
 // "method": "SetActive", "argument": false}]. A call without "argument" passes the
-// value given to Invoke.
+// value given to Invoke; "argument": {"object": "Canvas/Panel"} passes an object.
+// A call with "component" and no "target" goes to the first active object that has
+// that component when it runs.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,10 @@ struct PersistentCall {
     std::string method;
     Value argument;
     bool usesArgument = false;  // a fixed argument was given in content
+    // Written without "target": the call goes to the first active object of the
+    // loaded scenes that has `component`, found when the event is invoked. Panels
+    // made as templates reach the scene's manager this way.
+    bool targetsClass = false;
 };
 
 class HookEvent {

@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include <unistd.h>
+
+#include "platform/runtime/core/Folders.h"
+
 namespace rt {
 namespace {
 
@@ -25,6 +29,7 @@ LogState& State() {
 
 spdlog::level::level_enum ToSpd(LogLevel level) {
     switch (level) {
+    case LogLevel::Debug: return spdlog::level::debug;
     case LogLevel::Info: return spdlog::level::info;
     case LogLevel::Warning: return spdlog::level::warn;
     case LogLevel::Error: return spdlog::level::err;
@@ -43,7 +48,7 @@ namespace log {
 
 void Write(LogLevel level, std::string_view line) {
     LogState& s = State();
-    if (s.console) {
+    if (s.console && level != LogLevel::Debug) {
         std::FILE* out = level == LogLevel::Error ? stderr : stdout;
         std::fwrite(line.data(), 1, line.size(), out);
         std::fputc('\n', out);
@@ -53,16 +58,13 @@ void Write(LogLevel level, std::string_view line) {
         spdlog::details::log_msg msg("deadaxle", ToSpd(level),
                                      spdlog::string_view_t(line.data(), line.size()));
         s.file->log(msg);
-        if (level != LogLevel::Info) s.file->flush();
+        if (level == LogLevel::Warning || level == LogLevel::Error) s.file->flush();
     }
     for (LogCapture* c : s.captures) c->lines.push_back({level, std::string(line)});
 }
 
 std::filesystem::path DefaultFolder() {
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state)
-        return std::filesystem::path(state) / "deadaxle";
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home ? home : ".") / ".local" / "state" / "deadaxle";
+    return XdgBaseFolder("XDG_STATE_HOME", ".local/state") / "deadaxle";
 }
 
 void OpenFile(const std::filesystem::path& folder) {
@@ -90,6 +92,34 @@ void CloseFile() {
 }
 
 void SetConsole(bool on) { State().console = on; }
+
+LibraryOutput::LibraryOutput(std::string name) : library(std::move(name)) {
+    std::fflush(stderr);
+    held = std::tmpfile();  // a file, not a pipe: a chatty library cannot fill it and block
+    if (!held) return;
+    savedStream = dup(STDERR_FILENO);
+    if (savedStream < 0 || dup2(fileno(held), STDERR_FILENO) < 0) {
+        if (savedStream >= 0) close(savedStream);
+        savedStream = -1;
+        std::fclose(held);
+        held = nullptr;
+    }
+}
+
+LibraryOutput::~LibraryOutput() {
+    if (!held) return;
+    std::fflush(stderr);
+    dup2(savedStream, STDERR_FILENO);
+    close(savedStream);
+    std::rewind(held);
+    char buffer[1024];
+    while (std::fgets(buffer, sizeof buffer, held)) {
+        std::string_view line(buffer);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+        if (!line.empty()) Debug("{}: {}", library, line);
+    }
+    std::fclose(held);
+}
 
 }  // namespace log
 

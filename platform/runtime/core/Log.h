@@ -1,9 +1,11 @@
-// The game's log: plain lines on standard output, error lines also on the error
-// stream, an optional rotating file, and a capture that tests read.
+// The game's log: plain lines on standard output, error lines on the error stream,
+// an optional rotating file, and a capture that tests read. Debug lines (what
+// libraries say about themselves) go to the file and captures only.
 #pragma once
 
 #include <fmt/format.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -11,12 +13,15 @@
 
 namespace rt {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 
 namespace log {
 
 void Write(LogLevel level, std::string_view line);
 
+template <typename... Args> void Debug(fmt::format_string<Args...> f, Args&&... args) {
+    Write(LogLevel::Debug, fmt::format(f, std::forward<Args>(args)...));
+}
 template <typename... Args> void Info(fmt::format_string<Args...> f, Args&&... args) {
     Write(LogLevel::Info, fmt::format(f, std::forward<Args>(args)...));
 }
@@ -37,6 +42,24 @@ void SetConsole(bool on);
 // The folder the log file goes to when none is given: $XDG_STATE_HOME/deadaxle or
 // ~/.local/state/deadaxle.
 std::filesystem::path DefaultFolder();
+
+// While it lives, whatever is written to the process's error stream (by
+// libraries: ALSA and OpenAL report a missing sound card there, line by line) is
+// held back, and at its end it goes into the log as debug lines that name
+// `library`. Wraps the calls that open devices, so a start on a machine without
+// sound shows only the game's own lines. The game writes no log lines inside one.
+class LibraryOutput {
+public:
+    explicit LibraryOutput(std::string library);
+    ~LibraryOutput();
+    LibraryOutput(const LibraryOutput&) = delete;
+    LibraryOutput& operator=(const LibraryOutput&) = delete;
+
+private:
+    std::string library;
+    int savedStream = -1;        // the error stream as it was; -1: nothing held back
+    std::FILE* held = nullptr;   // where the stream points meanwhile
+};
 
 }  // namespace log
 

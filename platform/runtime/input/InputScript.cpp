@@ -237,6 +237,18 @@ bool ClickInterfaceObject(GameObject& object) {
     return false;
 }
 
+bool PressControlCalling(std::string_view method) {
+    for (Button* b : FindObjectsOfType<Button>())
+        for (const PersistentCall& call : b->onClick.persistentCalls())
+            if (call.method == method && b->IsInteractable()) return b->Press();
+    return false;
+}
+
+bool ScriptIsPlaying(Engine& engine) {
+    const ScriptPlayer* script = engine.GetSystem<ScriptPlayer>();
+    return script && !script->finished();
+}
+
 // ---------------------------------------------------------------------------
 // [SECTION] Playing
 // ---------------------------------------------------------------------------

@@ -65,6 +65,15 @@ GameObject* FindObjectByPath(Engine& engine, std::string_view path);
 // message "OnClick". False, with a warning, when the object takes no click.
 bool ClickInterfaceObject(GameObject& object);
 
+// Presses the first shown, interactable button whose design-time click calls
+// `method` (drivers such as the autopilot find a scene's controls this way).
+// False when there is none.
+bool PressControlCalling(std::string_view method);
+
+class ScriptPlayer;
+// A script is still playing its actions on this engine.
+bool ScriptIsPlaying(Engine& engine);
+
 class ScriptPlayer : public EngineSystem {
 public:
     ScriptPlayer(Engine& engine, std::vector<ScriptAction> actions);

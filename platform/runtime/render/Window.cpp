@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/runtime/core/Application.h"
+#include "platform/runtime/core/Folders.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/render/Gl.h"
 #include "platform/runtime/render/Screenshot.h"
@@ -21,6 +23,8 @@ void* LookUp(const char* name) { return SDL_GL_GetProcAddress(name); }
 }  // namespace
 
 Window::Window(Engine& engine, WindowOptions opts) : engine(engine), options(std::move(opts)) {
+    // What SDL, the GL driver and X say while the window opens goes to the log.
+    std::optional<log::LibraryOutput> quiet(std::in_place, "SDL");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(std::string("Cannot start SDL video: ") + SDL_GetError());
 
@@ -34,9 +38,21 @@ Window::Window(Engine& engine, WindowOptions opts) : engine(engine), options(std
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene has its own target
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              std::max(options.width, 64), std::max(options.height, 64), flags);
+    int width = std::max(options.width, 64), height = std::max(options.height, 64);
+    windowedWidth = width;
+    windowedHeight = height;
+    if (options.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // Open at the display's size: without a window manager that resizes it (a
+        // bare X server, a kiosk) the window would keep its windowed size and the
+        // game would draw into one corner of the screen.
+        SDL_DisplayMode desktop{};
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+            width = desktop.w;
+            height = desktop.h;
+        }
+    }
+    window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window) {
         const std::string message = std::string("Cannot open the window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -62,7 +78,9 @@ Window::Window(Engine& engine, WindowOptions opts) : engine(engine), options(std
     } else {
         SDL_GL_SetSwapInterval(0);
     }
-    log::Info("Window {}x{} on {} ({}, {})", options.width, options.height, SDL_GetCurrentVideoDriver(),
+    quiet.reset();
+    const Vec2 opened = drawableSize();
+    log::Info("Window {}x{} on {} ({}, {})", int(opened.x), int(opened.y), SDL_GetCurrentVideoDriver(),
               reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)),
               reinterpret_cast<const char*>(gl::GetString(GL_VERSION)));
 
@@ -131,8 +149,18 @@ bool Window::fullscreen() const { return (SDL_GetWindowFlags(window) & SDL_WINDO
 
 void Window::SetFullscreen(bool on) {
     if (on == fullscreen()) return;
+    if (on) {
+        // Kept for the way back, and the display's size set first for the same
+        // reason as at opening.
+        SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
+        SDL_DisplayMode desktop{};
+        if (SDL_GetDesktopDisplayMode(std::max(SDL_GetWindowDisplayIndex(window), 0), &desktop) == 0)
+            SDL_SetWindowSize(window, desktop.w, desktop.h);
+    }
     if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         log::Warning("Cannot switch fullscreen {}: {}", on ? "on" : "off", SDL_GetError());
+    if (!on && windowedWidth > 0) SDL_SetWindowSize(window, windowedWidth, windowedHeight);
+    UpdateOrientation();
 }
 
 void Window::RequestScreenshot(std::filesystem::path file) { pendingShot = std::move(file); }
@@ -198,9 +226,7 @@ void Window::PollInput() {
                     char stamp[32];
                     const std::time_t now = std::time(nullptr);
                     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
-                    const auto folder = Application::dataPath().empty() ? std::filesystem::path("screenshots")
-                                                                        : Application::dataPath() / "screenshots";
-                    RequestScreenshot(folder / (std::string("deadaxle-") + stamp + ".png"));
+                    RequestScreenshot(PicturesFolder() / (std::string("deadaxle-") + stamp + ".png"));
                 }
                 break;
             default: break;

@@ -27,7 +27,7 @@ namespace rt {
 
 struct WindowOptions {
     std::string title = "Dead Axle";
-    int width = 1280;   // logical size of a windowed window
+    int width = 1280;   // logical size of a windowed window (--window-size)
     int height = 720;
     bool fullscreen = false;  // desktop-sized borderless fullscreen
     bool vsync = true;
@@ -75,8 +75,8 @@ public:
     void SetFullscreen(bool on);  // Alt+Enter toggles it
     bool minimised() const { return isMinimised; }
 
-    // Saves the next presented frame as a PNG. F12 saves one into the data folder's
-    // screenshots/ with a time stamp.
+    // Saves the next presented frame as a PNG. F12 saves one into the player's
+    // pictures folder with a time stamp.
     void RequestScreenshot(std::filesystem::path file);
     // Screenshot runs: presents `frames` frames, saves the last to `file`, then asks
     // the engine to quit. screenshotFailed() tells whether the file was written.
@@ -108,6 +108,7 @@ private:
     bool isMinimised = false;
     bool hasFocus = true;
     bool paused = false;
+    int windowedWidth = 0, windowedHeight = 0;  // the size to return to from fullscreen
 
     std::vector<std::pair<int, std::function<void(const SDL_Event&)>>> listeners;
     std::vector<Overlay> overlays;

@@ -1,22 +1,28 @@
 #include "platform/runtime/services/DataFolder.h"
 
-#include <cstdlib>
-
 #include "platform/runtime/core/Application.h"
+#include "platform/runtime/core/Folders.h"
 
 namespace rt {
 
 std::filesystem::path DefaultDataFolder() {
-    // XDG says a relative value is to be ignored.
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
-        return std::filesystem::path(data) / "deadaxle";
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home && *home ? home : ".") / ".local" / "share" / "deadaxle";
+    return XdgBaseFolder("XDG_DATA_HOME", ".local/share") / "deadaxle";
 }
 
 std::filesystem::path CurrentDataFolder() {
     const auto& set = Application::dataPath();
     return set.empty() ? DefaultDataFolder() : set;
+}
+
+std::filesystem::path DefaultAssetsFolder(const std::filesystem::path& installedRelative,
+                                          const std::filesystem::path& fallback) {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec && !installedRelative.empty()) {
+        const auto installed = (exe.parent_path() / installedRelative).lexically_normal();
+        if (std::filesystem::is_regular_file(installed / "project.json", ec)) return installed;
+    }
+    return fallback;
 }
 
 }  // namespace rt

@@ -12,4 +12,10 @@ std::filesystem::path DefaultDataFolder();
 // Application::dataPath() when it has been set, else DefaultDataFolder().
 std::filesystem::path CurrentDataFolder();
 
+// The assets of an installed game: `installedRelative` (as seen from the folder
+// of the running executable, such as ../share/deadaxle) when it holds a
+// project.json; else `fallback` (the source tree of a development build).
+std::filesystem::path DefaultAssetsFolder(const std::filesystem::path& installedRelative,
+                                          const std::filesystem::path& fallback);
+
 }  // namespace rt

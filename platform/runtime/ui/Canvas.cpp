@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/runtime/core/GameObject.h"
+#include "platform/runtime/ui/Text.h"
 #include "platform/runtime/core/Engine.h"
 
 namespace rt {
@@ -20,7 +21,9 @@ RT_REFLECT(Canvas) {
     t.Field("renderMode", &Canvas::renderMode);
     t.Field("scaleWithScreenSize", &Canvas::scaleWithScreenSize);
     t.Field("referenceResolution", &Canvas::referenceResolution);
+    t.Field("portraitReferenceResolution", &Canvas::portraitReferenceResolution);
     t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+    t.Field("minimumTextSize", &Canvas::minimumTextSize);
     t.Field("sortingOrder", &Canvas::sortingOrder);
 }
 
@@ -28,6 +31,21 @@ bool Canvas::isRootCanvas() const {
     for (Transform* p = transform().parent(); p; p = p->parent())
         if (p->gameObject().GetComponent<Canvas>()) return false;
     return true;
+}
+
+float Canvas::SmallestFontSize() const {
+    float smallest = 0;
+    struct Walk {
+        float& smallest;
+        void Visit(const Transform& t) {
+            for (const Text* text : t.gameObject().GetComponents<Text>())
+                if (text->fontSize > 0 && (smallest == 0 || text->fontSize < smallest)) smallest = text->fontSize;
+            for (const Transform* c : t.children())
+                if (!c->gameObject().GetComponent<Canvas>()) Visit(*c);
+        }
+    } walk{smallest};
+    walk.Visit(transform());
+    return smallest;
 }
 
 std::vector<Canvas*> Canvas::Enabled() {

@@ -1,5 +1,9 @@
 // The root of a tree of interface objects. A screen-space canvas covers the window
-// and scales its layout from a reference resolution; a world-space canvas is a
+// and scales its layout from a reference resolution, and a portrait screen picks
+// the portrait reference and each object's PortraitRect, where it has one. No
+// text of a screen-space canvas is drawn smaller than minimumTextSize pixels: on
+// a small screen the whole layout scales up instead, so panels are made to fit a
+// canvas as small as the screen divided by that scale. A world-space canvas is a
 // rect (its RectTransform's size, in canvas units turned into world units by the
 // object's Transform) drawn where it stands in the world: health bars over zombies,
 // floating points labels.
@@ -20,10 +24,15 @@ public:
     CanvasRenderMode renderMode = CanvasRenderMode::ScreenSpace;
     bool scaleWithScreenSize = true;          // false: one canvas unit is one pixel
     Vec2 referenceResolution{1920, 1080};     // the screen the layout was made for
+    Vec2 portraitReferenceResolution{0, 0};   // the same in portrait; zero: the above turned on its side
     float matchWidthOrHeight = 0.5f;          // 0 follows the width, 1 the height
+    float minimumTextSize = 12;               // pixels (window units); 0: no floor
     int sortingOrder = 0;                     // higher screen canvases are drawn on top
 
     bool isRootCanvas() const;
+    // The smallest font size (canvas units) of the texts under this canvas, shown
+    // or not, so the floor does not change with the panel on show; 0 without any.
+    float SmallestFontSize() const;
     // Enabled canvases in the order they were enabled.
     static std::vector<Canvas*> Enabled();
 

@@ -186,6 +186,49 @@ void DevOverlay::DrawHierarchy() {
         if (!o->transform().parent()) DrawNode(*o);
 }
 
+bool DevOverlay::CallMethod(Reflected& owner, const MethodInfo& method, const std::string& argument) {
+    Value arg;
+    try {
+        size_t used = 0;
+        switch (method.argument) {
+        case ValueKind::None: break;
+        case ValueKind::Bool: arg = argument == "true" || argument == "1"; break;
+        case ValueKind::Int: arg = std::stoi(argument, &used); break;
+        case ValueKind::Float: arg = std::stof(argument, &used); break;
+        case ValueKind::String: arg = argument; break;
+        default: return false;
+        }
+        if (used && used != argument.size()) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    auto* component = dynamic_cast<Component*>(&owner);
+    Engine::Current().Guard(component ? &component->gameObject() : nullptr, method.name.c_str(),
+                            [&] { method.invoke(&owner, arg); });
+    return true;
+}
+
+void DevOverlay::DrawMethods(Component& c) {
+    std::vector<const MethodInfo*> methods;
+    for (const TypeInfo* t = &c.Type(); t; t = t->base)
+        for (const MethodInfo& m : t->methods)
+            if (m.argument != ValueKind::Object) methods.push_back(&m);
+    if (methods.empty() || !ImGui::TreeNode("calls")) return;
+    for (const MethodInfo* m : methods) {
+        ImGui::PushID(m->name.c_str());
+        std::string& argument = methodArguments[c.Type().name + "." + m->name];
+        if (m->argument != ValueKind::None) {
+            ImGui::SetNextItemWidth(90);
+            ImGui::InputText("##argument", &argument);
+            ImGui::SameLine();
+        }
+        if (ImGui::SmallButton(m->name.c_str()) && !CallMethod(c, *m, argument))
+            log::Warning("{}.{} takes another argument than \"{}\"", c.Type().name, m->name, argument);
+        ImGui::PopID();
+    }
+    ImGui::TreePop();
+}
+
 void DevOverlay::DrawInspector() {
     GameObject* o = inspected.Get();
     if (!o) {
@@ -211,6 +254,7 @@ void DevOverlay::DrawInspector() {
                 if (ImGui::Checkbox("enabled", &on)) b->SetEnabled(on);
             }
             for (const FieldInfo* f : type.AllFields()) DrawField(*c, *f);
+            DrawMethods(*c);
         }
         ImGui::PopID();
     }

@@ -1,11 +1,13 @@
 // The developer overlay (F1, or --overlay): the live scene hierarchy with each
-// component's reflected fields (basic kinds editable), the frame time graph, the
+// component's reflected fields (basic kinds editable) and a call button for each of
+// its reflected methods (maintenance operations such as erasing the store), the frame time graph, the
 // backends' counters, the tail of the log, and the persistent store's keys. Drawn
 // with its own Dear ImGui context over the interface.
 #pragma once
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +48,10 @@ public:
     // Sets a reflected field from JSON the way the editor does; false (and the field
     // unchanged) when the value does not fit.
     static bool EditField(Reflected& owner, const FieldInfo& field, const Json& value);
+    // Calls a reflected method the way the inspector's call buttons do, with the
+    // argument typed as text (none, a whole number, a number or a text); false
+    // (and nothing called) when the text does not fit or the method takes an object.
+    static bool CallMethod(Reflected& owner, const MethodInfo& method, const std::string& argument);
     const std::deque<LogLine>& logTail() const { return tail; }
     const std::deque<float>& frameTimes() const { return frames; }
 
@@ -58,12 +64,14 @@ private:
     void DrawNode(GameObject& object);
     void DrawInspector();
     void DrawField(Reflected& owner, const FieldInfo& field);
+    void DrawMethods(Component& component);
 
     bool shown = false;
     std::function<void()> detachWindow;  // set once hooked into the window
     ImGuiContext* context = nullptr;
     SDL_Window* initialisedFor = nullptr;
     Ref<GameObject> inspected;
+    std::map<std::string, std::string> methodArguments;  // typed in the inspector, by component and method
     LogCapture capture;
     std::deque<LogLine> tail;
     std::deque<float> frames;

@@ -1,6 +1,7 @@
 #include "platform/runtime/ui/RectTransform.h"
 
 #include "platform/runtime/core/GameObject.h"
+#include "platform/runtime/ui/PortraitRect.h"
 
 namespace rt {
 
@@ -31,11 +32,14 @@ void RectTransform::Stretch() {
     sizeDelta = {0, 0};
 }
 
-ui::Rect RectTransform::Place(const ui::Rect& parent) const {
+ui::Rect RectTransform::Place(const ui::Rect& parent, const PortraitRect* portrait) const {
     const Transform& tf = transform();
     const Vec3 lp = tf.localPosition();
     const Vec3 ls = tf.localScale();
-    ui::Rect r = ui::PlaceRect(parent, anchorMin, anchorMax, pivot, anchoredPosition + Vec2(lp.x, lp.y), sizeDelta);
+    const Vec2 pivot = portrait ? portrait->pivot : this->pivot;
+    ui::Rect r = portrait ? ui::PlaceRect(parent, portrait->anchorMin, portrait->anchorMax, pivot,
+                                          portrait->anchoredPosition + Vec2(lp.x, lp.y), portrait->sizeDelta)
+                          : ui::PlaceRect(parent, anchorMin, anchorMax, pivot, anchoredPosition + Vec2(lp.x, lp.y), sizeDelta);
     if (ls.x != 1 || ls.y != 1) {
         const Vec2 p = r.min + r.size() * pivot;
         const Vec2 s(ls.x, ls.y);

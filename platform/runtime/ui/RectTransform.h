@@ -9,6 +9,8 @@
 
 namespace rt {
 
+class PortraitRect;
+
 class RectTransform : public Component {
     RT_TYPE(RectTransform, Component)
 public:
@@ -26,8 +28,10 @@ public:
     // Anchors on the parent's corners, no size delta: the rect fills its parent.
     void Stretch();
 
-    // This rect placed in `parent` (canvas units), with the object's Transform applied.
-    ui::Rect Place(const ui::Rect& parent) const;
+    // This rect placed in `parent` (canvas units), with the object's Transform
+    // applied; by `portrait`'s anchors, pivot, position and size instead of these
+    // when given.
+    ui::Rect Place(const ui::Rect& parent, const PortraitRect* portrait = nullptr) const;
 };
 
 }  // namespace rt

@@ -8,7 +8,9 @@
 #include "platform/runtime/ui/Button.h"
 #include "platform/runtime/ui/Canvas.h"
 #include "platform/runtime/ui/CanvasGroup.h"
+#include "platform/runtime/core/Application.h"
 #include "platform/runtime/ui/Image.h"
+#include "platform/runtime/ui/PortraitRect.h"
 #include "platform/runtime/ui/RectTransform.h"
 #include "platform/runtime/ui/Slider.h"
 #include "platform/runtime/ui/Text.h"
@@ -31,9 +33,21 @@ UiSystem* UiSystem::Get() { return Engine::HasCurrent() ? Engine::Current().GetS
 
 Vec2 UiSystem::screenSize() const { return windowSize ? windowSize() : manualScreen; }
 
+bool UiSystem::portraitLayout() const {
+    const ScreenOrientation o = Application::orientation();
+    return o == ScreenOrientation::Portrait || o == ScreenOrientation::PortraitUpsideDown;
+}
+
 float UiSystem::ScaleFactorOf(const Canvas& canvas) const {
     if (canvas.renderMode == CanvasRenderMode::WorldSpace || !canvas.scaleWithScreenSize) return 1;
-    return ui::ScaleFactor(screenSize(), canvas.referenceResolution, canvas.matchWidthOrHeight);
+    Vec2 reference = canvas.referenceResolution;
+    if (portraitLayout())
+        reference = canvas.portraitReferenceResolution.x > 0 && canvas.portraitReferenceResolution.y > 0
+                        ? canvas.portraitReferenceResolution
+                        : Vec2(reference.y, reference.x);
+    const float scale = ui::ScaleFactor(screenSize(), reference, canvas.matchWidthOrHeight);
+    const float smallest = canvas.minimumTextSize > 0 ? canvas.SmallestFontSize() : 0;
+    return smallest > 0 ? std::max(scale, canvas.minimumTextSize / smallest) : scale;
 }
 
 namespace {
@@ -104,11 +118,13 @@ void UiSystem::LayoutCanvas(Canvas& canvas, std::vector<ui::Node>& out) const {
         const Mapping& map;
         const Canvas& canvas;
         std::vector<ui::Node>& out;
+        bool portrait;
         void Visit(GameObject& o, const ui::Rect& parent, GroupState groups, bool isRoot) {
             if (!o.activeSelf()) return;
             ui::Rect r = parent;
             if (!isRoot)
-                if (auto* rt = o.GetComponent<RectTransform>()) r = rt->Place(parent);
+                if (auto* rt = o.GetComponent<RectTransform>())
+                    r = rt->Place(parent, portrait ? o.GetComponent<PortraitRect>() : nullptr);
             if (auto* s = o.GetComponent<Slider>()) s->UpdateVisuals();
             groups = Apply(groups, o);
             if (auto placed = map.Map(r)) {
@@ -118,7 +134,7 @@ void UiSystem::LayoutCanvas(Canvas& canvas, std::vector<ui::Node>& out) const {
             }
             for (Transform* c : o.transform().children()) Visit(c->gameObject(), r, groups, false);
         }
-    } walker{map, canvas, out};
+    } walker{map, canvas, out, portraitLayout() && !map.world};
     walker.Visit(top, root, GroupState{}, true);
 }
 
@@ -368,6 +384,7 @@ void RegisterUiTypes() {
     CanvasGroup::StaticType();
     Graphic::StaticType();
     Image::StaticType();
+    PortraitRect::StaticType();
     Text::StaticType();
     Selectable::StaticType();
     Button::StaticType();

@@ -60,8 +60,13 @@ public:
     // point cannot be seen. Without it world-space canvases are not shown.
     using WorldToScreen = std::function<std::optional<Vec3>(Vec3)>;
     void SetWorldToScreen(WorldToScreen fn) { worldToScreen = std::move(fn); }
-    // The scale from canvas units to pixels of a screen-space canvas.
+    // The scale from canvas units to pixels of a screen-space canvas: from its
+    // reference resolution for the orientation, raised until its smallest text is
+    // minimumTextSize pixels tall.
     float ScaleFactorOf(const Canvas& canvas) const;
+    // True while the screen orientation is a portrait one: screen canvases use
+    // their portrait reference and PortraitRect placements.
+    bool portraitLayout() const;
     // Every object of every enabled canvas that is active, laid out, in drawing order
     // (world-space canvases far to near, then screen canvases by sorting order).
     std::vector<ui::Node> Layout() const;

@@ -19,6 +19,7 @@
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/runtime/ui/UiSystem.h"
 #include "tests/game/GameTest.h"
+#include "tests/game/ScreenShapes.h"
 
 namespace game::test {
 namespace {
@@ -26,11 +27,6 @@ namespace {
 // Frames are drawn by software on machines without a GPU: long steps keep it quick.
 constexpr double kDt = 0.1;
 
-struct Shape {
-    const char* name;
-    int width, height;
-};
-void PrintTo(const Shape& s, std::ostream* os) { *os << s.name << " " << s.width << "x" << s.height; }
 
 class HudPictures : public GameTest, public ::testing::WithParamInterface<Shape> {
 protected:
@@ -118,12 +114,7 @@ TEST_P(HudPictures, EveryPanelIsDrawnOverTheArena) {
 INSTANTIATE_TEST_SUITE_P(Shapes, HudPictures,
                          ::testing::Values(Shape{"wide", 1280, 720}, Shape{"four-three", 1024, 768},
                                            Shape{"portrait", 540, 1170}, Shape{"small", 640, 360}),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char* c = info.param.name; *c; ++c)
-                                 if (*c != '-') name += *c;
-                             return name;
-                         });
+                         ShapeTestName<::testing::TestParamInfo<Shape>>);
 
 }  // namespace
 }  // namespace game::test

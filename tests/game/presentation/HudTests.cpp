@@ -23,6 +23,7 @@
 #include "platform/runtime/render/Camera.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/runtime/ui/Button.h"
+#include "platform/runtime/audio/AudioSource.h"
 #include "platform/runtime/ui/Slider.h"
 #include "platform/runtime/ui/Text.h"
 #include "platform/runtime/ui/UiSystem.h"
@@ -83,6 +84,7 @@ TEST_F(Hud, APlayRunsFromTheEntranceThroughTheCountdownToTheWaveOverPanel) {
     EXPECT_TRUE(Shown("GamePlay/CountDown"));
     Run(0.1);
     EXPECT_EQ(TextAt("GamePlay/CountDown"), "3");
+    EXPECT_TRUE(At("GamePlay/CountDown").GetComponent<rt::AudioSource>()->isPlaying()) << "each second ticks";
     EXPECT_EQ(TextAt("GamePlay/Status/Health/Value"), std::to_string(int(std::ceil(fullHealth))));
     EXPECT_EQ(TextAt("GamePlay/Status/Armour/Value"), std::to_string(int(std::ceil(fullArmour))));
     Run(1.0);
@@ -233,6 +235,7 @@ TEST_F(Hud, EveryArenaWiresItsCameraAndEveryControl) {
         for (rt::Button* b : Find("Canvas")->GetComponentsInChildren<rt::Button>(true)) {
             const std::string path = b->gameObject().Path();
             if (path.find("/Touch/") != std::string::npos) continue;  // held, not clicked
+            if (path.starts_with("Canvas/Options/Controls/")) continue;  // the options' own controls
             ASSERT_EQ(b->onClick.persistentCalls().size(), 1u) << path;
             const rt::PersistentCall& call = b->onClick.persistentCalls()[0];
             EXPECT_EQ(call.target.Get(), Find("Canvas")) << path;

@@ -72,7 +72,7 @@ TEST_F(RemoteManager, ASecondStartCountsTwoAndReturningToTheFirstSceneCountsNoth
                                                   .localPromo = server->Url("/promo/local.json"),
                                                   .randomPromo = server->Url("/promo/random.json")});
         engine->AddSystem(std::make_unique<rt::HttpSystem>());
-        engine->scenes().LoadSceneNow("Level_MainMenu");
+        LoadMenuServices(*engine);
         Frame();
         startTime = engine->time().time;
         ASSERT_TRUE(MainRemoteManager::MRM) << "the main menu holds the manager";
@@ -81,7 +81,7 @@ TEST_F(RemoteManager, ASecondStartCountsTwoAndReturningToTheFirstSceneCountsNoth
         RunTo(4);
         const int fetches = server->RequestCount("/settings.json");
 
-        engine->scenes().LoadScene("Level_MainMenu");
+        LoadMenuServices(*engine);
         RunTo(12);
         EXPECT_EQ(engine->FindObjectsOfType<MainRemoteManager>().size(), 1u) << "the copy in the scene is destroyed";
         EXPECT_EQ(rt::Prefs::GetInt("Session"), start) << "returning to the menu is not a new session";

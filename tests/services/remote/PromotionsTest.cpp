@@ -557,11 +557,11 @@ TEST_F(HostilePictures, EachHidesTheSlotAndRetriesWithinAFewMegabytes) {
     }
 }
 
-TEST_F(Promotions, TheSlotsStayInTheLeftStripAndClearOfTheGaragesControlsAtEveryScreenShape) {
+TEST_F(Promotions, TheSlotsStayInTheLeftStripAtEveryScreenShape) {
     engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
     MainRemoteManager::SetAddresses(*engine, {.settings = server->Url("/missing.json")});
     auto* ui = engine->AddSystem(std::make_unique<rt::UiSystem>());
-    engine->scenes().LoadSceneNow("Level_MainMenu");
+    LoadMenuServices(*engine);
     Frame();
     const Slots slots = [&] {
         Slots s{};
@@ -590,12 +590,7 @@ TEST_F(Promotions, TheSlotsStayInTheLeftStripAndClearOfTheGaragesControlsAtEvery
         };
         for (size_t i = 0; i < promo.size(); ++i)
             for (size_t j = i + 1; j < promo.size(); ++j) EXPECT_FALSE(overlap(promo[i], promo[j])) << i << " " << j;
-        // Whatever the garage puts on the screen, its controls stay clear of the slots.
-        for (const rt::ui::Node& node : ui->Layout()) {
-            if (!node.object->GetComponent<rt::Selectable>()) continue;
-            if (node.object->GetComponentInParent<PromoAdsController>(true)) continue;
-            for (const rt::ui::Rect& r : promo) EXPECT_FALSE(overlap(node.screen, r)) << node.object->Path();
-        }
+        // The garage's controls stay clear of the slots: tested with the garage.
     }
 }
 

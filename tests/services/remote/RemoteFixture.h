@@ -64,6 +64,22 @@ inline rt::Json FieldOf(const MainRemoteManager& m, const std::string& name) {
     return f ? f->write(&m) : rt::Json();
 }
 
+// The services' part of the main menu scene: its remote manager and promotion
+// slots as the scene places them, without the garage around them (whose classes
+// belong to the layers above).
+inline void LoadMenuServices(rt::Engine& engine) {
+    const auto file = std::filesystem::path(DEADAXLE_ASSETS_DIR) / "scenes" / "Level_MainMenu.json";
+    const rt::Json scene = ReadJsonFile(file);
+    rt::Json menu{{"objects", rt::Json::array()}};
+    for (const rt::Json& o : scene["objects"]) {
+        bool service = o.value("template", "") == "Garage_Promo";
+        for (const rt::Json& c : o.value("components", rt::Json::array()))
+            service = service || c.value("type", "") == "MainRemoteManager";
+        if (service) menu["objects"].push_back(o);
+    }
+    engine.scenes().LoadSceneFromJson("Level_MainMenu", menu, file.string());
+}
+
 class RemoteManager : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -147,5 +147,40 @@ TEST_F(Calls, HookEventKeepsDesignTimeCallsWhenListenersAreRemoved) {
                  ContentError);
 }
 
+TEST_F(Calls, HookEventCallsPassObjectsAndReachAComponentByClass) {
+    // Content as a panel template writes it: the panel itself as the argument, and
+    // a manager of the scene reached by its class.
+    HookEvent hook;
+    ReadContext ctx;
+    ctx.source = "panel.json";
+    GameObject* panel = engine.CreateObject("Panel");
+    ctx.findObject = [&](std::string_view path) { return path == "Panel" ? panel : nullptr; };
+    ASSERT_TRUE(FieldCodec<HookEvent>::Read(
+        hook, Json::parse(R"([{"component": "Recorder", "method": "PointAt", "argument": {"object": "Panel"}}])"), ctx));
+    ctx.ResolveDeferred();
+    EXPECT_EQ(FieldCodec<HookEvent>::Write(hook),
+              Json::parse(R"([{"component": "Recorder", "method": "PointAt", "argument": {"object": "Panel"}}])"));
+    hook.Invoke();
+    EXPECT_EQ(rec->pointedAt.Get(), panel) << "the first active object with a Recorder";
+    host->SetActive(false);
+    GameObject* other = engine.CreateObject("Other");
+    Recorder* second = other->AddComponent<Recorder>();
+    hook.Invoke();
+    EXPECT_EQ(second->pointedAt.Get(), panel) << "found when invoked, among active objects";
+
+    ReadContext strict;
+    strict.source = "panel.json";
+    strict.findObject = [](std::string_view) -> GameObject* { return nullptr; };
+    EXPECT_THROW(
+        {
+            FieldCodec<HookEvent>::Read(
+                hook, Json::parse(R"([{"component": "Recorder", "method": "PointAt", "argument": {"object": "Gone"}}])"),
+                strict);
+            strict.ResolveDeferred();
+        },
+        ContentError)
+        << "an object argument that is not there is bad content";
+}
+
 }  // namespace
 }  // namespace rt::test

@@ -10,6 +10,7 @@ RT_REFLECT(Recorder) {
     t.Field("label", &Recorder::label);
     t.Method("Hit", &Recorder::Hit);
     t.Method("HitWith", &Recorder::HitWith);
+    t.Method("PointAt", &Recorder::PointAt);
 }
 
 namespace {

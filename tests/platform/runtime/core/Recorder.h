@@ -26,6 +26,8 @@ public:
     std::function<void(Recorder&)> onUpdate;  // run inside Update
     void Hit() { ++hits; Note("Hit"); }
     void HitWith(int n) { hits += n; Note("HitWith"); }
+    Ref<GameObject> pointedAt;  // the last object PointAt was given
+    void PointAt(GameObject* o) { pointedAt = o; Note("PointAt"); }
     void Note(const std::string& what) { Journal().push_back(label + "." + what); }
 
 protected:

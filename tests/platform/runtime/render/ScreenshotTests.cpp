@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -98,6 +99,30 @@ TEST_F(Screenshots, AScreenshotThatCannotBeWrittenIsAnError) {
     EXPECT_TRUE(window->screenshotFailed());
     EXPECT_TRUE(engine.IsQuitting());
     EXPECT_TRUE(log.Contains("Screenshot not saved"));
+}
+
+// The scene fills the window after a resize, in either shape: none of the
+// picture is left at the window's black. SDL's offscreen driver keeps the surface
+// of the size the window opened at, so this runs under Xvfb (see CMakeLists.txt).
+TEST_F(Screenshots, AResizedWindowIsDrawnEdgeToEdge) {
+    if (std::string(SDL_GetCurrentVideoDriver()) == "offscreen")
+        GTEST_SKIP() << "the offscreen driver does not resize its surface";
+    LoadScene("ScreenshotScene.json");
+    for (Vec2 size : {Vec2(360, 640), Vec2(800, 300)}) {
+        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+        SDL_SetWindowSize(window->sdl(), int(size.x), int(size.y));
+        engine.Frame(0.02);  // the size event arrives
+        EXPECT_EQ(window->drawableSize(), size);
+        EXPECT_EQ(Application::orientation(),
+                  size.x >= size.y ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait);
+        const ImageData image = Shoot("resized");
+        ASSERT_EQ(image.width, int(size.x));
+        ASSERT_EQ(image.height, int(size.y));
+        for (int y : {0, image.height / 2, image.height - 1})
+            for (int x : {0, image.width / 2, image.width - 1})
+                EXPECT_GT(Brightness(&image.rgba[(size_t(y) * size_t(image.width) + size_t(x)) * 4]), 0)
+                    << "black at " << x << ", " << y;
+    }
 }
 
 }  // namespace

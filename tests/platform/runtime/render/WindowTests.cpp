@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/core/Log.h"
+#include <fstream>
+
+#include "tests/platform/runtime/core/EnvScope.h"
 #include "tests/platform/runtime/render/GlFixture.h"
 
 namespace rt::test {
@@ -143,17 +146,44 @@ TEST_F(Keys, AltEnterTogglesFullscreen) {
     EXPECT_FALSE(window->fullscreen());
 }
 
-TEST_F(Keys, F12SavesAScreenshotIntoTheDataFolder) {
-    const auto folder = std::filesystem::path(DEADAXLE_BINARY_DIR) / "f12-data";
+TEST_F(Keys, F12SavesAScreenshotIntoThePicturesFolder) {
+    const auto folder = std::filesystem::path(DEADAXLE_BINARY_DIR) / "f12-pictures";
     std::filesystem::remove_all(folder);
-    Application::SetDataPath(folder);
+    std::filesystem::create_directories(folder / "config");
+    std::ofstream(folder / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"" << (folder / "shots").string() << "\"\n";
+    EnvScope config("XDG_CONFIG_HOME", (folder / "config").c_str());
     Press(SDLK_F12, KMOD_NONE);
-    Application::SetDataPath({});
-    ASSERT_TRUE(std::filesystem::exists(folder / "screenshots"));
+    ASSERT_TRUE(std::filesystem::exists(folder / "shots"));
     int pictures = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder / "screenshots"))
-        if (entry.path().extension() == ".png") ++pictures;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "shots"))
+        if (entry.path().extension() == ".png" && entry.path().filename().string().starts_with("deadaxle-")) ++pictures;
     EXPECT_EQ(pictures, 1);
+}
+
+// Fullscreen opens at the display's size even where nothing resizes the window
+// (no window manager), and leaving it gives back the windowed size.
+class FullscreenWindow : public GlFixture {
+protected:
+    FullscreenWindow() : GlFixture(Fullscreen()) {}
+    static WindowOptions Fullscreen() {
+        WindowOptions o = TestWindow(640, 360);
+        o.fullscreen = true;
+        return o;
+    }
+};
+
+TEST_F(FullscreenWindow, OpensAtTheDisplaySizeAndLeavesToTheWindowedSize) {
+    SDL_DisplayMode desktop{};
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+    EXPECT_TRUE(window->fullscreen());
+    EXPECT_EQ(window->size(), Vec2(desktop.w, desktop.h));
+    EXPECT_EQ(window->drawableSize(), Vec2(desktop.w, desktop.h));
+    window->SetFullscreen(false);
+    engine.Frame(0.02);
+    EXPECT_EQ(window->size(), Vec2(640, 360));
+    window->SetFullscreen(true);
+    engine.Frame(0.02);
+    EXPECT_EQ(window->size(), Vec2(desktop.w, desktop.h));
 }
 
 }  // namespace

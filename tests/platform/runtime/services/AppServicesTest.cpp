@@ -11,10 +11,13 @@
 
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/services/DataFolder.h"
+#include "tests/platform/runtime/core/EnvScope.h"
 #include "tests/platform/runtime/services/TempFolder.h"
 
 namespace rt {
 namespace {
+
+using test::EnvScope;
 
 TEST(OpenURL, OnlyHttpAndHttpsAddressesAreOpened) {
     struct Case {
@@ -60,24 +63,6 @@ void WriteHandler(const std::filesystem::path& file) {
                            "mv \"$DEADAXLE_LINK_OUT.tmp\" \"$DEADAXLE_LINK_OUT\"\n";
     std::filesystem::permissions(file, std::filesystem::perms::owner_all);
 }
-
-// Sets an environment variable for the scope and puts the old value back.
-class EnvScope {
-public:
-    EnvScope(const char* name, const char* value) : name(name) {
-        if (const char* old = std::getenv(name)) saved = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~EnvScope() {
-        if (saved) setenv(name, saved->c_str(), 1);
-        else unsetenv(name);
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> saved;
-};
 
 TEST(DataFolder, FollowsXdgThenHome) {
     struct Case {

@@ -8,6 +8,25 @@
 namespace rt::test {
 namespace {
 
+// A behaviour with maintenance operations, as game components publish them.
+class Maintained : public Behaviour {
+    RT_TYPE(Maintained, Behaviour)
+public:
+    int coins = 0;
+    std::string note;
+    void AddCoins(int amount) { coins += amount; }
+    void Erase() { coins = 0; }
+    void Note(std::string text) { note = std::move(text); }
+    void Open(GameObject*) {}
+};
+
+RT_REFLECT(Maintained) {
+    t.Method("AddCoins", &Maintained::AddCoins);
+    t.Method("Erase", &Maintained::Erase);
+    t.Method("Note", &Maintained::Note);
+    t.Method("Open", &Maintained::Open);
+}
+
 class Overlay : public UiTest {
 protected:
     Overlay() { overlay = engine.AddSystem(std::make_unique<DevOverlay>()); }
@@ -47,6 +66,29 @@ TEST_F(Overlay, KeepsTheLatestLogLinesAndFrameTimes) {
     EXPECT_EQ(overlay->logTail().back().level, LogLevel::Error);
     EXPECT_EQ(overlay->frameTimes().size(), 3u);
     EXPECT_NEAR(overlay->frameTimes().back(), 16, 0.01);
+}
+
+TEST_F(Overlay, CallsMethodsWithArgumentsTypedAsText) {
+    auto* m = engine.CreateObject("Garage")->AddComponent<Maintained>();
+    const TypeInfo& type = Maintained::StaticType();
+    const struct {
+        const char* method;
+        const char* argument;
+        bool called;
+        int coins;
+    } cases[] = {
+        {"AddCoins", "500", true, 500}, {"AddCoins", "-20", true, 480}, {"AddCoins", "lots", false, 480},
+        {"AddCoins", "12abc", false, 480}, {"AddCoins", "", false, 480}, {"Erase", "", true, 0},
+        {"Note", "hello", true, 0}, {"Open", "Canvas", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.argument);
+        const MethodInfo* method = type.FindMethod(c.method);
+        ASSERT_TRUE(method);
+        EXPECT_EQ(DevOverlay::CallMethod(*m, *method, c.argument), c.called);
+        EXPECT_EQ(m->coins, c.coins);
+    }
+    EXPECT_EQ(m->note, "hello");
 }
 
 }  // namespace

@@ -115,5 +115,66 @@ TEST_F(CanvasLayout, WorldCanvasesAreDrawnWhereTheyStand) {
     EXPECT_FALSE(ui->ScreenRect(canvas->gameObject()));
 }
 
+TEST_F(CanvasLayout, SmallScreensScaleTheWholeLayoutUpInsteadOfShrinkingTextBelowItsFloor) {
+    Canvas* canvas = MakeCanvas({1280, 720});
+    GameObject* panel = MakeRect(canvas->gameObject(), "Panel", {0, 0}, {600, 250});
+    MakeRect(*panel, "Title", {0, 50}, {500, 60})->AddComponent<Text>()->fontSize = 40;
+    GameObject* hint = MakeRect(*panel, "Hint", {0, 0}, {500, 30});
+    hint->AddComponent<Text>()->fontSize = 16;
+    hint->SetActive(false);  // hidden texts count too: the scale does not jump between panels
+    const struct {
+        Vec2 screen;
+        float minimumTextSize, scale;
+    } cases[] = {
+        {{1280, 720}, 12, 1},      // 16 pixels: above the floor
+        {{2560, 1440}, 12, 2},     // larger screens keep scaling up
+        {{640, 360}, 12, 0.75f},   // 0.5 would draw the hint at 8 pixels
+        {{640, 360}, 0, 0.5f},     // no floor
+        {{320, 180}, 14, 0.875f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y << " floor " << c.minimumTextSize);
+        canvas->minimumTextSize = c.minimumTextSize;
+        ui->SetScreenSize(c.screen);
+        EXPECT_NEAR(ui->ScaleFactorOf(*canvas), c.scale, 1e-4f);
+        // The panel keeps its canvas size, centred: the screen shows fewer canvas units.
+        const ui::Rect r = *ui->ScreenRect(*panel);
+        EXPECT_NEAR(r.size().x, 600 * c.scale, 0.01f);
+        EXPECT_NEAR(r.center().x, c.screen.x / 2, 0.01f);
+    }
+}
+
+TEST_F(CanvasLayout, PortraitScreensUseThePortraitReferenceAndPortraitPlacements) {
+    Canvas* canvas = MakeCanvas({1280, 720});
+    // Landscape: a bar across the bottom; portrait: a card in the top half.
+    GameObject* bar = MakeRect(canvas->gameObject(), "Bar", {0, 20}, {600, 100}, {0.5f, 0}, {0.5f, 0});
+    bar->GetComponent<RectTransform>()->pivot = {0.5f, 0};
+    auto* portrait = bar->AddComponent<PortraitRect>();
+    portrait->anchorMin = {0, 1};
+    portrait->anchorMax = {1, 1};
+    portrait->pivot = {0.5f, 1};
+    portrait->anchoredPosition = {0, -10};
+    portrait->sizeDelta = {-40, 300};
+    GameObject* plain = MakeRect(canvas->gameObject(), "Plain", {0, 0}, {100, 100});
+
+    ui->SetScreenSize({720, 1280});
+    Application::SetOrientation(ScreenOrientation::LandscapeLeft);  // fixed by hand: the shape does not count
+    EXPECT_NEAR(ui->ScaleFactorOf(*canvas), 1, 1e-4f) << "the blend of 0.5625 (width) and 1.78 (height)";
+    ExpectRect(*ui->ScreenRect(*bar), {60, 1160}, {660, 1260});
+
+    for (ScreenOrientation o : {ScreenOrientation::Portrait, ScreenOrientation::PortraitUpsideDown}) {
+        Application::SetOrientation(o);
+        EXPECT_TRUE(ui->portraitLayout());
+        // The reference turned on its side: 720 x 1280 is one to one.
+        EXPECT_NEAR(ui->ScaleFactorOf(*canvas), 1, 1e-4f);
+        ExpectRect(*ui->ScreenRect(*bar), {20, 10}, {700, 310});
+        ExpectRect(*ui->ScreenRect(*plain), {310, 590}, {410, 690});
+    }
+    canvas->portraitReferenceResolution = {1080, 1920};
+    EXPECT_NEAR(ui->ScaleFactorOf(*canvas), 720.0f / 1080, 1e-4f);
+    Application::SetOrientation(ScreenOrientation::LandscapeLeft);
+    EXPECT_FALSE(ui->portraitLayout());
+}
+
 }  // namespace
 }  // namespace rt::test

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/core/Types.h"
@@ -14,6 +15,7 @@
 #include "platform/runtime/ui/Canvas.h"
 #include "platform/runtime/ui/CanvasGroup.h"
 #include "platform/runtime/ui/Image.h"
+#include "platform/runtime/ui/PortraitRect.h"
 #include "platform/runtime/ui/RectTransform.h"
 #include "platform/runtime/ui/Slider.h"
 #include "platform/runtime/ui/Text.h"

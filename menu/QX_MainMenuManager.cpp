@@ -1,0 +1,251 @@
+#include "menu/QX_MainMenuManager.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+#include "game/presentation/QX_UIInfo.h"
+#include "game/session/QX_API.h"
+#include "game/session/QX_PlayerManager.h"
+#include "game/session/QX_PlayerVehicles.h"
+#include "game/session/QX_Settings.h"
+#include "game/session/QX_Waves.h"
+#include "platform/runtime/audio/AudioListener.h"
+#include "platform/runtime/core/Application.h"
+#include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/Scene.h"
+#include "platform/runtime/core/Time.h"
+#include "platform/runtime/services/PrefsStore.h"
+#include "platform/runtime/ui/Button.h"
+#include "platform/runtime/ui/Slider.h"
+#include "platform/runtime/ui/Text.h"
+#include "platform/vehicle/VehicleController.h"
+
+rt::Ref<QX_MainMenuManager> QX_MainMenuManager::instance;
+
+RT_REFLECT(WeaponButton) {
+    t.Field("content", &WeaponButton::content);
+    t.Field("buyButton", &WeaponButton::buyButton);
+    t.Field("repairButton", &WeaponButton::repairButton);
+    t.Field("detachButton", &WeaponButton::detachButton);
+    t.Field("price", &WeaponButton::price);
+    t.Field("repairPrice", &WeaponButton::repairPrice);
+    t.Field("name", &WeaponButton::name);
+    t.Field("hp", &WeaponButton::hp);
+}
+
+RT_REFLECT(WaveButton) {
+    t.Field("content", &WaveButton::content);
+    t.Field("selectButton", &WaveButton::selectButton);
+    t.Field("locked", &WaveButton::locked);
+    t.Field("star1", &WaveButton::star1);
+    t.Field("star2", &WaveButton::star2);
+    t.Field("star3", &WaveButton::star3);
+    t.Field("name", &WaveButton::name);
+    t.Field("lines", &WaveButton::lines);
+}
+
+RT_REFLECT(QX_MainMenuManager) {
+    t.Field("selectedPlayerVehicleIndex", &QX_MainMenuManager::selectedPlayerVehicleIndex);
+    t.Field("hpSlider", &QX_MainMenuManager::hpSlider);
+    t.Field("armorSlider", &QX_MainMenuManager::armorSlider);
+    t.Field("attackSlider", &QX_MainMenuManager::attackSlider);
+    t.Field("vehicleSelectMenu", &QX_MainMenuManager::vehicleSelectMenu);
+    t.Field("sceneSelectMenu", &QX_MainMenuManager::sceneSelectMenu);
+    t.Field("creditsMenu", &QX_MainMenuManager::creditsMenu);
+    t.Field("optionsMenu", &QX_MainMenuManager::optionsMenu);
+    t.Field("loadingMenu", &QX_MainMenuManager::loadingMenu);
+    t.Field("currencyText", &QX_MainMenuManager::currencyText);
+    t.Field("buyVehicleButton", &QX_MainMenuManager::buyVehicleButton);
+    t.Field("selectWaveButton", &QX_MainMenuManager::selectWaveButton);
+    t.Field("nextWaveButton", &QX_MainMenuManager::nextWaveButton);
+    t.Field("weaponButtons", &QX_MainMenuManager::weaponButtons);
+    t.Field("waveButton", &QX_MainMenuManager::waveButton);
+    t.Field("loadingBar", &QX_MainMenuManager::loadingBar);
+    t.Field("spawnPoint", &QX_MainMenuManager::spawnPoint);
+    t.Method("SpawnPlayer", &QX_MainMenuManager::SpawnPlayer);
+    t.Method("BuyVehicle", &QX_MainMenuManager::BuyVehicle);
+    t.Method("SelectPrevious", &QX_MainMenuManager::SelectPrevious);
+    t.Method("SelectNext", &QX_MainMenuManager::SelectNext);
+    t.Method("SelectVehicle", &QX_MainMenuManager::SelectVehicle);
+    t.Method("OpenMenu", &QX_MainMenuManager::OpenMenu);
+    t.Method("DeleteAll", &QX_MainMenuManager::DeleteAll);
+    t.Method("AddCoins", &QX_MainMenuManager::AddCoins);
+    t.Method("UnlockAllLevels", &QX_MainMenuManager::UnlockAllLevels);
+    t.Method("Quit", &QX_MainMenuManager::Quit);
+    t.Method("AssignButtons", &QX_MainMenuManager::AssignButtons);
+    t.Method("CheckButtons", &QX_MainMenuManager::CheckButtons);
+    t.Method("BuyWeapon", &QX_MainMenuManager::BuyWeapon);
+    t.Method("RepairWeapon", &QX_MainMenuManager::RepairWeapon);
+    t.Method("DetachWeapon", &QX_MainMenuManager::DetachWeapon);
+    t.Method("OpenNextWave", &QX_MainMenuManager::OpenNextWave);
+    t.Method("SelectWave", &QX_MainMenuManager::SelectWave);
+}
+
+namespace {
+constexpr const char* kSelectedVehicle = "SelectedPlayerVehicleIndex";
+
+std::vector<QX_PlayerVehicles::SelectablePlayerVehicles>& VehicleTable() {
+    return QX_PlayerVehicles::Instance()->playerVehicles;
+}
+
+// The text label among a button's children, or null.
+rt::Text* LabelOf(rt::Button& button) { return button.GetComponentInChildren<rt::Text>(true); }
+
+void ReloadActiveScene() {
+    rt::SceneManager& scenes = rt::Engine::Current().scenes();
+    scenes.LoadScene(scenes.GetActiveScene().buildIndex());
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] Vehicles and panels
+// ---------------------------------------------------------------------------
+
+QX_MainMenuManager* QX_MainMenuManager::Instance() {
+    if (!instance) instance = rt::FindObjectOfType<QX_MainMenuManager>();
+    return instance.Get();
+}
+
+std::string QX_MainMenuManager::VehicleOwnedKey(int index) {
+    return VehicleTable().at(size_t(index)).vehicle->gameObject().name + "Owned";
+}
+
+void QX_MainMenuManager::Awake() {
+    rt::Time::SetTimeScale(QX_Settings::Instance()->timeScale);
+    rt::AudioListener::SetPause(false);
+    rt::AudioListener::SetVolume(rt::Prefs::GetFloat("MasterVolume", 1));
+    selectedPlayerVehicleIndex = rt::Prefs::GetInt(kSelectedVehicle, 0);
+    // A stored index from a longer table (or edited by hand) shows the first vehicle.
+    if (selectedPlayerVehicleIndex < 0 || size_t(selectedPlayerVehicleIndex) >= VehicleTable().size())
+        selectedPlayerVehicleIndex = 0;
+}
+
+void QX_MainMenuManager::Start() {
+    CreateVehicles();
+    SpawnPlayer();
+}
+
+void QX_MainMenuManager::CreateVehicles() {
+    const rt::Transform& at = spawnPoint->transform();
+    for (auto& entry : VehicleTable()) {
+        rt::VehicleController* original = entry.vehicle->GetComponent<rt::VehicleController>();
+        rt::VehicleController* copy =
+            rt::VehicleController::Spawn(*original, at.position(), at.rotation(), true, false, false);
+        copy->gameObject().SetActive(false);
+        copy->SetLowBeamHeadlights(true);
+        instantiatedPlayerVehicles.emplace_back(&copy->gameObject());
+    }
+}
+
+void QX_MainMenuManager::SpawnPlayer() {
+    const auto& entry = VehicleTable().at(size_t(selectedPlayerVehicleIndex));
+    const std::string key = VehicleOwnedKey(selectedPlayerVehicleIndex);
+    if (entry.price < 1 || entry.unlocked) rt::Prefs::SetInt(key, 1);
+
+    rt::Text* label = LabelOf(*buyVehicleButton);
+    if (rt::Prefs::GetInt(key, 0) == 1) {
+        if (label) label->text.clear();
+        buyVehicleButton->gameObject().SetActive(false);
+        selectWaveButton->interactable = true;
+        nextWaveButton->gameObject().SetActive(true);
+    } else {
+        selectWaveButton->interactable = false;
+        buyVehicleButton->gameObject().SetActive(true);
+        nextWaveButton->gameObject().SetActive(false);
+        if (label) label->text = fmt::format("BUY FOR\n{}", entry.price);
+    }
+
+    for (const auto& copy : instantiatedPlayerVehicles) copy->SetActive(false);
+    rt::GameObject& shown = *instantiatedPlayerVehicles.at(size_t(selectedPlayerVehicleIndex));
+    shown.SetActive(true);
+    playerVehicle = shown.GetComponent<QX_PlayerManager>();
+    rt::VehicleController::SetActivePlayerVehicle(shown.GetComponent<rt::VehicleController>());
+
+    AssignButtons();
+    StartRoutine(CheckSliders());
+    CheckButtons();
+}
+
+void QX_MainMenuManager::BuyVehicle() {
+    const auto& entry = VehicleTable().at(size_t(selectedPlayerVehicleIndex));
+    const int balance = QX_API::GetCurrency();
+    if (balance >= entry.price) {
+        {
+            // The coins and the ownership go to the store together or not at all.
+            rt::PrefsTransaction purchase;
+            QX_API::ConsumeCurrency(entry.price);
+            rt::Prefs::SetInt(VehicleOwnedKey(selectedPlayerVehicleIndex), 1);
+            if (!purchase.Commit()) return;
+        }
+        if (QX_UIInfo* info = QX_UIInfo::Instance())
+            info->Show("New Vehicle Purchased", "You have purchased this vehicle!");
+        SpawnPlayer();
+    } else if (QX_UIInfo* info = QX_UIInfo::Instance()) {
+        info->Show("Not Enough Coins", fmt::format("You have to earn {} more coins to buy this vehicle!",
+                                                   entry.price - QX_API::GetCurrency()));
+    }
+}
+
+void QX_MainMenuManager::SelectPrevious() {
+    const int count = int(VehicleTable().size());
+    selectedPlayerVehicleIndex = selectedPlayerVehicleIndex <= 0 ? count - 1 : selectedPlayerVehicleIndex - 1;
+    SpawnPlayer();
+}
+
+void QX_MainMenuManager::SelectNext() {
+    const int count = int(VehicleTable().size());
+    selectedPlayerVehicleIndex = selectedPlayerVehicleIndex < count - 1 ? selectedPlayerVehicleIndex + 1 : 0;
+    SpawnPlayer();
+}
+
+void QX_MainMenuManager::SelectVehicle() { rt::Prefs::SetInt(kSelectedVehicle, selectedPlayerVehicleIndex); }
+
+rt::Routine QX_MainMenuManager::CheckSliders() {
+    float seconds = 0;
+    while (seconds < 5) {
+        const float dt = rt::Time::deltaTime();
+        seconds += dt;
+        const float step = std::clamp(dt * 3, 0.f, 1.f);
+        for (auto [slider, stat] : {std::pair{hpSlider.Get(), playerVehicle->hp},
+                                    std::pair{armorSlider.Get(), playerVehicle->armor},
+                                    std::pair{attackSlider.Get(), playerVehicle->damage}}) {
+            const float target = std::clamp(stat / 100, 0.f, 1.f);
+            slider->SetValue(slider->value() + (target - slider->value()) * step);
+        }
+        co_await rt::NextFrame();
+    }
+}
+
+void QX_MainMenuManager::OpenMenu(rt::GameObject* activeMenu) {
+    if (!activeMenu) throw rt::MissingReference("OpenMenu needs a panel");
+    if (activeMenu->activeInHierarchy()) {
+        activeMenu->SetActive(false);
+        return;
+    }
+    for (const auto& panel : {sceneSelectMenu, creditsMenu, optionsMenu, loadingMenu}) panel->SetActive(false);
+    activeMenu->SetActive(true);
+}
+
+void QX_MainMenuManager::DeleteAll() {
+    // The preview copies store their weapons' wear when they are hidden: hidden
+    // first, they cannot write it back into the erased store as the scene ends.
+    for (const auto& copy : instantiatedPlayerVehicles)
+        if (copy) copy->SetActive(false);
+    rt::Prefs::DeleteAll();
+    ReloadActiveScene();
+}
+
+void QX_MainMenuManager::AddCoins(int amount) { QX_API::AddCurrency(amount); }
+
+void QX_MainMenuManager::UnlockAllLevels() {
+    const int count = int(QX_Waves::Instance()->wave.size());
+    for (int i = 0; i < count; ++i) QX_API::ClearedWave(i);
+    ReloadActiveScene();
+}
+
+void QX_MainMenuManager::Quit() { rt::Application::Quit(); }
+
+void QX_MainMenuManager::Update() {
+    currencyText->text = std::to_string(QX_API::GetCurrency());
+    if (async && !async->IsDone()) loadingBar->SetValue(async->Progress());
+}

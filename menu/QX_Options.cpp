@@ -1,0 +1,66 @@
+#include "menu/QX_Options.h"
+
+#include "game/session/QX_Settings.h"
+#include "platform/runtime/audio/AudioListener.h"
+#include "platform/runtime/core/Application.h"
+#include "platform/runtime/services/PrefsStore.h"
+#include "platform/runtime/ui/Image.h"
+#include "platform/runtime/ui/Slider.h"
+
+QX_Options::OptionsChanged QX_Options::OnOptionsChanged;
+
+RT_REFLECT(QX_Options) {
+    t.Field("low", &QX_Options::low);
+    t.Field("med", &QX_Options::med);
+    t.Field("high", &QX_Options::high);
+    t.Field("onColor", &QX_Options::onColor);
+    t.Field("offColor", &QX_Options::offColor);
+    t.Field("masterVolume", &QX_Options::masterVolume);
+    t.Method("SetMasterVolume", &QX_Options::SetMasterVolume);
+    t.Method("SetQuality", &QX_Options::SetQuality);
+}
+
+namespace {
+constexpr const char* kMasterVolume = "MasterVolume";
+}
+
+void QX_Options::Start() { rt::AudioListener::SetVolume(rt::Prefs::GetFloat(kMasterVolume, 1)); }
+
+void QX_Options::OnEnable() {
+    switch (rt::Quality::level()) {
+    case 0:
+    case 3: Tint(low.Get()); break;
+    case 1:
+    case 4: Tint(med.Get()); break;
+    case 2:
+    case 5: Tint(high.Get()); break;
+    default: break;
+    }
+    // Without a notification: showing the panel changes nothing.
+    masterVolume->SetValueWithoutNotify(rt::Prefs::GetFloat(kMasterVolume, 1));
+}
+
+void QX_Options::Tint(rt::Image* chosen) {
+    low->color = offColor;
+    high->color = offColor;
+    med->color = offColor;
+    rt::Ref<rt::Image>(chosen)->color = onColor;
+}
+
+void QX_Options::SetMasterVolume(rt::GameObject* slider) {
+    if (!slider) throw rt::MissingReference("SetMasterVolume needs the volume slider");
+    rt::Slider& s = *rt::Ref<rt::Slider>(slider->GetComponent<rt::Slider>());
+    rt::Prefs::SetFloat(kMasterVolume, s.value());
+    rt::AudioListener::SetVolume(rt::Prefs::GetFloat(kMasterVolume, 1));
+    OnOptionsChanged.Raise();
+}
+
+void QX_Options::SetQuality(rt::GameObject* toggle) {
+    if (!toggle) throw rt::MissingReference("SetQuality needs the pressed image");
+    Tint(toggle->GetComponent<rt::Image>());
+    const QualityOptions& levels = QX_Settings::Instance()->mobileQualityOptions;
+    if (toggle->name == "Low") rt::Quality::SetLevel(levels.lowIndex);
+    else if (toggle->name == "Medium") rt::Quality::SetLevel(levels.medIndex);
+    else if (toggle->name == "High") rt::Quality::SetLevel(levels.highIndex);
+    OnOptionsChanged.Raise();
+}

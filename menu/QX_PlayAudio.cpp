@@ -1,0 +1,27 @@
+#include "menu/QX_PlayAudio.h"
+
+#include "platform/runtime/audio/AudioSource.h"
+#include "platform/runtime/core/Log.h"
+#include "platform/runtime/core/Random.h"
+#include "platform/runtime/core/Time.h"
+
+RT_REFLECT(QX_PlayAudio) {
+    t.Field("sounds", &QX_PlayAudio::sounds);
+    t.Field("pitchRange", &QX_PlayAudio::pitchRange);
+    t.Field("volume", &QX_PlayAudio::volume);
+    t.Method("PlayCurrentSound", &QX_PlayAudio::PlayCurrentSound);
+}
+
+void QX_PlayAudio::Awake() { source = GetComponent<rt::AudioSource>(); }
+
+void QX_PlayAudio::PlayCurrentSound() {
+    if (!source) {
+        rt::log::Info("AudioSource not found!");
+        return;
+    }
+    const rt::AudioClip& clip = sounds.at(size_t(rt::Random::Range(0, int(sounds.size()))));
+    if (clip.empty()) return;
+    source->pitch = rt::Random::Range(pitchRange.x, pitchRange.y) * rt::Time::timeScale();
+    source->volume = volume;
+    source->PlayOneShot(clip, volume);
+}

@@ -1,0 +1,6 @@
+// Registers the garage's reflected classes.
+#pragma once
+
+namespace menu {
+void RegisterMenuTypes();
+}

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "game/session/QX_Settings.h"
+#include "menu/QX_Options.h"
+#include "platform/runtime/audio/AudioListener.h"
+#include "platform/runtime/core/Application.h"
+#include "platform/runtime/input/InputScript.h"
+#include "platform/runtime/services/PrefsStore.h"
+#include "platform/runtime/ui/Image.h"
+#include "platform/runtime/ui/Slider.h"
+#include "tests/menu/GarageTest.h"
+
+namespace menu::test {
+namespace {
+
+class Options : public GarageTest {
+protected:
+    QX_Options& OpenOptions() {
+        QX_MainMenuManager& g = OpenGarage();
+        g.OpenMenu(g.optionsMenu.Get());
+        return *At("Canvas/Options/Controls").GetComponent<QX_Options>();
+    }
+    // Which of low, medium and high carry the chosen tint.
+    static std::string Marked(const QX_Options& o) {
+        std::string out;
+        for (auto [image, name] : {std::pair{o.low.Get(), "low"}, std::pair{o.med.Get(), "med"}, std::pair{o.high.Get(), "high"}})
+            if (image->color == o.onColor) out += std::string(out.empty() ? "" : ",") + name;
+        return out;
+    }
+};
+
+TEST_F(Options, VolumeIsStoredHeardAndKeptForTheNextStart) {
+    QX_Options& o = OpenOptions();
+    EXPECT_FLOAT_EQ(o.masterVolume->value(), 1) << "nothing stored: full volume";
+    EXPECT_FLOAT_EQ(rt::AudioListener::volume(), 1);
+    int changes = 0;
+    const auto sub = QX_Options::OnOptionsChanged.Subscribe([&] { ++changes; });
+    o.masterVolume->SetValue(0.25f);  // what dragging the slider does
+    EXPECT_FLOAT_EQ(rt::Prefs::GetFloat("MasterVolume", 1), 0.25f);
+    EXPECT_FLOAT_EQ(rt::AudioListener::volume(), 0.25f);
+    EXPECT_EQ(changes, 1);
+    QX_Options::OnOptionsChanged.Unsubscribe(sub);
+
+    rt::AudioListener::SetVolume(1);
+    QX_Options& again = OpenOptions();
+    EXPECT_FLOAT_EQ(rt::AudioListener::volume(), 0.25f) << "the garage starts at the stored volume";
+    EXPECT_FLOAT_EQ(again.masterVolume->value(), 0.25f);
+}
+
+TEST_F(Options, TheCurrentQualityLevelIsMarked) {
+    const std::pair<int, std::string> cases[] = {{0, "low"}, {1, "med"}, {2, "high"}, {3, "low"}, {4, "med"}, {5, "high"}};
+    for (const auto& [level, marked] : cases) {
+        SCOPED_TRACE(level);
+        rt::Quality::SetLevel(level);
+        EXPECT_EQ(Marked(OpenOptions()), marked);
+    }
+}
+
+TEST_F(Options, PressingAQualityImageSetsItsLevel) {
+    const QX_QualityOptions& table = QX_Settings::Instance()->mobileQualityOptions;
+    QX_Options& o = OpenOptions();
+    int changes = 0;
+    const auto sub = QX_Options::OnOptionsChanged.Subscribe([&] { ++changes; });
+    for (auto [name, level, marked] : {std::tuple{"High", table.highIndex, "high"}, std::tuple{"Low", table.lowIndex, "low"},
+                                       std::tuple{"Medium", table.medIndex, "med"}}) {
+        ASSERT_TRUE(rt::ClickInterfaceObject(At(std::string("Canvas/Options/Controls/") + name)));
+        EXPECT_EQ(rt::Quality::level(), level) << name;
+        EXPECT_EQ(Marked(o), marked);
+    }
+    EXPECT_EQ(changes, 3);
+    QX_Options::OnOptionsChanged.Unsubscribe(sub);
+}
+
+TEST_F(Options, TheWavePausePanelOffersTheSameOptions) {
+    LoadScene("Level_Wave01");
+    Run(0.04);
+    rt::GameObject& controls = At("Canvas/Options/Controls");
+    ASSERT_NE(controls.GetComponent<QX_Options>(), nullptr);
+    rt::Slider* volume = controls.transform().Find("Volume")->gameObject().GetComponent<rt::Slider>();
+    volume->SetValue(0.5f);
+    EXPECT_FLOAT_EQ(rt::Prefs::GetFloat("MasterVolume", 1), 0.5f);
+    EXPECT_FLOAT_EQ(rt::AudioListener::volume(), 0.5f);
+}
+
+TEST_F(Options, EraseProgressAsksFirst) {
+    QX_MainMenuManager& g = OpenGarage();
+    g.AddCoins(500);
+    g.OpenMenu(g.optionsMenu.Get());
+    ASSERT_TRUE(rt::ClickInterfaceObject(At("Canvas/Options/Erase")));
+    EXPECT_TRUE(Shown("Canvas/Options/Confirm"));
+    ASSERT_TRUE(rt::ClickInterfaceObject(At("Canvas/Options/Confirm/Keep")));
+    EXPECT_FALSE(Shown("Canvas/Options/Confirm"));
+    EXPECT_EQ(rt::Prefs::GetInt("Currency", 0), 500);
+    ASSERT_TRUE(rt::ClickInterfaceObject(At("Canvas/Options/Erase")));
+    ASSERT_TRUE(rt::ClickInterfaceObject(At("Canvas/Options/Confirm/Erase")));
+    EXPECT_FALSE(rt::Prefs::HasKey("Currency"));
+    Run(0.1);
+    EXPECT_FALSE(QX_MainMenuManager::Instance()->optionsMenu->activeSelf()) << "the garage starts over";
+}
+
+}  // namespace
+}  // namespace menu::test
