@@ -240,7 +240,11 @@ bool ClickInterfaceObject(GameObject& object) {
 bool PressControlCalling(std::string_view method) {
     for (Button* b : FindObjectsOfType<Button>())
         for (const PersistentCall& call : b->onClick.persistentCalls())
-            if (call.method == method && b->IsInteractable()) return b->Press();
+            if (call.method == method && b->IsInteractable()) {
+                // A press that reaches the game: a recording of the run holds it.
+                if (auto* recorder = Engine::Current().GetSystem<InputRecorder>()) recorder->RecordClick(b->gameObject());
+                return b->Press();
+            }
     return false;
 }
 
