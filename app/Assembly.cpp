@@ -1,5 +1,6 @@
 #include "app/Assembly.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -9,6 +10,8 @@
 #include "game/session/QX_API.h"
 #include "game/session/QX_Waves.h"
 #include "menu/Install.h"
+#include "platform/ads/AdsSystem.h"
+#include "platform/localise/LocalisedText.h"
 #include "platform/runtime/audio/AudioSystem.h"
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Log.h"
@@ -40,6 +43,7 @@ void RegisterRuntimeTypes() {
     rt::RegisterUiTypes();
     rt::RegisterAudioTypes();
     rt::RegisterRenderTypes();
+    rt::RegisterLocalisationTypes();
 }
 
 // A window, or none: a windowed run on a machine without a display runs headless,
@@ -106,6 +110,7 @@ std::unique_ptr<rt::Engine> BuildEngine(const EngineOptions& o) {
     rt::log::Debug("Assets: {}", cfg.assetsDir.string());
     cfg.fixedFrameTime = o.fixedFrameTime;
     auto engine = std::make_unique<rt::Engine>(cfg);
+    if (o.quality) rt::Quality::SetLevel(*o.quality);
     game::Install(*engine);
     menu::Install(*engine);
     services::Install(*engine, o.services);
@@ -120,6 +125,10 @@ std::unique_ptr<rt::Engine> BuildEngine(const EngineOptions& o) {
         o.audio.value_or(o.headless ? rt::AudioOutput::Loopback : rt::AudioOutput::Device)));
     engine->AddSystem(std::make_unique<rt::UiSystem>())->ForceTouchControls(o.touchControls);
     engine->AddSystem(std::make_unique<rt::DevOverlay>())->SetVisible(o.overlay);
+    // The advertising SDK's test network draws with the game's seed.
+    const std::filesystem::path adsConfig =
+        o.adsConfig.empty() ? cfg.assetsDir / ads::kTestNetworkConfigPath : o.adsConfig;
+    engine->AddSystem(std::make_unique<ads::AdsSystem>(*engine, ads::TestNetworkConfig::Load(adsConfig), o.seed.value_or(0)));
     engine->AddSystem(std::make_unique<rt::PhysicsSystem>(*engine));
     rt::InputSystem& input = *engine->AddSystem(rt::InputSystem::FromAssets(*engine));
     rt::AttachInputToWindow(input);
@@ -164,6 +173,7 @@ int RunGame(const RunOptions& opt) {
     }
 
     rt::Window* window = engine->GetSystem<rt::Window>();
+    ads::AdsSystem* ads = &engine->RequireSystem<ads::AdsSystem>();
     const std::optional<double> fixedDt = engine->config().fixedFrameTime;
     using Clock = std::chrono::steady_clock;
     const auto frameBudget = std::chrono::duration<double>(1.0 / 60.0);
@@ -174,11 +184,13 @@ int RunGame(const RunOptions& opt) {
         if (opt.maxSeconds > 0 && engine->time().time >= opt.maxSeconds) break;
         // Without a fixed frame time a headless run keeps to real time; the window
         // paces windowed runs itself. With a fixed frame time a run goes as fast as
-        // it can, except while a request is in flight: then frames keep to real
-        // time too, so replies arrive after as much game time as they take.
+        // it can, except while a request or an ad load is in flight: then frames keep to real
+        // time too (up to the 60 Hz frame budget, whatever the fixed frame time),
+        // so replies arrive after about as much game time as they take and a long
+        // frame time never stalls the loop.
         if (!fixedDt && !window) std::this_thread::sleep_until(frameStart + frameBudget);
-        else if (fixedDt && rt::Http::InFlight() > 0)
-            std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(*fixedDt));
+        else if (fixedDt && (rt::Http::InFlight() > 0 || ads->network().InFlight() > 0))
+            std::this_thread::sleep_until(frameStart + std::min(frameBudget, std::chrono::duration<double>(*fixedDt)));
     }
     const bool shotFailed = window && !opt.engine.screenshot.empty() && window->screenshotFailed();
     StateTrace* trace = engine->GetSystem<StateTrace>();

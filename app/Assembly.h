@@ -6,7 +6,7 @@
 // Systems, in the order the frame loop walks them (each hook of a frame runs
 // through them in this order):
 //   Window (windowed only) - RenderSystem - HttpSystem - AudioSystem - UiSystem -
-//   DevOverlay - PhysicsSystem - InputSystem - then the drivers that were asked for:
+//   DevOverlay - AdsSystem - PhysicsSystem - InputSystem - then the drivers that were asked for:
 //   ScriptPlayer, InputRecorder, Autopilot, WaveRunReport, StateTrace.
 // Before the systems, the layers install themselves: game::Install, menu::Install,
 // services::Install (one header per layer: game/Install.h, menu/Install.h,
@@ -57,12 +57,14 @@ struct EngineOptions {
     std::filesystem::path dataDir;         // the player's store; empty: the default folder
     std::filesystem::path assetsDir;       // empty: the game's own assets
     services::Options services;            // remote addresses
+    std::filesystem::path adsConfig;       // the test ad network's settings; empty: the assets' own
 
     // --- the window (windowed runs)
     rt::WindowOptions window;
     std::string screenshot;      // save the last of `screenshotFrames` frames as this PNG
     int screenshotFrames = 1;
     std::string orientation;     // a fixed screen orientation instead of the window's shape
+    std::optional<int> quality;  // graphics quality level index instead of the default
     bool overlay = false;        // the developer overlay shown from the start
     bool touchControls = false;  // the on-screen driving controls shown from the start
 

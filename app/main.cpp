@@ -2,15 +2,20 @@
 // (app/Assembly.h), which builds the engine and runs the frame loop, in a window or
 // headless.
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include <cstdio>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <iostream>
 
 #include "app/Assembly.h"
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/services/DataFolder.h"
 #include "platform/runtime/services/PrefsCommand.h"
+#include "platform/notify/NotificationsCommand.h"
 
 namespace {
 
@@ -32,9 +37,12 @@ struct Options {
     std::string assetsDir;
     int windowWidth = 1280, windowHeight = 720;
     std::string orientation;
+    int quality = -1;
     RemoteAddresses remote;
+    std::string geoUrl;
     std::string script;
     std::string record;
+    std::string adsConfig;
     bool autopilot = false;
     int wave = 0;
     std::string traceHash;
@@ -51,6 +59,22 @@ bool ParseWindowSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
+// A finite number from `low` (excluded when `lowOpen`) to `high`. CLI11's own
+// number checks let "nan" through, since every comparison with it is false.
+CLI::Validator FiniteNumber(double low, double high, bool lowOpen) {
+    return CLI::Validator(
+        [=](const std::string& text) -> std::string {
+            char* end = nullptr;
+            const double v = std::strtod(text.c_str(), &end);
+            const bool number = !text.empty() && end == text.c_str() + text.size();
+            if (!number || !std::isfinite(v) || v > high || (lowOpen ? v <= low : v < low))
+                return fmt::format("expected a finite number {} {} and at most {}", lowOpen ? "above" : "from", low,
+                                   high);
+            return "";
+        },
+        "NUMBER");
+}
+
 RunOptions ToRunOptions(const Options& opt) {
     RunOptions run;
     run.scene = opt.scene;
@@ -65,6 +89,7 @@ RunOptions ToRunOptions(const Options& opt) {
     e.dataDir = opt.dataDir;
     e.assetsDir = opt.assetsDir;
     e.services.remote = opt.remote;
+    e.services.geoUrl = opt.geoUrl;
     // A screenshot run goes as fast as it can; a game keeps to the frame rate.
     e.window.fullscreen = opt.fullscreen;
     e.window.width = opt.windowWidth;
@@ -73,10 +98,12 @@ RunOptions ToRunOptions(const Options& opt) {
     e.screenshot = opt.screenshot;
     e.screenshotFrames = opt.frames > 0 ? int(opt.frames) : 1;
     e.orientation = opt.orientation;
+    if (opt.quality >= 0) e.quality = opt.quality;
     e.overlay = opt.overlay;
     e.touchControls = opt.touchControls;
     e.script = opt.script;
     e.record = opt.record;
+    e.adsConfig = opt.adsConfig;
     e.autopilot = opt.autopilot;
     e.traceHash = opt.traceHash;
     e.verifyTrace = opt.verifyTrace;
@@ -93,6 +120,8 @@ int main(int argc, char** argv) {
     Options opt;
     app.add_flag("--headless", opt.headless, "Run without window, sound or GPU");
     app.add_flag("--autopilot", opt.autopilot, "Let the built-in driver play");
+    app.add_option("--ads-config", opt.adsConfig, "Settings of the local test ad network (JSON)")
+        ->check(CLI::ExistingFile);
     app.add_option("--script", opt.script, "Play the timed inputs of this JSON file")->check(CLI::ExistingFile);
     app.add_option("--record", opt.record, "Write what the player does to this file, as a script");
     app.add_flag("--overlay", opt.overlay, "Start with the developer overlay shown (F1 toggles it)");
@@ -111,10 +140,12 @@ int main(int argc, char** argv) {
     app.add_option("--scene", opt.scene, "Scene of the build list to start in (default: build index 0)");
     app.add_option("--frames", opt.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
     app.add_option("--max-seconds", opt.maxSeconds, "Stop after this many seconds of game time")
-        ->check(CLI::NonNegativeNumber);
-    app.add_option("--fixed-dt", opt.fixedDt, "Fixed frame time in seconds (reproducible runs)")
-        ->check(CLI::PositiveNumber);
+        ->check(FiniteNumber(0, std::numeric_limits<double>::max(), false));
+    app.add_option("--fixed-dt", opt.fixedDt, "Fixed frame time in seconds, at most 1 (reproducible runs)")
+        ->check(FiniteNumber(0, 1, true));
     app.add_option("--seed", opt.seed, "Seed of the random generator")->each([&](const std::string&) { opt.seedSet = true; });
+    app.add_option("--quality", opt.quality, "Graphics quality level, 0 (Very Low) to 5 (Ultra)")
+        ->check(CLI::Range(0, 5));
     app.set_version_flag("--version", std::string("deadaxle ") + DEADAXLE_VERSION);
     app.add_option("--data-dir", opt.dataDir, "The player's data folder (store, log)")
         ->check(CLI::Validator([](const std::string& dir) { return dir.empty() ? "must not be empty" : ""; }, "DIR"));
@@ -143,10 +174,14 @@ int main(int argc, char** argv) {
         ->check(httpAddress);
     app.add_option("--random-promo-url", opt.remote.randomPromo, "Address of the random promotion document")
         ->check(httpAddress);
+    app.add_option("--geo-url", opt.geoUrl, "Address of the IP geolocation service")->check(httpAddress);
     // Everything after "prefs" is its own (values such as -5 included).
     CLI::App* prefs = app.add_subcommand(
         "prefs", "Read and edit the store: list | get KEY | set KEY int|float|string VALUE | delete KEY | delete-all");
     prefs->prefix_command();
+    CLI::App* notifications = app.add_subcommand(
+        "notifications", "Pending reminders: list (with their due times) | deliver (show those that are due)");
+    notifications->prefix_command();
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -155,6 +190,10 @@ int main(int argc, char** argv) {
     if (*prefs) {
         rt::Application::SetDataPath(opt.dataDir.empty() ? rt::DefaultDataFolder() : std::filesystem::path(opt.dataDir));
         return rt::RunPrefsCommand(prefs->remaining(), std::cout, std::cerr);
+    }
+    if (*notifications) {
+        rt::Application::SetDataPath(opt.dataDir.empty() ? rt::DefaultDataFolder() : std::filesystem::path(opt.dataDir));
+        return rt::RunNotificationsCommand(notifications->remaining(), std::cout, std::cerr);
     }
     return RunGame(ToRunOptions(opt));
 }

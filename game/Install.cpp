@@ -25,8 +25,7 @@ rt::AutopilotHooks AutopilotHooks() {
     rt::AutopilotHooks hooks;
     hooks.targets = [] {
         std::vector<rt::Vec3> out;
-        for (QX_Enemy* z : rt::FindObjectsOfType<QX_Enemy>())
-            if (!z->hasDied()) out.push_back(z->transform().position());
+        for (QX_Enemy* z : QX_Enemy::Living()) out.push_back(z->transform().position());
         return out;
     };
     hooks.start = [] {

@@ -12,6 +12,7 @@ packages=(
   libimgui-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
+  libnotify-dev libnotify-bin dbus-x11
   nginx
   desktop-file-utils appstream dpkg-dev file
 )

@@ -1,41 +1,65 @@
-// A frame of wave play with N zombies (the autopilot driving, every game component
-// live: zombies walking, turning and attacking, bars, labels, the interface) beside
-// a bare Bullet world holding the same bodies, stepped in the same iteration.
-// Reports both times and their ratio. The arena is played with its scattered props
-// and breakable structures (world:1) and stripped of them (world:0), so the two
-// runs side by side give their cost. A second benchmark plays the same frame with
-// every weapon of the vehicle owned and again without weapons, each against the
-// bare world, in one run.
+// A frame of wave play with N zombies beside a plain Bullet world that holds copies
+// of the game's own bodies (the arena, the vehicle, every zombie with its shapes,
+// pose, mass and filters) and moves the zombies as the game does, stepped in the
+// same iteration. The game is driven by a fixed input (full throttle in a wide
+// circle) so that both sides do the same work whatever the driver decides.
+//
+// Counters, per frame: wave_ms (the headless game frame), bare_bullet_ms (the
+// plain world), ratio, the same in this thread's processor time (wave_cpu_ms,
+// bare_cpu_ms, cpu_ratio: steadier on a loaded machine), gather_ms (what the renderer gathers for the main camera),
+// batches (the gathered draw batches), autopilot_ms and autopilot_share (its
+// decision, timed apart and then overridden by the fixed input, as a share of
+// wave_cpu_ms); gather and autopilot are processor times too. A second
+// benchmark plays the same wave with every weapon of the vehicle owned and again
+// without weapons (the autopilot driving, so that the horde meets the weapons),
+// each against the plain world, in one run.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
+#include <unordered_map>
 
 #include "bench/PairedRun.h"
+#include "game/enemies/QX_Enemy.h"
 #include "game/enemies/QX_WaveManager.h"
 #include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
 #include "game/session/QX_PlayerVehicles.h"
 #include "game/session/QX_Waves.h"
 #include "game/weapons/QX_Weapons.h"
+#include "platform/runtime/core/Scene.h"
+#include "platform/runtime/input/Input.h"
+#include "platform/runtime/physics/PhysicsSystem.h"
+#include "platform/runtime/physics/Rigidbody.h"
+#include "platform/runtime/render/Camera.h"
+#include "platform/runtime/render/RenderSystem.h"
 #include "platform/runtime/services/PrefsStore.h"
-#include "game/world/QX_Fragments.h"
-#include "game/world/QX_Prop.h"
-#include "game/world/QX_PropsManager.h"
-#include "platform/runtime/core/Random.h"
 #include "platform/vehicle/Autopilot.h"
 #include "tests/game/GameTest.h"
 
 namespace {
 
-// The session fixture without GoogleTest's runner.
+using Clock = std::chrono::steady_clock;
+double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// Seconds of processor time of this thread: on a shared, loaded machine it is far
+// steadier than the wall clock, and the frame runs on this thread alone.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+constexpr float kDt = 0.02f;
+
+// The session fixture without GoogleTest's runner. The autopilot presses the start
+// control, as a player would, and is then only timed.
 class WaveRun : public game::test::GameTest {
 public:
-    // `world`: the arena keeps its props and structures; `armed`: the player owns
-    // every weapon of the selected vehicle (the first).
-    WaveRun(int zombies, bool world, const char* scene, bool armed = false) {
-        rt::Random::Seed(1);  // the same props and zombies with and without the world
+    // `armed`: the player owns every weapon of the selected vehicle (the first).
+    explicit WaveRun(int zombies, bool armed = false) {
         if (armed) {
             const QX_PlayerManager& vehicle = *QX_PlayerVehicles::Instance()->playerVehicles.at(0).vehicle;
             for (const QX_WeaponData& kind : vehicle.GetComponent<QX_Weapons>()->weapons)
@@ -46,122 +70,226 @@ public:
         unit.name = "Walker";
         unit.amount = zombies;
         QX_Waves::Instance()->wave.at(0).waveUnit = {unit};
-        LoadScene(scene);
-        engine->AddSystem(std::make_unique<rt::Autopilot>(*engine));
-        Run(0.04);  // the props are placed
-        for (const auto& p : engine->FindObjectOfType<QX_PropsManager>()->spawnedProps) props += p->gameObject().activeSelf();
-        pieces = int(engine->FindObjectsOfType<QX_Fragments>().size());
-        if (!world) {
-            for (const auto& p : engine->FindObjectOfType<QX_PropsManager>()->spawnedProps) rt::Destroy(&p->gameObject());
-            for (const char* root : {"Structures", "Fires"})
-                if (rt::GameObject* o = Find(root)) rt::Destroy(o);
-            Run(0.02);
-        }
+        LoadScene("Level_Wave01");
+        autopilot = std::make_unique<rt::Autopilot>(*engine);
+        Run(0.04);
         QX_GamePlayManager::Instance()->countDown = 0;
-        // The autopilot presses the start control, as a player would.
-        RunUntil([] { return QX_WaveManager::Instance()->totalEnemies > 0; }, 5);
+        for (int i = 0; i < 250 && QX_WaveManager::Instance()->totalEnemies == 0; ++i) {
+            autopilot->PollInput();
+            engine->Frame(kDt);
+        }
+        // Until the car is in hand.
+        for (int i = 0; i < 250 && autopilot->mode() == rt::Autopilot::Mode::Starting; ++i) {
+            autopilot->PollInput();
+            engine->Frame(kDt);
+        }
     }
     void TestBody() override {}
-    void Frame() { engine->Frame(0.02); }
-    using GameTest::Run;
+    rt::Engine& theEngine() { return *engine; }
+    void Frame() {
+        rt::Input::SetAxis("Vertical", 1);
+        rt::Input::SetAxis("Horizontal", 0.35f);
+        engine->Frame(kDt);
+    }
+    // A frame with the autopilot deciding the input.
+    void DrivenFrame() {
+        autopilot->PollInput();
+        engine->Frame(kDt);
+    }
     int WeaponHits() const {
         const QX_PlayerManager* vehicle = QX_GamePlayManager::Instance()->playerVehicle.Get();
         return vehicle ? vehicle->GetComponent<QX_Weapons>()->hits() : 0;
     }
-
-    int props = 0;   // visible props the arena placed
-    int pieces = 0;  // pieces of its structures
+    double TimeAutopilot() {
+        const double t0 = ThreadSeconds();
+        autopilot->PollInput();
+        return ThreadSeconds() - t0;
+    }
+    double TimeGather(size_t& batches) {
+        rt::Camera* camera = rt::Camera::main();
+        if (!camera) return 0;
+        auto& render = engine->RequireSystem<rt::RenderSystem>();
+        const double t0 = ThreadSeconds();
+        render.Gather(*camera, rt::Vec2(1280, 720), gathered);
+        const double s = ThreadSeconds() - t0;
+        batches = gathered.batches.size();
+        return s;
+    }
+    std::unique_ptr<rt::Autopilot> autopilot;
+    rt::RenderFrame gathered;
 };
 
-// Bullet alone: a ground box and N capsules the size of a zombie, each moved a
-// step towards the origin every frame, as the zombies are.
+// Plain Bullet: copies of the game world's collision objects (sharing their
+// shapes, which neither side changes), the same layer filters, and each frame the
+// zombies walk and turn towards the car as the game moves them, the car copied
+// from the game's.
 struct BareWorld {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    btBoxShape groundShape{btVector3(62, 0.5f, 62)};
-    btCapsuleShape capsule{0.35f, 1.1f};
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-    std::vector<std::unique_ptr<btDefaultMotionState>> states;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    std::unordered_map<const btCollisionObject*, btCollisionObject*> copyOf;
 
-    explicit BareWorld(int n) {
-        Add(&groundShape, 0, btVector3(0, -0.5f, 0));
-        for (int i = 0; i < n; ++i) Add(&capsule, 70, btVector3(float(i % 40) * 2 - 40, 0.9f, float(i / 40) * 2 + 10));
-    }
-    void Add(btCollisionShape* shape, float mass, btVector3 at) {
-        btVector3 inertia(0, 0, 0);
-        if (mass > 0) shape->calculateLocalInertia(mass, inertia);
-        states.push_back(std::make_unique<btDefaultMotionState>(btTransform(btQuaternion::getIdentity(), at)));
-        bodies.push_back(std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, states.back().get(), shape, inertia)));
-        if (mass > 0) bodies.back()->setAngularFactor(0);
-        world.addRigidBody(bodies.back().get());
-    }
-    void Frame() {
-        for (size_t i = 1; i < bodies.size(); ++i) {
-            btTransform t = bodies[i]->getWorldTransform();
-            btVector3 to = -t.getOrigin();
-            to.setY(0);
-            if (to.length() > 1) t.setOrigin(t.getOrigin() + to.normalized() * (2.2f * 0.02f));
-            bodies[i]->setWorldTransform(t);
-            bodies[i]->activate();
+    struct Walker {
+        btRigidBody* body;
+        float moveSpeed, rotateSpeed, attackDistance;
+    };
+    std::vector<Walker> walkers;
+    btRigidBody* car = nullptr;
+    const btRigidBody* gameCar = nullptr;
+
+    explicit BareWorld(rt::Engine& engine) {
+        rt::PhysicsWorld& physics = rt::PhysicsSystem::Of(engine).world();
+        btDiscreteDynamicsWorld& game = physics.bullet();
+        world.setGravity(game.getGravity());
+        const btCollisionObjectArray& all = game.getCollisionObjectArray();
+        for (int i = 0; i < all.size(); ++i) Copy(*all[i]);
+        for (QX_Enemy* z : rt::FindObjectsOfType<QX_Enemy>()) {
+            auto* r = z->GetComponent<rt::Rigidbody>();
+            btRigidBody* original = r ? physics.BulletBody(r->bodyId()) : nullptr;
+            if (!original || !copyOf.count(original)) continue;
+            walkers.push_back({btRigidBody::upcast(copyOf[original]), z->moveSpeed, z->rotateSpeed, z->attackDistance});
         }
-        world.stepSimulation(0.02f, 0);
+        if (QX_GamePlayManager* session = QX_GamePlayManager::Instance(); session && session->playerVehicle)
+            if (auto* r = session->playerVehicle->GetComponentInParent<rt::Rigidbody>()) {
+                gameCar = physics.BulletBody(r->bodyId());
+                if (gameCar && copyOf.count(gameCar)) car = btRigidBody::upcast(copyOf[gameCar]);
+            }
     }
+
+    void Copy(const btCollisionObject& o) {
+        const btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+        const int group = proxy ? proxy->m_collisionFilterGroup : -1;
+        const int mask = proxy ? proxy->m_collisionFilterMask : -1;
+        if (const btRigidBody* r = btRigidBody::upcast(&o)) {
+            const float mass = r->getInvMass() > 0 ? 1 / r->getInvMass() : 0;
+            btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, const_cast<btCollisionShape*>(r->getCollisionShape()),
+                                                          r->getLocalInertia());
+            info.m_startWorldTransform = r->getWorldTransform();
+            info.m_friction = r->getFriction();
+            info.m_restitution = r->getRestitution();
+            info.m_linearDamping = r->getLinearDamping();
+            info.m_angularDamping = r->getAngularDamping();
+            auto copy = std::make_unique<btRigidBody>(info);
+            copy->setLinearFactor(r->getLinearFactor());
+            copy->setAngularFactor(r->getAngularFactor());
+            copy->setCollisionFlags(r->getCollisionFlags());
+            copy->setActivationState(r->getActivationState());
+            copy->setGravity(r->getGravity());
+            world.addRigidBody(copy.get(), group, mask);
+            copyOf[&o] = copy.get();
+            objects.push_back(std::move(copy));
+            return;
+        }
+        auto copy = std::make_unique<btCollisionObject>();
+        copy->setCollisionShape(const_cast<btCollisionShape*>(o.getCollisionShape()));
+        copy->setWorldTransform(o.getWorldTransform());
+        copy->setCollisionFlags(o.getCollisionFlags());
+        world.addCollisionObject(copy.get(), group, mask);
+        copyOf[&o] = copy.get();
+        objects.push_back(std::move(copy));
+    }
+
+    // The zombies' walk: forward at their speed unless in reach, turning about the
+    // vertical towards the car by their turn rate when more than 2 degrees off.
+    void Frame() {
+        if (car && gameCar) {
+            car->setWorldTransform(gameCar->getWorldTransform());
+            car->setLinearVelocity(gameCar->getLinearVelocity());
+        }
+        const btVector3 target = car ? car->getWorldTransform().getOrigin() : btVector3(0, 0, 0);
+        for (const Walker& w : walkers) {
+            btTransform t = w.body->getWorldTransform();
+            const btVector3 forward = t.getBasis().getColumn(2);
+            btVector3 to = target - t.getOrigin();
+            if (to.length() > w.attackDistance) t.setOrigin(t.getOrigin() + forward * (w.moveSpeed * kDt));
+            to.setY(0);
+            btVector3 flat(forward.x(), 0, forward.z());
+            if (to.length2() > 1e-8f && flat.length2() > 1e-8f && flat.angle(to) > btRadians(2)) {
+                const float side = flat.cross(to).y() > 0 ? 1.0f : -1.0f;
+                t.setRotation(t.getRotation() * btQuaternion(btVector3(0, 1, 0), btRadians(side * w.rotateSpeed * kDt)));
+            }
+            w.body->setWorldTransform(t);
+            w.body->activate();
+        }
+        world.stepSimulation(kDt, 0, kDt);
+    }
+
     ~BareWorld() {
-        for (auto& b : bodies) world.removeRigidBody(b.get());
+        for (auto& o : objects) {
+            if (btRigidBody* r = btRigidBody::upcast(o.get())) world.removeRigidBody(r);
+            else world.removeCollisionObject(o.get());
+        }
     }
 };
 
-// The farm is the busiest arena: the most props, and structures like every arena.
 void BM_WaveFrame(benchmark::State& state) {
     rt::log::SetConsole(false);
     const int n = int(state.range(0));
-    const bool world = state.range(1) != 0;
-    WaveRun game(n, world, "Level_Wave01");
-    BareWorld bare(n);
-    bench::RunPaired(state, [&] { game.Frame(); }, [&] { bare.Frame(); }, "wave_ms", "bare_bullet_ms", 1e3);
+    WaveRun game(n);
+    BareWorld bare(game.theEngine());
+    double autopilot = 0, gather = 0;
+    size_t batches = 0;
+    double gameCpu = 0, bareCpu = 0;
+    bench::RunPaired(
+        state,
+        [&] {
+            const double t0 = ThreadSeconds();
+            game.Frame();
+            gameCpu += ThreadSeconds() - t0;
+        },
+        [&] {
+            const double t0 = ThreadSeconds();
+            bare.Frame();
+            bareCpu += ThreadSeconds() - t0;
+        },
+        "wave_ms", "bare_bullet_ms", 1e3);
+    state.counters["wave_cpu_ms"] = gameCpu / double(state.iterations()) * 1e3;
+    state.counters["bare_cpu_ms"] = bareCpu / double(state.iterations()) * 1e3;
+    state.counters["cpu_ratio"] = bareCpu > 0 ? gameCpu / bareCpu : 0;
+    // The frame's side jobs, over the same run's state after it.
+    for (int i = 0; i < 30; ++i) {
+        autopilot += game.TimeAutopilot();
+        gather += game.TimeGather(batches);
+        game.Frame();
+    }
+    const double frameMs = state.counters["wave_cpu_ms"];
+    state.counters["autopilot_ms"] = autopilot / 30 * 1e3;
+    state.counters["autopilot_share"] = frameMs > 0 ? autopilot / 30 * 1e3 / frameMs : 0;
+    state.counters["gather_ms"] = gather / 30 * 1e3;
+    state.counters["batches"] = double(batches);
+    state.counters["zombies"] = double(bare.walkers.size());
     state.counters["zombies_alive"] = QX_WaveManager::Instance()->totalEnemies - QX_WaveManager::Instance()->killedEnemies;
-    state.counters["props"] = world ? game.props : 0;
-    state.counters["pieces"] = world ? game.pieces : 0;
 }
-BENCHMARK(BM_WaveFrame)
-    ->ArgNames({"zombies", "world"})
-    ->Args({100, 1})
-    ->Args({300, 1})
-    ->Args({300, 0})
-    ->Args({1000, 1})
-    ->Args({1000, 0})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(150)
-    ->UseManualTime();
 
-// The same wave twice, armed and bare-handed, each frame timed beside the bare
+BENCHMARK(BM_WaveFrame)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(150)->UseManualTime();
+
+// The same wave twice, armed and bare-handed, each frame timed beside the plain
 // Bullet world: one engine lives at a time, so the two plays follow each other.
 void BM_WaveFrameWeapons(benchmark::State& state) {
     rt::log::SetConsole(false);
     const int n = int(state.range(0));
     constexpr int kFrames = 200;
-    constexpr double kWarmUpSeconds = 8;
-    using Clock = std::chrono::steady_clock;
+    constexpr int kWarmUpFrames = 400;  // the horde reaches the vehicle and the weapons start work
     struct Play {
         double gameSeconds = 0, bareSeconds = 0;
         int hits = 0;
     };
     auto play = [&](bool armed) {
         Play p;
-        WaveRun game(n, true, "Level_Wave01", armed);
-        BareWorld bare(n);
-        game.Run(kWarmUpSeconds);  // the horde reaches the vehicle and the weapons start work
+        WaveRun game(n, armed);
+        for (int i = 0; i < kWarmUpFrames; ++i) game.DrivenFrame();
+        BareWorld bare(game.theEngine());
         const int hitsBefore = game.WeaponHits();
         for (int i = 0; i < kFrames; ++i) {
             const auto t0 = Clock::now();
-            game.Frame();
+            game.DrivenFrame();
             const auto t1 = Clock::now();
             bare.Frame();
             p.gameSeconds += std::chrono::duration<double>(t1 - t0).count();
-            p.bareSeconds += std::chrono::duration<double>(Clock::now() - t1).count();
+            p.bareSeconds += Since(t1);
         }
         p.hits = game.WeaponHits() - hitsBefore;
         return p;

@@ -1,5 +1,6 @@
 #include "game/enemies/QX_Enemy.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/enemies/QX_ThrowedObject.h"
@@ -51,11 +52,35 @@ const std::string& Draw(const std::vector<std::string>& pool) {
 }
 }  // namespace
 
+namespace {
+// Every zombie that has woken and not been destroyed, per engine.
+struct Zombies {
+    std::vector<QX_Enemy*> all;
+};
+}  // namespace
+
+std::vector<QX_Enemy*> QX_Enemy::Living() {
+    std::vector<QX_Enemy*> out;
+    for (QX_Enemy* z : rt::CurrentRegistry<Zombies>().all) {
+        const rt::GameObject& o = z->gameObject();
+        if (z->died || o.IsTemplate() || !o.scene() || o.IsPendingDestroy() || !o.activeInHierarchy()) continue;
+        out.push_back(z);
+    }
+    std::sort(out.begin(), out.end(), [](const QX_Enemy* a, const QX_Enemy* b) {
+        const rt::GameObject &x = a->gameObject(), &y = b->gameObject();
+        return x.creationRank() != y.creationRank() ? x.creationRank() < y.creationRank() : a < b;
+    });
+    return out;
+}
+
+void QX_Enemy::OnDestroy() { std::erase(rt::CurrentRegistry<Zombies>().all, this); }
+
 const std::string& QX_Enemy::attackSound() const { return Draw(attackSounds); }
 const std::string& QX_Enemy::hitSound() const { return Draw(hitSounds); }
 const std::string& QX_Enemy::dieSound() const { return Draw(dieSounds); }
 
 void QX_Enemy::Awake() {
+    rt::CurrentRegistry<Zombies>().all.push_back(this);
     rigid = GetComponent<rt::Rigidbody>();
     rigid->SetFreezeRotation(rt::AllAxes);
     gameObject().layer = rt::Engine::Current().project().NameToLayer(QX_Settings::Instance()->enemyLayer);

@@ -5,6 +5,7 @@
 #include "game/presentation/QX_Camera.h"
 #include "game/presentation/QX_SliderTextReader.h"
 #include "game/presentation/QX_UIHealth.h"
+#include "game/presentation/QX_UIDoubleCoins.h"
 #include "game/presentation/QX_UIInfo.h"
 #include "game/presentation/QX_UIKeyInvoker.h"
 #include "game/presentation/QX_UIManager.h"
@@ -23,5 +24,6 @@ void RegisterPresentationTypes() {
     CountDownDisplay::StaticType();
     TouchDrivingControls::StaticType();
     PanelSelection::StaticType();
+    QX_UIDoubleCoins::StaticType();
 }
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/session/QX_API.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "game/session/QX_Waves.h"
 #include "platform/runtime/services/PrefsStore.h"
@@ -11,21 +12,36 @@ constexpr const char* kNextWave = "NextWaveIndex";
 constexpr const char* kSelectedWave = "SelectedWaveIndex";
 
 int WaveCount() { return int(QX_Waves::Instance()->wave.size()); }
-}  // namespace
 
-int QX_API::GetCurrency() { return rt::Prefs::GetInt(kCurrency, 0); }
-
-void QX_API::ConsumeCurrency(int consume) { rt::Prefs::SetInt(kCurrency, GetCurrency() - consume); }
-
-void QX_API::AddCurrency(int add) { rt::Prefs::SetInt(kCurrency, GetCurrency() + add); }
-
-int QX_API::GetNextWave() {
-    const int next = rt::Prefs::GetInt(kNextWave, 0);
-    const int count = WaveCount();
-    return next < count ? next : count - 1;
+// Coins are whole numbers from 0 to the integer maximum: a sum that would pass
+// either end stops there, so a huge payout never wraps into a debt and spending
+// more than the balance leaves 0.
+int SaturatedBalance(long long value) {
+    return int(std::clamp<long long>(value, 0, std::numeric_limits<int>::max()));
 }
 
-int QX_API::GetLatestWave() { return std::min(GetNextWave(), rt::Prefs::GetInt(kSelectedWave, 0)); }
+}  // namespace
+
+int QX_API::GetCurrency() { return SaturatedBalance(rt::Prefs::GetInt(kCurrency, 0)); }
+
+void QX_API::ConsumeCurrency(int consume) {
+    rt::Prefs::SetInt(kCurrency, SaturatedBalance((long long)GetCurrency() - consume));
+}
+
+void QX_API::AddCurrency(int add) { rt::Prefs::SetInt(kCurrency, SaturatedBalance((long long)GetCurrency() + add)); }
+
+// Stored indices come from a file the player can edit: they are clamped into the
+// wave table (an empty table still gives -1).
+int QX_API::GetNextWave() {
+    const int count = WaveCount();
+    if (count == 0) return -1;
+    return std::clamp(rt::Prefs::GetInt(kNextWave, 0), 0, count - 1);
+}
+
+int QX_API::GetLatestWave() {
+    const int next = GetNextWave();
+    return next < 0 ? next : std::clamp(rt::Prefs::GetInt(kSelectedWave, 0), 0, next);
+}
 
 void QX_API::SetWave(int wave) { rt::Prefs::SetInt(kSelectedWave, std::min(GetNextWave(), wave)); }
 

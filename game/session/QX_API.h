@@ -4,12 +4,13 @@
 
 class QX_API {
 public:
+    // The balance stays from 0 to the integer maximum: sums saturate at either end.
     static int GetCurrency();
-    static void ConsumeCurrency(int consume);  // no check against the balance
+    static void ConsumeCurrency(int consume);  // spending more than the balance leaves 0
     static void AddCurrency(int add);
-    // "NextWaveIndex" while below the number of waves, else the last index.
+    // "NextWaveIndex" clamped into the wave table (-1 for an empty table).
     static int GetNextWave();
-    // The wave being played or about to be: min(GetNextWave(), "SelectedWaveIndex").
+    // The wave being played or about to be: "SelectedWaveIndex" clamped to 0..GetNextWave().
     static int GetLatestWave();
     static void SetWave(int wave);
     // Makes `wave` and those before it playable (for runs that choose their wave).

@@ -1,5 +1,8 @@
 #include "game/session/QX_GamePlayManager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "game/session/QX_API.h"
@@ -96,12 +99,23 @@ void QX_GamePlayManager::FinishGame(bool success) {
     rt::log::Info("Finished Game With {}", success ? "Success" : "Fail");
     const float score = playerVehicle->currentScore;
     const int waveScore = success ? QX_Waves::Instance()->wave.at(size_t(QX_API::GetLatestWave())).waveCompletedPoints : 0;
-    const int playerScore = int(score);
-    QX_API::AddCurrency(playerScore);
-    QX_API::AddCurrency(waveScore);
-    OnGameFinished.Raise(success, playerScore, waveScore);
-    rt::VehicleController::DeregisterPlayerVehicle();
-    if (success) QX_API::ClearedWave(QX_API::GetLatestWave());
+    // Truncated toward zero, saturating at the integer range like the balance.
+    const int playerScore =
+        std::isfinite(score) ? int(std::clamp<double>(score, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()))
+                             : 0;
+    {
+        // The points, the bonus and the unlocked wave are one commit: a write that
+        // fails (a nearly full disk) keeps none of them rather than some.
+        rt::PrefsTransaction payout;
+        QX_API::AddCurrency(playerScore);
+        QX_API::AddCurrency(waveScore);
+        // A failing listener must not cost the payout that follows.
+        rt::Engine::Current().Guard(&gameObject(), "OnGameFinished",
+                                    [&] { OnGameFinished.Raise(success, playerScore, waveScore); });
+        rt::VehicleController::DeregisterPlayerVehicle();
+        if (success) QX_API::ClearedWave(QX_API::GetLatestWave());
+        if (!payout.Commit()) rt::log::Error("The payout of the wave could not be stored; coins and progress are as before");
+    }
     rt::log::Info("Next wave is: {}", QX_API::GetLatestWave());
 }
 

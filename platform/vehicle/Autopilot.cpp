@@ -1,6 +1,7 @@
 #include "platform/vehicle/Autopilot.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 
 #include "platform/runtime/core/GameObject.h"
@@ -10,7 +11,7 @@
 #include "platform/runtime/input/Input.h"
 #include "platform/runtime/input/InputScript.h"
 #include "platform/runtime/input/InputSystem.h"
-#include "platform/runtime/physics/Physics.h"
+#include "platform/runtime/physics/PhysicsSystem.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/runtime/core/Engine.h"
 
@@ -49,6 +50,38 @@ constexpr int kWaryCrowd = 2;
 constexpr float kWarySpeed = 35;         // km/h: slower than this among them is too slow
 constexpr float kTipping = 0.55f;        // the car's up axis this low (cosine) is tipping over
 constexpr double kRetryWindow = 4;       // seconds: backing out again within it turns the other way
+
+// The targets bucketed in squares a crowd radius wide, so that counting the
+// targets near one looks at the nine squares around it instead of at all of them.
+class CrowdGrid {
+public:
+    explicit CrowdGrid(const std::vector<Vec3>& targets) : targets(targets) {
+        cells.reserve(targets.size());
+        for (size_t i = 0; i < targets.size(); ++i) cells.emplace_back(Key(Cell(targets[i].x), Cell(targets[i].z)), i);
+        std::sort(cells.begin(), cells.end());
+    }
+    // How many targets (itself included) lie within the crowd radius of `t` on the ground.
+    int Near(const Vec3& t) const {
+        int count = 0;
+        const long long cx = Cell(t.x), cz = Cell(t.z);
+        for (long long x = cx - 1; x <= cx + 1; ++x)
+            for (long long z = cz - 1; z <= cz + 1; ++z) {
+                const uint64_t key = Key(x, z);
+                auto it = std::lower_bound(cells.begin(), cells.end(), std::pair<uint64_t, size_t>(key, 0));
+                for (; it != cells.end() && it->first == key; ++it) {
+                    const Vec3& u = targets[it->second];
+                    count += glm::length(Vec2(u.x - t.x, u.z - t.z)) < kCrowdRadius;
+                }
+            }
+        return count;
+    }
+
+private:
+    static long long Cell(float v) { return (long long)std::floor(v / kCrowdRadius); }
+    static uint64_t Key(long long x, long long z) { return (uint64_t(uint32_t(x)) << 32) | uint32_t(z); }
+    const std::vector<Vec3>& targets;
+    std::vector<std::pair<uint64_t, size_t>> cells;
+};
 
 }  // namespace
 
@@ -192,14 +225,14 @@ void Autopilot::PollInput() {
     }
 
     // The best target: near, ahead rather than behind, and not deep in a crowd.
+    const CrowdGrid grid(targets);
     const Vec3* best = nullptr;
     float bestDistance = 0, bestScore = 0;
     for (const Vec3& t : targets) {
         const Vec3 to = t - pos;
         const float d = glm::length(Vec2(to.x, to.z));
         const float angle = std::abs(glm::degrees(std::atan2(fwd.z * to.x - fwd.x * to.z, fwd.x * to.x + fwd.z * to.z)));
-        int neighbours = 0;
-        for (const Vec3& u : targets) neighbours += glm::length(Vec2(u.x - t.x, u.z - t.z)) < kCrowdRadius;
+        const int neighbours = grid.Near(t);
         const float score = d * (1 + angle / 120) + float(neighbours - 1) * (wary ? 12.0f : 4.0f);
         if (!best || score < bestScore) {
             best = &t;
@@ -247,15 +280,20 @@ void Autopilot::PollInput() {
         const float look = kLookAhead + std::max(0.0f, speed) / 3.6f * 0.8f;
         const float reach = best ? std::min(look, bestDistance) : look;
         const unsigned mask = Obstacles(*car);
+        // Nothing moves while the driver looks: the world is brought up to date
+        // once for all of its rays.
+        PhysicsSystem& physics = PhysicsSystem::Of(engine);
+        physics.Sync();
         // Three rays: the middle and the two front corners of the car.
         auto clear = [&](Vec2 dir) {
             const Vec2 side(dir.y, -dir.x);
             float nearest = reach;
+            if (reach <= 0) return nearest;
+            const Vec3 along = Vec3(dir.x, 0, dir.y) / glm::length(Vec3(dir.x, 0, dir.y));
             for (float offset : {-kHalfWidth, 0.0f, kHalfWidth}) {
                 const Vec3 from(pos.x + side.x * offset, pos.y + 0.6f, pos.z + side.y * offset);
-                Physics::RaycastHit hit;
-                if (Physics::Raycast(from, Vec3(dir.x, 0, dir.y), &hit, reach, LayerMask{mask}))
-                    nearest = std::min(nearest, hit.distance);
+                if (const auto hit = physics.world().Raycast(from, from + along * reach, mask))
+                    nearest = std::min(nearest, hit->fraction * reach);
             }
             return nearest;
         };

@@ -69,10 +69,15 @@ RT_REFLECT(MRM_JsonDataClass) {
     t.Field("MRMRNDMOTHER", &MRM_JsonDataClass::MRMRNDMOTHER);
 }
 
+const char* MRM_JsonDataClass::SettingsKeyFor(std::string_view regionKey) {
+    if (regionKey == "TR") return "TR";
+    if (regionKey == "USA") return "US";
+    return "OTHER";
+}
+
 const MRM_Values& MRM_JsonDataClass::SettingsFor(std::string_view regionKey) const {
-    if (regionKey == "TR") return TR;
-    if (regionKey == "USA") return US;
-    return OTHER;
+    const std::string_view key = SettingsKeyFor(regionKey);
+    return key == "TR" ? TR : key == "US" ? US : OTHER;
 }
 
 const MRM_LocalPromo& MRM_JsonDataClass::LocalPromoFor(std::string_view regionKey) const {

@@ -89,6 +89,7 @@ struct MRM_JsonDataClass {
     // pick their own, any other text, "OTHER" included, the OTHER members. The
     // comparison is exact: "US" or "tr" pick OTHER.
     const MRM_Values& SettingsFor(std::string_view regionKey) const;
+    static const char* SettingsKeyFor(std::string_view regionKey);  // "US", "TR" or "OTHER"
     const MRM_LocalPromo& LocalPromoFor(std::string_view regionKey) const;
     const std::vector<MRM_RandomPromo>& RandomPoolFor(std::string_view regionKey) const;
 };

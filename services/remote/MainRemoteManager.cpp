@@ -10,6 +10,7 @@
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/core/Random.h"
+#include "platform/runtime/core/SingleInstance.h"
 #include "platform/runtime/services/Http.h"
 #include "platform/runtime/services/JsonReader.h"
 #include "platform/runtime/services/PrefsStore.h"
@@ -104,6 +105,27 @@ std::optional<MRM_JsonDataClass> ReadPromotionDocument(const std::string& text, 
 
 // The player's region as the consent component stored it.
 std::string RegionKey() { return rt::Prefs::GetString("CountryPromo", "OTHER"); }
+
+template <typename Fn> void ForEachSetting(Fn&& fn) {
+    for (const auto& s : kSwitches) fn(s);
+    for (const auto& s : kTexts) fn(s);
+    for (const auto& s : kNumbers) fn(s);
+}
+
+// A stored setting over `value`, which an absent key (or, for a switch, a value
+// other than 1 or 0) leaves as it is.
+void ReadStored(const char* key, bool& value) { ApplyStoredFlag(value, rt::Prefs::GetInt(key, -1)); }
+void ReadStored(const char* key, std::string& value) { value = rt::Prefs::GetString(key, value); }
+void ReadStored(const char* key, int& value) { value = rt::Prefs::GetInt(key, value); }
+
+// A reply without any settings block ({}, {"error": "unauthorized"}, an API
+// gateway's error object) is no settings document, though it is JSON: reading it
+// would turn every setting off for the session.
+bool HoldsASettingsBlock(const rt::Json& doc) {
+    for (const char* name : {"US", "TR", "OTHER"})
+        if (const auto it = doc.find(name); it != doc.end() && it->is_object()) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -203,13 +225,8 @@ void RegisterRemoteTypes() {
 
 void MainRemoteManager::Awake() {
     // A scene that holds a manager is loaded again: the kept one stays.
-    if (kept && kept.Get() != this) {
-        duplicate = true;
-        rt::Destroy(&gameObject());
-        return;
-    }
-    kept = this;
-    rt::DontDestroyOnLoad(&gameObject());
+    duplicate = !rt::KeepSingleInstance(*this, kept);
+    if (duplicate) return;
     const RemoteAddresses& overrides = rt::CurrentRegistry<RemoteAddresses>();
     if (!overrides.settings.empty()) jsonUrl = overrides.settings;
     if (!overrides.localPromo.empty()) LocalPromojsonUrl = overrides.localPromo;
@@ -276,23 +293,49 @@ rt::Routine MainRemoteManager::getData() {
 }
 
 bool MainRemoteManager::processJsonData(const std::string& text) {
-    MRM_JsonDataClass document;
-    const auto read = rt::ReadJson(text, document, jsonUrl);
-    if (!read) {
-        rt::log::Warning("Remote settings: the reply from {} is not a settings document: {}", jsonUrl, read.error);
+    rt::Json doc;
+    std::string error;
+    std::vector<std::string> warnings;
+    if (!rt::ParseJsonObject(text, doc, error, warnings, jsonUrl)) {
+        rt::log::Warning("Remote settings: the reply from {} is not a settings document: {}", jsonUrl, error);
         return false;
     }
-    for (const std::string& warning : read.warnings) rt::log::Warning("Remote settings: {}", warning);
+    if (!HoldsASettingsBlock(doc)) {
+        rt::log::Warning("Remote settings: the reply from {} holds none of the settings blocks US, TR and OTHER", jsonUrl);
+        return false;
+    }
+    MRM_JsonDataClass document;
+    const auto fieldWarnings = rt::ReadJsonObject(doc, MRM_JsonDataClass::StaticType(), &document, jsonUrl);
+    for (const std::string& warning : warnings) rt::log::Warning("Remote settings: {}", warning);
+    for (const std::string& warning : fieldWarnings) rt::log::Warning("Remote settings: {}", warning);
 
+    // A member the block leaves out takes its default; a member that is there but
+    // cannot be read (wrong type, out of range) keeps the value in force, so a
+    // slip in the document never overwrites a good stored copy with 0 or "".
     const std::string region = RegionKey();
     const MRM_Values& block = document.SettingsFor(region);
-    for (const auto& s : kSwitches) this->*s.field = block.*s.block;
-    for (const auto& s : kTexts) this->*s.field = block.*s.block;
-    for (const auto& s : kNumbers) this->*s.field = block.*s.block;
-    DONTCHANCE = block.DONTCHANCE;
+    const auto members = doc.find(MRM_JsonDataClass::SettingsKeyFor(region));
+    const bool hasBlock = members != doc.end() && members->is_object();
+    MRM_Values usable = ValuesInForce();
+    if (hasBlock) rt::ReadJsonObject(*members, MRM_Values::StaticType(), &usable, jsonUrl);  // warnings logged above
+    auto take = [&]<typename V>(const char* key, V MRM_Values::*member) -> V {
+        return hasBlock && members->contains(key) ? usable.*member : block.*member;
+    };
+    ForEachSetting([&](const auto& s) { this->*s.field = take(s.key, s.block); });
+    DONTCHANCE = take("DONTCHANCE", &MRM_Values::DONTCHANCE);
     rt::log::Info("Remote settings: read from {} for region {}", jsonUrl, region);
     Invoke("SaveGameRemoteSettigs", 3);
     return true;
+}
+
+MRM_Values MainRemoteManager::ValuesInForce() const {
+    MRM_Values values;
+    ForEachSetting([&](const auto& s) {
+        values.*s.block = this->*s.field;
+        if (SettingsSaved) ReadStored(s.key, values.*s.block);
+    });
+    values.DONTCHANCE = DONTCHANCE;
+    return values;
 }
 
 rt::Routine MainRemoteManager::CountDownForCheckGameSetting() {

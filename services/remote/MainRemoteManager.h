@@ -20,6 +20,8 @@
 #include "platform/runtime/core/Reflection.h"
 #include "platform/runtime/ui/Text.h"
 
+struct MRM_Values;
+
 // Addresses given on the command line; an empty one keeps the scene's.
 struct RemoteAddresses {
     std::string settings;     // --settings-url
@@ -201,6 +203,9 @@ private:
     rt::Routine CountDownStep();
     // After the settings are stored or loaded: the promotion fetch.
     void StartPromotionFetch();
+    // The settings as they stand, with the stored copy over them when there is one:
+    // what a member of a fetched block that cannot be read falls back to.
+    MRM_Values ValuesInForce() const;
     // One promotion fetch: waits 0.5 s, requests the document at `address`, reads
     // it with `process` and sets `loaded`, or clears it and calls `fallback`.
     rt::Routine FetchPromotions(std::string MainRemoteManager::*address, const char* kind,

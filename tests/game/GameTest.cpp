@@ -18,6 +18,9 @@ EngineOptions TestOptions(const std::filesystem::path& dataDir) {
     EngineOptions o;
     o.dataDir = dataDir;
     o.audio = rt::AudioOutput::None;
+    // Never the development backend's geolocation: one running for ./play on this
+    // machine would answer for a country that asks for consent and hold the game still.
+    o.services.geoUrl = "http://127.0.0.1:1/geolocation";
     return o;
 }
 

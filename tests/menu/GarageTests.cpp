@@ -196,7 +196,9 @@ TEST_F(GarageTest, KeysControllerAndTouchReachTheControls) {
     ui.Submit();
     EXPECT_FALSE(Shown("Canvas/WeaponShop"));
 
-    // A finger on the next control browses.
+    // A finger on the next control browses, once the start-up splash over the
+    // garage has gone.
+    Run(3);
     const auto next = ui.ScreenRect(At("Canvas/VehicleSelect/Next"));
     ASSERT_TRUE(next);
     ui.PointerDown(next->center(), 1);

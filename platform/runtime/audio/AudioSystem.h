@@ -37,6 +37,8 @@ public:
     void Track(AudioSource& source);
     audio::VoiceParams ParamsFor(const AudioSource& source, float volumeScale) const;
     void UpdateSources();
+    // Sources that hold a voice, as of the last update.
+    size_t sourceCount() const { return sources.size(); }
 
 private:
     std::unique_ptr<audio::Device> dev;

@@ -61,12 +61,15 @@ public:
 protected:
     friend class GameObject;
     friend class Engine;
+    friend struct ContactDispatch;
     GameObject* owner = nullptr;
+    Behaviour* behaviour = nullptr;  // this, when it is a behaviour (no cast per contact)
 };
 
 class Behaviour : public Component {
     RT_TYPE(Behaviour, Component)
 public:
+    Behaviour() { behaviour = this; }
     bool enabled() const { return isEnabled; }
     void SetEnabled(bool on);
     // Enabled, on an object that is active in the hierarchy, and awake.
@@ -99,12 +102,14 @@ protected:
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool paused) { (void)paused; }
     virtual void OnApplicationQuit() {}
-    virtual void OnCollisionEnter(const Collision&) {}
-    virtual void OnCollisionStay(const Collision&) {}
-    virtual void OnCollisionExit(const Collision&) {}
-    virtual void OnTriggerEnter(Collider&) {}
-    virtual void OnTriggerStay(Collider&) {}
-    virtual void OnTriggerExit(Collider&) {}
+    // The contact callbacks a class does not override note so on their first call,
+    // and the dispatcher stops building and sending that kind to this behaviour.
+    virtual void OnCollisionEnter(const Collision&) { ignoredContacts |= 1u << 0; }
+    virtual void OnCollisionStay(const Collision&) { ignoredContacts |= 1u << 1; }
+    virtual void OnCollisionExit(const Collision&) { ignoredContacts |= 1u << 2; }
+    virtual void OnTriggerEnter(Collider&) { ignoredContacts |= 1u << 3; }
+    virtual void OnTriggerStay(Collider&) { ignoredContacts |= 1u << 4; }
+    virtual void OnTriggerExit(Collider&) { ignoredContacts |= 1u << 5; }
 
 private:
     bool isEnabled = true;
@@ -116,10 +121,16 @@ private:
     int startSlot = -1;  // position in the engine's start queue while queued
     bool destroyed = false;
     int slots[3] = {-1, -1, -1};  // positions in the update, late and fixed lists
+    unsigned ignoredContacts = 0;  // bit (trigger ? 3 : 0) + phase: a callback left as the default
 };
 
 // The dispatcher of contact callbacks calls these; they are not for game code.
 struct ContactDispatch {
+    // Bit of a callback: phase 0 begin, 1 stay, 2 end.
+    static unsigned Bit(bool trigger, int phase) { return 1u << ((trigger ? 3 : 0) + phase); }
+    static Behaviour* AsBehaviour(Component& c) { return c.behaviour; }
+    // False once the behaviour has shown that it leaves that callback as the default.
+    static bool Wants(const Behaviour& b, unsigned bit) { return !(b.ignoredContacts & bit); }
     static void CollisionEnter(Behaviour& b, const Collision& c) { b.OnCollisionEnter(c); }
     static void CollisionStay(Behaviour& b, const Collision& c) { b.OnCollisionStay(c); }
     static void CollisionExit(Behaviour& b, const Collision& c) { b.OnCollisionExit(c); }

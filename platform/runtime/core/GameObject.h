@@ -41,6 +41,8 @@ public:
     bool IsTemplate() const { return isTemplate; }
     // Destroy() has been called; the object lives until the end of the frame.
     bool IsPendingDestroy() const { return pendingDestroy; }
+    // Its place among the engine's live objects, which are kept in creation order.
+    size_t creationRank() const { return poolIndex; }
 
     template <typename T> T* AddComponent() { return static_cast<T*>(AddComponent(T::StaticType())); }
     Component* AddComponent(const TypeInfo& type);

@@ -40,6 +40,13 @@ GameObject* FirstActiveWith(const std::string& component) {
 }
 }  // namespace
 
+bool CanCall(const GameObject& target, const std::string& component, const std::string& method) {
+    if (method == "SetActive" && (component.empty() || component == "GameObject")) return true;
+    for (const auto& c : target.components())
+        if ((component.empty() || c->Type().name == component) && c->Type().FindMethod(method)) return true;
+    return false;
+}
+
 void HookEvent::Invoke(const Value& arg) {
     // Copies, so that a call may change this event (a click that closes its panel).
     const std::vector<PersistentCall> persistent = calls;
@@ -82,7 +89,14 @@ bool FieldCodec<HookEvent>::Read(HookEvent& v, const Json& j, ReadContext& ctx) 
         }
         PersistentCall call;
         call.method = c["method"].get<std::string>();
-        if (c.contains("component")) call.component = c["component"].get<std::string>();
+        if (c.contains("component")) {
+            ReadContext::Scope component(ctx, "component");
+            if (!c["component"].is_string()) {
+                ctx.Problem("expected a component class name, found " + detail::JsonTypeName(c["component"]));
+                continue;
+            }
+            call.component = c["component"].get<std::string>();
+        }
         if (c.contains("argument")) {
             const Json& a = c["argument"];
             call.usesArgument = true;
@@ -93,7 +107,9 @@ bool FieldCodec<HookEvent>::Read(HookEvent& v, const Json& j, ReadContext& ctx) 
             else if (!(a.is_object() && a.contains("object")))
                 ctx.Problem("an argument is a boolean, a number, a text or {\"object\": path}");
         }
-        if (!call.component.empty() && call.component != "GameObject") {
+        if (call.component == "GameObject") {
+            if (call.method != "SetActive") ctx.Problem("GameObject has no method \"" + call.method + "\"");
+        } else if (!call.component.empty()) {
             const TypeInfo* type = types::Find(call.component);
             if (!type) ctx.Problem("unknown component class \"" + call.component + "\"");
             else if (!type->FindMethod(call.method)) ctx.Problem(call.component + " has no method \"" + call.method + "\"");
@@ -113,8 +129,17 @@ bool FieldCodec<HookEvent>::Read(HookEvent& v, const Json& j, ReadContext& ctx) 
             continue;
         }
         ReadContext::Scope targetScope(ctx, "target");
-        detail::ReadObjectReference(c.value("target", Json()), ctx,
-                                    [event, index](GameObject* o) { event->calls[index].target = o; });
+        ReadContext* context = &ctx;
+        const std::string where = ctx.PathText();
+        // Once the target exists, the call must find its method there: a broken
+        // binding is reported with the file now, not on the first click.
+        detail::ReadObjectReference(c.value("target", Json()), ctx, [event, index, context, where](GameObject* o) {
+            PersistentCall& bound = event->calls[index];
+            bound.target = o;
+            if (o && !CanCall(*o, bound.component, bound.method))
+                context->ProblemAt(where, o->name + " has no component with the method \"" + bound.method + "\"" +
+                                              (bound.component.empty() ? "" : " (" + bound.component + ")"));
+        });
     }
     return true;
 }

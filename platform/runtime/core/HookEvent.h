@@ -61,6 +61,9 @@ template <> struct FieldCodec<HookEvent> {
     static void Copy(HookEvent& dst, const HookEvent& src, const CopyContext& ctx);
 };
 
+// True when CallByName would find `method` on `target`.
+bool CanCall(const GameObject& target, const std::string& component, const std::string& method);
+
 // Calls `method` by name on `component` (via its table), or on the object itself
 // for "SetActive". Logs an error when there is no such method.
 bool CallByName(GameObject& target, const std::string& component, const std::string& method, const Value& arg);

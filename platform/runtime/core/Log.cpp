@@ -20,6 +20,7 @@ struct LogState {
     bool console = true;
     std::shared_ptr<spdlog::sinks::sink> file;
     std::vector<LogCapture*> captures;
+    size_t failedWrites = 0;  // lines the file sink could not take
 };
 
 LogState& State() {
@@ -35,6 +36,28 @@ spdlog::level::level_enum ToSpd(LogLevel level) {
     case LogLevel::Error: return spdlog::level::err;
     }
     return spdlog::level::info;
+}
+
+// A log file that cannot be written (a full disk, a removed folder) must never stop
+// the game: the line still reaches the console and the captures, the failure is
+// counted, and the first one is told once on the error stream, by hand, since the
+// log itself is what failed.
+void NoteFileFailure(const char* what) noexcept {
+    LogState& s = State();
+    if (s.failedWrites++ > 0) return;
+    std::fprintf(stderr, "The log file cannot be written (%s); the game goes on, with its log on the console only\n",
+                 what);
+    std::fflush(stderr);
+}
+
+template <typename Fn> void ToFile(Fn&& fn) noexcept {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        NoteFileFailure(e.what());
+    } catch (...) {
+        NoteFileFailure("unknown error");
+    }
 }
 
 void SetFileSink(std::shared_ptr<spdlog::sinks::sink> sink) {
@@ -55,10 +78,11 @@ void Write(LogLevel level, std::string_view line) {
         if (level == LogLevel::Error) std::fflush(stderr);
     }
     if (s.file) {
-        spdlog::details::log_msg msg("deadaxle", ToSpd(level),
-                                     spdlog::string_view_t(line.data(), line.size()));
-        s.file->log(msg);
-        if (level == LogLevel::Warning || level == LogLevel::Error) s.file->flush();
+        ToFile([&] {
+            spdlog::details::log_msg msg("deadaxle", ToSpd(level), spdlog::string_view_t(line.data(), line.size()));
+            s.file->log(msg);
+            if (level == LogLevel::Warning || level == LogLevel::Error) s.file->flush();
+        });
     }
     for (LogCapture* c : s.captures) c->lines.push_back({level, std::string(line)});
 }
@@ -73,7 +97,7 @@ void OpenFile(const std::filesystem::path& folder) {
     try {
         SetFileSink(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
             (folder / "deadaxle.log").string(), 2 * 1024 * 1024, 5));
-    } catch (const spdlog::spdlog_ex& e) {
+    } catch (const std::exception& e) {
         Error("Cannot open the log file in {}: {}", folder.string(), e.what());
     }
 }
@@ -81,15 +105,17 @@ void OpenFile(const std::filesystem::path& folder) {
 void OpenSingleFile(const std::filesystem::path& file) {
     try {
         SetFileSink(std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string(), true));
-    } catch (const spdlog::spdlog_ex& e) {
+    } catch (const std::exception& e) {
         Error("Cannot open the log file {}: {}", file.string(), e.what());
     }
 }
 
 void CloseFile() {
-    if (State().file) State().file->flush();
+    if (State().file) ToFile([] { State().file->flush(); });
     State().file.reset();
 }
+
+size_t FailedWrites() { return State().failedWrites; }
 
 void SetConsole(bool on) { State().console = on; }
 

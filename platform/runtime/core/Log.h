@@ -37,6 +37,8 @@ void OpenFile(const std::filesystem::path& folder);
 // Writes to `file` instead of the rotating folder (the --log option).
 void OpenSingleFile(const std::filesystem::path& file);
 void CloseFile();
+// Lines the log file could not take (a full disk); writing the log never throws.
+size_t FailedWrites();
 // Console output on or off (tests keep it on; benchmarks turn it off).
 void SetConsole(bool on);
 // The folder the log file goes to when none is given: $XDG_STATE_HOME/deadaxle or

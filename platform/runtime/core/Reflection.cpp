@@ -82,6 +82,7 @@ std::string JsonTypeName(const Json& j) {
     case Json::value_t::string: return "a text";
     case Json::value_t::array: return "a list";
     case Json::value_t::object: return "an object";
+    case Json::value_t::discarded: return "a number out of range";
     default: return "a value";
     }
 }
@@ -144,10 +145,7 @@ bool ReadObjectReference(const Json& j, ReadContext& ctx, std::function<void(Gam
         ctx.deferred.push_back([c, path, where, then = std::move(then)] {
             GameObject* o = c->findObject(path);
             if (!o) {
-                const auto saved = c->path;
-                c->path = {where};
-                c->Problem("no object at path \"" + path + "\"");
-                c->path = saved;
+                c->ProblemAt(where, "no object at path \"" + path + "\"");
                 return;
             }
             then(o);
@@ -181,6 +179,18 @@ void ReadContext::Problem(const std::string& message) {
     const std::string text = source + ": " + PathText() + ": " + message;
     if (mode == Mode::Strict) throw ContentError(text);
     warnings.push_back(text);
+}
+
+void ReadContext::ProblemAt(const std::string& where, const std::string& message) {
+    const auto saved = path;
+    path = {where};
+    try {
+        Problem(message);
+    } catch (...) {
+        path = saved;
+        throw;
+    }
+    path = saved;
 }
 
 void ReadContext::ResolveDeferred() {
@@ -218,7 +228,13 @@ void ReadFields(const TypeInfo& type, void* target, const Json& object, ReadCont
             continue;
         }
         ReadContext::Scope scope(ctx, it.key());
-        f->read(target, it.value(), ctx);
+        // A number beyond every number type, already reported by the parser: the
+        // field keeps its value.
+        if (it.value().is_discarded()) {
+            if (ctx.mode == ReadContext::Mode::Strict) ctx.Problem("number out of range");
+            continue;
+        }
+        ReadGuarded(ctx, [&] { f->read(target, it.value(), ctx); });
     }
 }
 

@@ -128,6 +128,8 @@ struct ReadContext {
     std::string PathText() const;
     // Reports a problem at the current path; throws in strict mode.
     void Problem(const std::string& message);
+    // The same at a path noted earlier (for checks that run once every object exists).
+    void ProblemAt(const std::string& where, const std::string& message);
     struct Scope {
         ReadContext& ctx;
         Scope(ReadContext& c, std::string part) : ctx(c) { ctx.path.push_back(std::move(part)); }
@@ -136,6 +138,17 @@ struct ReadContext {
     // Runs the deferred reference assignments.
     void ResolveDeferred();
 };
+
+// Runs `read`; an exception of the JSON library (a member of an unexpected type met
+// by a reader that did not check it) becomes a problem at the current path, so
+// that broken content never escapes as a library error without file and path.
+template <typename Fn> void ReadGuarded(ReadContext& ctx, Fn&& read) {
+    try {
+        read();
+    } catch (const Json::exception& e) {
+        ctx.Problem(e.what());
+    }
+}
 
 // While copying objects: maps each source object to its copy so that references
 // inside the copied hierarchy point at the copies.

@@ -10,6 +10,7 @@
 
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/EngineAccess.h"
+#include "platform/runtime/core/JsonParse.h"
 #include "platform/runtime/core/Log.h"
 
 namespace rt {
@@ -23,11 +24,33 @@ Json ReadJsonFile(const std::filesystem::path& file) {
     if (!in) throw ContentError(file.string() + ": cannot be opened");
     std::stringstream buffer;
     buffer << in.rdbuf();
-    try {
-        return Json::parse(buffer.str());
-    } catch (const Json::parse_error& e) {
-        throw ContentError(file.string() + ": not valid JSON: " + e.what());
+    return ParseJsonContent(buffer.str(), file.string());
+}
+
+Json ParseJsonContent(std::string_view text, const std::string& source) {
+    // Content files are larger than remote documents, and nest no deeper.
+    JsonLimits limits;
+    limits.maxBytes = 64 * 1024 * 1024;
+    Json doc;
+    std::string error;
+    std::vector<std::string> outOfRange;
+    if (!ParseJson(text, doc, error, outOfRange, source, limits))
+        throw ContentError(source + ": not valid JSON: " + error);
+    if (!outOfRange.empty()) throw ContentError(outOfRange.front());
+    return doc;
+}
+
+bool IsContentName(std::string_view name) {
+    if (name.empty() || name.front() == '/') return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string_view::npos) end = name.size();
+        const std::string_view part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
     }
+    return name.find('\0') == std::string_view::npos && name.find('\\') == std::string_view::npos;
 }
 
 void Project::Load(const std::filesystem::path& file) {
@@ -134,7 +157,11 @@ void ReadComponentFields(Component& c, const Json& entry, ReadContext& ctx, cons
             ctx.Problem(type.name + " has no field \"" + it.key() + "\"");
             continue;
         }
-        f->read(&c, it.value(), ctx);
+        if (it.value().is_discarded()) {
+            ctx.Problem("number out of range");
+            continue;
+        }
+        ReadGuarded(ctx, [&] { f->read(&c, it.value(), ctx); });
     }
 }
 
@@ -170,9 +197,41 @@ void ApplyOverrides(Engine& engine, const Json& list, Scene* scene, ReadContext&
     }
 }
 
+// The template a file refers to, loaded on first use. A bad name, a missing file
+// or a broken template is a problem at the referring file and path.
+GameObject* FindTemplate(Engine& engine, const std::string& name, ReadContext& ctx) {
+    if (!IsContentName(name)) {
+        ctx.Problem("\"" + name + "\" is not a template name (a path inside assets/templates)");
+        return nullptr;
+    }
+    if (!engine.templates().Exists(name)) {
+        ctx.Problem("no template \"" + name + "\" (templates/" + name + ".json)");
+        return nullptr;
+    }
+    try {
+        return &engine.templates().Get(name);
+    } catch (const ContentError& e) {
+        ctx.Problem("template \"" + name + "\" cannot be loaded: " + e.what());
+        return nullptr;
+    }
+}
+
+// Deeper hierarchies are broken content, not levels to recurse into.
+constexpr int kMaxObjectDepth = 32;
+
+int DepthBelow(const Transform* parent) {
+    int depth = 0;
+    for (const Transform* t = parent; t; t = t->parent()) ++depth;
+    return depth;
+}
+
 GameObject* BuildOne(Engine& engine, const Json& j, Transform* parent, Scene* scene, ReadContext& ctx, bool asTemplate) {
     if (!j.is_object()) {
         ctx.Problem("expected an object, found " + detail::JsonTypeName(j));
+        return nullptr;
+    }
+    if (DepthBelow(parent) >= kMaxObjectDepth) {
+        ctx.Problem("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
         return nullptr;
     }
     GameObject* o = nullptr;
@@ -182,103 +241,113 @@ GameObject* BuildOne(Engine& engine, const Json& j, Transform* parent, Scene* sc
             ctx.Problem("expected a template name");
             return nullptr;
         }
-        const std::string name = j["template"].get<std::string>();
-        GameObject& proto = engine.templates().Get(name);
-        o = EngineAccess::CopyForLoad(engine, proto, parent, scene, asTemplate);
+        GameObject* proto = FindTemplate(engine, j["template"].get<std::string>(), ctx);
+        if (!proto) return nullptr;
+        o = EngineAccess::CopyForLoad(engine, *proto, parent, scene, asTemplate);
     } else {
-        o = EngineAccess::NewObject(engine, j.value("name", std::string("GameObject")), scene, asTemplate);
+        o = EngineAccess::NewObject(engine, "GameObject", scene, asTemplate);  // "name" is read with the other keys
         if (parent) o->transform().SetParent(parent, false);
     }
     ApplyObjectKeys(engine, *o, j, scene, ctx, asTemplate);
     return o;
 }
 
+void ApplyObjectKey(Engine& engine, GameObject& o, const std::string& key, const Json& v, Scene* scene,
+                    ReadContext& ctx, bool asTemplate);
+
 void ApplyObjectKeys(Engine& engine, GameObject& o, const Json& j, Scene* scene, ReadContext& ctx, bool asTemplate) {
-    Transform& tf = o.transform();
     for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string& key = it.key();
-        const Json& v = it.value();
-        if (IsComment(key) || key == "template") continue;
-        ReadContext::Scope scope(ctx, key);
-        if (key == "name") {
-            if (FieldCodec<std::string>::Read(o.name, v, ctx)) {}
-        } else if (key == "tag") {
-            std::string tag;
-            if (FieldCodec<std::string>::Read(tag, v, ctx)) {
-                if (!engine.project().HasTag(tag)) ctx.Problem("unknown tag \"" + tag + "\"");
-                else o.tag = tag;
-            }
-        } else if (key == "layer") {
-            if (v.is_string()) {
-                const int layer = engine.project().NameToLayer(v.get<std::string>());
-                if (layer < 0) ctx.Problem("unknown layer " + v.dump());
-                else o.layer = layer;
-            } else if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 32) {
-                o.layer = v.get<int>();
-            } else {
-                ctx.Problem("expected a layer name");
-            }
-        } else if (key == "active") {
-            bool active = true;
-            if (FieldCodec<bool>::Read(active, v, ctx)) o.SetActive(active);
-        } else if (key == "position") {
-            Vec3 p;
-            if (FieldCodec<Vec3>::Read(p, v, ctx)) tf.SetLocalPosition(p);
-        } else if (key == "rotation") {
-            Quat q;
-            if (FieldCodec<Quat>::Read(q, v, ctx)) tf.SetLocalRotation(q);
-        } else if (key == "scale") {
-            Vec3 s;
-            if (FieldCodec<Vec3>::Read(s, v, ctx)) tf.SetLocalScale(s);
-        } else if (key == "components") {
-            if (v.is_array()) {
-                for (size_t i = 0; i < v.size(); ++i) {
-                    ReadContext::Scope item(ctx, "[" + std::to_string(i) + "]");
-                    const Json& entry = v[i];
-                    if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
-                        ctx.Problem("a component needs \"type\"");
-                        continue;
-                    }
-                    Component* c = o.AddComponent(ComponentClass(entry["type"].get<std::string>(), ctx));
-                    ReadComponentFields(*c, entry, ctx, "type");
-                }
-            } else if (v.is_object()) {
-                // Overrides of a template copy's components by class name.
-                for (auto c = v.begin(); c != v.end(); ++c) {
-                    ReadContext::Scope item(ctx, c.key());
-                    const TypeInfo& type = ComponentClass(c.key(), ctx);
-                    Component* comp = o.GetComponent(type);
-                    if (!comp) comp = o.AddComponent(type);
-                    if (!c.value().is_object()) {
-                        ctx.Problem("expected an object of field values");
-                        continue;
-                    }
-                    ReadComponentFields(*comp, c.value(), ctx, nullptr);
-                }
-            } else {
-                ctx.Problem("expected a list of components");
-            }
-        } else if (key == "children") {
-            if (!v.is_array()) {
-                ctx.Problem("expected a list of objects");
-                continue;
-            }
+        if (IsComment(it.key()) || it.key() == "template") continue;
+        ReadContext::Scope scope(ctx, it.key());
+        if (it.value().is_discarded()) {
+            ctx.Problem("number out of range");
+            continue;
+        }
+        ReadGuarded(ctx, [&] { ApplyObjectKey(engine, o, it.key(), it.value(), scene, ctx, asTemplate); });
+    }
+}
+
+void ApplyObjectKey(Engine& engine, GameObject& o, const std::string& key, const Json& v, Scene* scene,
+                    ReadContext& ctx, bool asTemplate) {
+    Transform& tf = o.transform();
+    if (key == "name") {
+        if (FieldCodec<std::string>::Read(o.name, v, ctx)) {}
+    } else if (key == "tag") {
+        std::string tag;
+        if (FieldCodec<std::string>::Read(tag, v, ctx)) {
+            if (!engine.project().HasTag(tag)) ctx.Problem("unknown tag \"" + tag + "\"");
+            else o.tag = tag;
+        }
+    } else if (key == "layer") {
+        if (v.is_string()) {
+            const int layer = engine.project().NameToLayer(v.get<std::string>());
+            if (layer < 0) ctx.Problem("unknown layer " + v.dump());
+            else o.layer = layer;
+        } else if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 32) {
+            o.layer = v.get<int>();
+        } else {
+            ctx.Problem("expected a layer name");
+        }
+    } else if (key == "active") {
+        bool active = true;
+        if (FieldCodec<bool>::Read(active, v, ctx)) o.SetActive(active);
+    } else if (key == "position") {
+        Vec3 p;
+        if (FieldCodec<Vec3>::Read(p, v, ctx)) tf.SetLocalPosition(p);
+    } else if (key == "rotation") {
+        Quat q;
+        if (FieldCodec<Quat>::Read(q, v, ctx)) tf.SetLocalRotation(q);
+    } else if (key == "scale") {
+        Vec3 s;
+        if (FieldCodec<Vec3>::Read(s, v, ctx)) tf.SetLocalScale(s);
+    } else if (key == "components") {
+        if (v.is_array()) {
             for (size_t i = 0; i < v.size(); ++i) {
                 ReadContext::Scope item(ctx, "[" + std::to_string(i) + "]");
-                BuildOne(engine, v[i], &tf, scene, ctx, asTemplate);
+                const Json& entry = v[i];
+                if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
+                    ctx.Problem("a component needs \"type\"");
+                    continue;
+                }
+                Component* c = o.AddComponent(ComponentClass(entry["type"].get<std::string>(), ctx));
+                ReadComponentFields(*c, entry, ctx, "type");
             }
-        } else if (key == "overrides") {
-            if (!v.is_array()) {
-                ctx.Problem("expected a list of overrides");
-                continue;
+        } else if (v.is_object()) {
+            // Overrides of a template copy's components by class name.
+            for (auto c = v.begin(); c != v.end(); ++c) {
+                ReadContext::Scope item(ctx, c.key());
+                const TypeInfo& type = ComponentClass(c.key(), ctx);
+                Component* comp = o.GetComponent(type);
+                if (!comp) comp = o.AddComponent(type);
+                if (!c.value().is_object()) {
+                    ctx.Problem("expected an object of field values");
+                    continue;
+                }
+                ReadComponentFields(*comp, c.value(), ctx, nullptr);
             }
-            ApplyOverrides(engine, v, scene, ctx, asTemplate, [&tf](std::string_view path) -> GameObject* {
-                Transform* t = tf.Find(path);
-                return t ? &t->gameObject() : nullptr;
-            });
         } else {
-            ctx.Problem("unknown key \"" + key + "\"");
+            ctx.Problem("expected a list of components");
         }
+    } else if (key == "children") {
+        if (!v.is_array()) {
+            ctx.Problem("expected a list of objects");
+            return;
+        }
+        for (size_t i = 0; i < v.size(); ++i) {
+            ReadContext::Scope item(ctx, "[" + std::to_string(i) + "]");
+            BuildOne(engine, v[i], &tf, scene, ctx, asTemplate);
+        }
+    } else if (key == "overrides") {
+        if (!v.is_array()) {
+            ctx.Problem("expected a list of overrides");
+            return;
+        }
+        ApplyOverrides(engine, v, scene, ctx, asTemplate, [&tf](std::string_view path) -> GameObject* {
+            Transform* t = tf.Find(path);
+            return t ? &t->gameObject() : nullptr;
+        });
+    } else {
+        ctx.Problem("unknown key \"" + key + "\"");
     }
 }
 
@@ -304,13 +373,15 @@ std::vector<GameObject*> BuildObjects(Engine& engine, const Json& objects, Scene
 TemplateStore::~TemplateStore() = default;
 
 bool TemplateStore::Exists(std::string_view name) const {
-    return roots.count(std::string(name)) ||
+    if (roots.count(std::string(name))) return true;
+    return IsContentName(name) &&
            std::filesystem::exists(engine.config().assetsDir / "templates" / (std::string(name) + ".json"));
 }
 
 GameObject& TemplateStore::Get(std::string_view nameView) {
     const std::string name(nameView);
     if (auto it = roots.find(name); it != roots.end()) return *it->second;
+    if (!IsContentName(name)) throw ContentError("\"" + name + "\" is not a template name");
     const std::filesystem::path file = engine.config().assetsDir / "templates" / (name + ".json");
     if (!std::filesystem::exists(file)) throw ContentError(file.string() + ": no such template");
     return Add(name, ReadJsonFile(file), file.string());
@@ -331,7 +402,7 @@ GameObject& TemplateStore::Add(std::string name, const Json& document, std::stri
         Transform* t = root->transform().Find(path);
         return t ? &t->gameObject() : nullptr;
     };
-    ctx.findTemplate = [this](std::string_view n) -> GameObject* { return &Get(n); };
+    ctx.findTemplate = [this, &ctx](std::string_view n) -> GameObject* { return FindTemplate(engine, std::string(n), ctx); };
     try {
         root = BuildOne(engine, document, nullptr, nullptr, ctx, true);
         if (!root) throw ContentError(ctx.source + ": a template is one object");
@@ -422,10 +493,14 @@ void CollectScene(SceneManager& sm, const Json& doc, const std::string& source, 
     if (doc.contains("extends")) {
         if (!doc["extends"].is_string()) throw ContentError(source + ": extends: expected a scene name");
         const std::string base = doc["extends"].get<std::string>();
+        if (!IsContentName(base))
+            throw ContentError(source + ": extends: \"" + base + "\" is not a scene name (a path inside assets/scenes)");
         if (std::find(chain.begin(), chain.end(), base) != chain.end())
             throw ContentError(source + ": extends: scenes extend each other in a cycle");
         chain.push_back(base);
         const auto file = sm.ScenePath(base);
+        if (!std::filesystem::exists(file))
+            throw ContentError(source + ": extends: no scene \"" + base + "\" (" + file.string() + ")");
         CollectScene(sm, ReadJsonFile(file), file.string(), objects, overrides, chain);
     }
     const Json own = doc.value("objects", Json::array());
@@ -511,6 +586,7 @@ static bool BuildSome(Engine& engine, SceneManager& sm, SceneManager::PendingLoa
         load.objects = Json::array();
         load.overrides = Json::array();
         if (load.document.is_null()) {
+            if (!IsContentName(load.name)) throw ContentError("\"" + load.name + "\" is not a scene name");
             const auto file = sm.ScenePath(load.name);
             if (!std::filesystem::exists(file)) throw ContentError(file.string() + ": no such scene");
             load.source = file.string();
@@ -530,7 +606,9 @@ static bool BuildSome(Engine& engine, SceneManager& sm, SceneManager::PendingLoa
             }
             return nullptr;
         };
-        ctx.findTemplate = [&engine](std::string_view n) -> GameObject* { return &engine.templates().Get(n); };
+        ctx.findTemplate = [&engine, &ctx](std::string_view n) -> GameObject* {
+            return FindTemplate(engine, std::string(n), ctx);
+        };
         load.parsed = true;
         load.op->progress = 0.1f;
         if (budget) return false;

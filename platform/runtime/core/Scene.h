@@ -171,5 +171,11 @@ std::vector<GameObject*> BuildObjects(Engine& engine, const Json& objects, Scene
                                       ReadContext& ctx, bool asTemplate);
 // Reads and parses a JSON file; ContentError naming the file on failure.
 Json ReadJsonFile(const std::filesystem::path& file);
+// The same for text already read; `source` names it in messages.
+Json ParseJsonContent(std::string_view text, const std::string& source);
+// A name that stays inside its assets folder: relative parts separated by '/',
+// none empty, "." or "..", no backslash or NUL. Scene, template and resource
+// names must be such names.
+bool IsContentName(std::string_view name);
 
 }  // namespace rt

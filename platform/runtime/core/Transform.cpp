@@ -10,7 +10,14 @@ namespace rt {
 void Transform::MarkDirty() {
     hasChanged = true;
     worldDirty = true;
-    for (Transform* c : childList) c->MarkDirty();
+    for (Transform* c : childList)
+        if (!c->subtreeMarked) c->MarkDirty();
+    subtreeMarked = true;
+}
+
+void Transform::ClearChanged() {
+    hasChanged = false;
+    for (Transform* t = this; t && t->subtreeMarked; t = t->parentTf) t->subtreeMarked = false;
 }
 
 void Transform::SetLocalPosition(Vec3 p) {
@@ -33,6 +40,7 @@ const Mat4& Transform::localToWorld() const {
         Mat4 local = glm::translate(Mat4(1), localPos) * glm::mat4_cast(localRot) * glm::scale(Mat4(1), localScl);
         world = parentTf ? parentTf->localToWorld() * local : local;
         worldDirty = false;
+        subtreeMarked = false;
     }
     return world;
 }
@@ -49,8 +57,10 @@ void Transform::SetRotation(Quat q) {
     SetLocalRotation(parentTf ? glm::inverse(parentTf->rotation()) * q : q);
 }
 void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
-    SetPosition(p);
-    SetRotation(q);
+    // Both local values from the parent as it is, then one walk down.
+    localPos = parentTf ? Vec3(parentTf->worldToLocal() * Vec4(p, 1)) : p;
+    localRot = glm::normalize(parentTf ? glm::inverse(parentTf->rotation()) * q : q);
+    MarkDirty();
 }
 Vec3 Transform::eulerAngles() const { return math::EulerAngles(rotation()); }
 void Transform::SetEulerAngles(Vec3 d) { SetRotation(math::Euler(d)); }

@@ -69,9 +69,12 @@ public:
     Transform* root();
     bool IsChildOf(const Transform& ancestor) const;  // true for itself too
 
-    // Set by every change made through this interface; the physics backend clears it
-    // after syncing a body, so a move from code can be told from a simulated one.
+    // Set by every change made through this interface (on the object and everything
+    // below it); the physics backend clears it after syncing a body, so a move from
+    // code can be told from a simulated one. Clear it with ClearChanged(), which
+    // keeps the shortcut of the next change's walk down the hierarchy right.
     bool hasChanged = false;
+    void ClearChanged();
 
 private:
     friend class GameObject;
@@ -86,6 +89,10 @@ private:
     Vec3 localScl{1};
     mutable Mat4 world{1};
     mutable bool worldDirty = true;
+    // This node and every node below it are world-dirty and changed since their
+    // last change: a change above need not walk into it again. Cleared on this
+    // node and its ancestors whenever a node below stops being dirty or changed.
+    mutable bool subtreeMarked = false;
 };
 
 }  // namespace rt

@@ -99,6 +99,54 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// One action of a script; problems are reported at the action's path.
+void ReadAction(const Json& j, ScriptAction& a, const std::vector<std::string>& buttons,
+                const std::vector<std::string>& axes, ReadContext& ctx) {
+    if (!j.contains("time") || !j["time"].is_number() || !std::isfinite(j["time"].get<double>()) ||
+        j["time"].get<double>() < 0) {
+        ReadContext::Scope scope(ctx, "time");
+        ctx.Problem("expected a time in seconds, 0 or more");
+    } else {
+        a.time = j["time"].get<double>();
+    }
+    int kinds = 0;
+    for (const KindName& k : kKinds) {
+        if (!j.contains(k.key)) continue;
+        ++kinds;
+        a.kind = k.kind;
+        ReadContext::Scope scope(ctx, k.key);
+        const Json& v = j[k.key];
+        if (IsFlag(k.kind)) {
+            if (v != Json(true)) ctx.Problem("expected true");
+            continue;
+        }
+        if (!v.is_string() || v.get<std::string>().empty()) {
+            ctx.Problem("expected a name");
+            continue;
+        }
+        a.name = v.get<std::string>();
+        const bool button = k.kind == ScriptAction::Kind::Press || k.kind == ScriptAction::Kind::Release ||
+                            k.kind == ScriptAction::Kind::Tap;
+        if (button && !Contains(buttons, a.name)) ctx.Problem("no input button \"" + a.name + "\" in input.json");
+        if (k.kind == ScriptAction::Kind::Axis && !Contains(axes, a.name))
+            ctx.Problem("no input axis \"" + a.name + "\" in input.json");
+        if (k.kind == ScriptAction::Kind::Navigate && !ByName(kDirections, a.name))
+            ctx.Problem("expected up, down, left or right");
+        if (k.kind == ScriptAction::Kind::Pointer && !ByName(kPointerSteps, a.name))
+            ctx.Problem("expected down, move or up");
+    }
+    if (kinds != 1)
+        ctx.Problem("an action needs exactly one of press, release, tap, axis, click, pause, resume, report, quit, "
+                    "pointer, navigate, submit, deselect");
+    if (a.kind == ScriptAction::Kind::Pointer) ReadPointerPlace(j, ctx, a);
+    if (a.kind == ScriptAction::Kind::Axis) {
+        ReadContext::Scope scope(ctx, "value");
+        if (!j.contains("value") || !j["value"].is_number() || std::abs(j["value"].get<double>()) > 1)
+            ctx.Problem("expected a value from -1 to 1");
+        else a.value = j["value"].get<float>();
+    }
+}
+
 }  // namespace
 
 std::vector<ScriptAction> ParseInputScript(const Json& document, const std::string& source, InputSystem& input) {
@@ -126,49 +174,7 @@ std::vector<ScriptAction> ParseInputScript(const Json& document, const std::stri
             continue;
         }
         ScriptAction a;
-        if (!j.contains("time") || !j["time"].is_number() || !std::isfinite(j["time"].get<double>()) ||
-            j["time"].get<double>() < 0) {
-            ReadContext::Scope scope(ctx, "time");
-            ctx.Problem("expected a time in seconds, 0 or more");
-        } else {
-            a.time = j["time"].get<double>();
-        }
-        int kinds = 0;
-        for (const KindName& k : kKinds) {
-            if (!j.contains(k.key)) continue;
-            ++kinds;
-            a.kind = k.kind;
-            ReadContext::Scope scope(ctx, k.key);
-            const Json& v = j[k.key];
-            if (IsFlag(k.kind)) {
-                if (v != Json(true)) ctx.Problem("expected true");
-                continue;
-            }
-            if (!v.is_string() || v.get<std::string>().empty()) {
-                ctx.Problem("expected a name");
-                continue;
-            }
-            a.name = v.get<std::string>();
-            const bool button = k.kind == ScriptAction::Kind::Press || k.kind == ScriptAction::Kind::Release ||
-                                k.kind == ScriptAction::Kind::Tap;
-            if (button && !Contains(buttons, a.name)) ctx.Problem("no input button \"" + a.name + "\" in input.json");
-            if (k.kind == ScriptAction::Kind::Axis && !Contains(axes, a.name))
-                ctx.Problem("no input axis \"" + a.name + "\" in input.json");
-            if (k.kind == ScriptAction::Kind::Navigate && !ByName(kDirections, a.name))
-                ctx.Problem("expected up, down, left or right");
-            if (k.kind == ScriptAction::Kind::Pointer && !ByName(kPointerSteps, a.name))
-                ctx.Problem("expected down, move or up");
-        }
-        if (kinds != 1)
-            ctx.Problem("an action needs exactly one of press, release, tap, axis, click, pause, resume, report, quit, "
-                        "pointer, navigate, submit, deselect");
-        if (a.kind == ScriptAction::Kind::Pointer) ReadPointerPlace(j, ctx, a);
-        if (a.kind == ScriptAction::Kind::Axis) {
-            ReadContext::Scope scope(ctx, "value");
-            if (!j.contains("value") || !j["value"].is_number() || std::abs(j["value"].get<double>()) > 1)
-                ctx.Problem("expected a value from -1 to 1");
-            else a.value = j["value"].get<float>();
-        }
+        ReadGuarded(ctx, [&] { ReadAction(j, a, buttons, axes, ctx); });
         out.push_back(std::move(a));
     }
     std::stable_sort(out.begin(), out.end(), [](const ScriptAction& x, const ScriptAction& y) { return x.time < y.time; });

@@ -148,11 +148,13 @@ void InputSystem::Load(const Json& document, const std::string& source) {
             ReadContext::Scope item(ctx, "[" + std::to_string(i) + "]");
             const Json& o = list[i];
             Button b;
-            b.name = ReadName(o, ctx);
-            b.keys = ReadNames(o, "keys", ctx, false);
-            b.pads = ReadNames(o, "controller", ctx, true);
-            b.padAxis = ReadPadAxis(o, "controllerAxis", ctx);
-            ReadNumber(o, "threshold", b.threshold, ctx);
+            ReadGuarded(ctx, [&] {
+                b.name = ReadName(o, ctx);
+                b.keys = ReadNames(o, "keys", ctx, false);
+                b.pads = ReadNames(o, "controller", ctx, true);
+                b.padAxis = ReadPadAxis(o, "controllerAxis", ctx);
+                ReadNumber(o, "threshold", b.threshold, ctx);
+            });
             newButtons.push_back(std::move(b));
         }
     }
@@ -164,20 +166,22 @@ void InputSystem::Load(const Json& document, const std::string& source) {
             ReadContext::Scope item(ctx, "[" + std::to_string(i) + "]");
             const Json& o = list[i];
             Axis a;
-            a.name = ReadName(o, ctx);
-            a.positive = ReadNames(o, "positive", ctx, false);
-            a.negative = ReadNames(o, "negative", ctx, false);
-            a.positivePads = ReadNames(o, "positiveController", ctx, true);
-            a.negativePads = ReadNames(o, "negativeController", ctx, true);
-            a.padAxis = ReadPadAxis(o, "controllerAxis", ctx);
-            a.positiveTrigger = ReadPadAxis(o, "positiveTrigger", ctx);
-            a.negativeTrigger = ReadPadAxis(o, "negativeTrigger", ctx);
-            ReadNumber(o, "invert", a.invert, ctx);
-            ReadNumber(o, "deadZone", a.deadZone, ctx);
-            ReadNumber(o, "sensitivity", a.sensitivity, ctx);
-            ReadNumber(o, "gravity", a.gravity, ctx);
-            ReadNumber(o, "snap", a.snap, ctx);
-            a.deadZone = std::clamp(a.deadZone, 0.0f, 0.99f);
+            ReadGuarded(ctx, [&] {
+                a.name = ReadName(o, ctx);
+                a.positive = ReadNames(o, "positive", ctx, false);
+                a.negative = ReadNames(o, "negative", ctx, false);
+                a.positivePads = ReadNames(o, "positiveController", ctx, true);
+                a.negativePads = ReadNames(o, "negativeController", ctx, true);
+                a.padAxis = ReadPadAxis(o, "controllerAxis", ctx);
+                a.positiveTrigger = ReadPadAxis(o, "positiveTrigger", ctx);
+                a.negativeTrigger = ReadPadAxis(o, "negativeTrigger", ctx);
+                ReadNumber(o, "invert", a.invert, ctx);
+                ReadNumber(o, "deadZone", a.deadZone, ctx);
+                ReadNumber(o, "sensitivity", a.sensitivity, ctx);
+                ReadNumber(o, "gravity", a.gravity, ctx);
+                ReadNumber(o, "snap", a.snap, ctx);
+                a.deadZone = std::clamp(a.deadZone, 0.0f, 0.99f);
+            });
             newAxes.push_back(std::move(a));
         }
     }

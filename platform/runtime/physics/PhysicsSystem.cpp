@@ -181,7 +181,7 @@ void PhysicsSystem::PlaceBody(Rigidbody& r) {
     if (r.neverSleep) physics.SetNeverSleep(r.body, true);
     if (r.sleepWhenPlaced) physics.Sleep(r.body);
     r.sleepWhenPlaced = false;
-    tf.hasChanged = false;
+    tf.ClearChanged();
     // Colliders below it that stood alone or belonged to a body further up move onto it.
     for (Collider* c : r.gameObject().GetComponentsInChildren<Collider>()) {
         if (c->listIndex < 0 || c->waiting || !physics.IsValid(c->shape)) continue;
@@ -232,7 +232,7 @@ void PhysicsSystem::PlaceCollider(Collider& c) {
     c.placedPosition = def.localPosition;
     c.placedRotation = def.localRotation;
     c.placedScale = def.scale;
-    c.transform().hasChanged = false;
+    c.transform().ClearChanged();
 }
 
 void PhysicsSystem::Unplace(Collider& c) {
@@ -261,7 +261,7 @@ void PhysicsSystem::FollowTransforms() {
         if (!tf.hasChanged) continue;
         if (r->kinematic) physics.MoveKinematic(r->body, tf.position(), tf.rotation());
         else physics.Teleport(r->body, tf.position(), tf.rotation());
-        tf.hasChanged = false;
+        tf.ClearChanged();
     }
     for (size_t i = 0; i < colliders.size(); ++i) {
         Collider& c = *colliders[i];
@@ -273,7 +273,7 @@ void PhysicsSystem::FollowTransforms() {
         }
         Transform& tf = c.transform();
         if (!tf.hasChanged) continue;
-        tf.hasChanged = false;
+        tf.ClearChanged();
         if (!c.body) {
             const BodyId b = physics.BodyOf(c.shape);
             physics.Teleport(b, tf.position(), tf.rotation());
@@ -300,11 +300,11 @@ void PhysicsSystem::WriteBack() {
         if (!physics.IsValid(r->body) || r->kinematic || physics.IsSleeping(r->body)) continue;
         Transform& tf = r->transform();
         tf.SetPositionAndRotation(physics.Position(r->body), physics.Rotation(r->body));
-        tf.hasChanged = false;
+        tf.ClearChanged();
     }
     // Child colliders were marked by their body's move; that was no move of theirs.
     for (Collider* c : colliders)
-        if (c->body) c->transform().hasChanged = false;
+        if (c->body) c->transform().ClearChanged();
 }
 
 // ---------------------------------------------------------------------------
@@ -349,6 +349,7 @@ void PhysicsSystem::Deliver(const std::vector<ContactEvent>& events, const std::
         Collider* a = physics.Owner(e.a);
         Collider* b = physics.Owner(e.b);
         if (!a || !b) continue;  // left the world during an earlier callback
+        if (!Wanted(e.phase, e.trigger, *a) && !Wanted(e.phase, e.trigger, *b)) continue;
         if (e.trigger) {
             Send(e.phase, true, *a, *b, nullptr);
             if (physics.IsValid(e.a) && physics.IsValid(e.b)) Send(e.phase, true, *b, *a, nullptr);
@@ -396,6 +397,17 @@ void PhysicsSystem::EndRemoved(const std::vector<ContactEvent>& ended, const Rem
     }
 }
 
+bool PhysicsSystem::Wanted(ContactPhase phase, bool trigger, Collider& self) {
+    const unsigned bit = ContactDispatch::Bit(trigger, int(phase));
+    GameObject* receivers[2] = {&self.gameObject(), self.body ? &self.body->gameObject() : nullptr};
+    for (GameObject* o : receivers) {
+        if (!o || !o->activeInHierarchy()) continue;
+        for (const auto& c : o->components())
+            if (Behaviour* b = ContactDispatch::AsBehaviour(*c); b && ContactDispatch::Wants(*b, bit)) return true;
+    }
+    return false;
+}
+
 void PhysicsSystem::Send(ContactPhase phase, bool trigger, Collider& self, Collider& other, const Collision* given) {
     Collision collision;
     if (!trigger) {
@@ -408,6 +420,7 @@ void PhysicsSystem::Send(ContactPhase phase, bool trigger, Collider& self, Colli
     static const char* const names[2][3] = {{"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit"},
                                             {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"}};
     const char* name = names[trigger ? 1 : 0][int(phase)];
+    const unsigned bit = ContactDispatch::Bit(trigger, int(phase));
     GameObject* receivers[2] = {&self.gameObject(), self.body ? &self.body->gameObject() : nullptr};
     if (receivers[1] == receivers[0]) receivers[1] = nullptr;
     const Ref<Collider> otherRef(&other);
@@ -415,8 +428,8 @@ void PhysicsSystem::Send(ContactPhase phase, bool trigger, Collider& self, Colli
         if (!o) continue;
         const Ref<GameObject> alive(o);
         for (size_t i = 0; alive && o->activeInHierarchy() && i < o->components().size(); ++i) {
-            auto* b = dynamic_cast<Behaviour*>(o->components()[i].get());
-            if (!b || !otherRef) continue;
+            Behaviour* b = ContactDispatch::AsBehaviour(*o->components()[i]);
+            if (!b || !otherRef || !ContactDispatch::Wants(*b, bit)) continue;
             engine.Guard(o, name, [&] {
                 if (trigger) {
                     if (phase == ContactPhase::Begin) ContactDispatch::TriggerEnter(*b, other);

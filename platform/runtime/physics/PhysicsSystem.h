@@ -6,7 +6,9 @@
 // Delivery rules:
 // - Collision and trigger callbacks go to every behaviour (enabled or not, as in
 //   engines of this kind) on the collider's object and, when different, on its
-//   rigidbody's object; both sides of a pair are told.
+//   rigidbody's object; both sides of a pair are told. A behaviour whose class
+//   leaves a callback as the default is called once and skipped afterwards; a
+//   contact nobody on either side takes is not built at all.
 // - A collider that leaves the world ends its pairs at once: the other side gets
 //   its exit callback then, while the leaving collider still exists. A pair whose
 //   begin has not been delivered yet ends silently.
@@ -74,6 +76,8 @@ private:
     void Deliver(const std::vector<ContactEvent>& events, const std::vector<ContactPoint>& points);
     void EndRemoved(const std::vector<ContactEvent>& ended, const Removed& removed);
     void Send(ContactPhase phase, bool trigger, Collider& self, Collider& other, const Collision* collision);
+    // Whether a behaviour on the collider's receivers may still take this callback.
+    static bool Wanted(ContactPhase phase, bool trigger, Collider& self);
 
     Engine& engine;
     PhysicsWorld physics;

@@ -78,12 +78,25 @@ Vec4 AnimationTrack::SampleValue(float time) const {
     return glm::mix(keys[s.a].value, keys[s.b].value, s.t);
 }
 
+namespace {
+Quat KeyRotation(const Keyframe& k) { return k.prepared ? k.rotation : math::Euler(Vec3(k.value)); }
+}  // namespace
+
 Quat AnimationTrack::SampleRotation(float time) const {
     if (keys.empty()) return Quat(1, 0, 0, 0);
     const Span s = Find(keys, time);
-    const Quat a = math::Euler(Vec3(keys[s.a].value));
+    const Quat a = KeyRotation(keys[s.a]);
     if (s.a == s.b) return a;
-    return glm::slerp(a, math::Euler(Vec3(keys[s.b].value)), s.t);  // glm takes the shorter arc
+    return glm::slerp(a, KeyRotation(keys[s.b]), s.t);  // glm takes the shorter arc
+}
+
+void AnimationTrack::Prepare() {
+    std::stable_sort(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    const bool rotation = property == TrackProperty::Rotation && field.empty();
+    for (Keyframe& k : keys) {
+        k.prepared = rotation;
+        k.rotation = rotation ? math::Euler(Vec3(k.value)) : Quat(1, 0, 0, 0);
+    }
 }
 
 float AnimationClip::Duration() const {

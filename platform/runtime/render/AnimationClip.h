@@ -27,6 +27,10 @@ struct Keyframe {
     float time = 0;
     Vec4 value{0};
     int count = 0;  // values given after the time, 1..4
+    // The rotation of a rotation key's Euler angles, worked out once when its
+    // track is prepared (AnimationTrack::Prepare) instead of at every sample.
+    Quat rotation{1, 0, 0, 0};
+    bool prepared = false;
 };
 
 // Keys read as [time, v1 ... v4].
@@ -52,6 +56,8 @@ struct AnimationTrack {
     Vec4 SampleValue(float time) const;
     Vec3 SampleVector(float time) const { return Vec3(SampleValue(time)); }
     Quat SampleRotation(float time) const;
+    // Sorts the keys by time and works out the rotations of a rotation track.
+    void Prepare();
 };
 
 // A message sent by name to the animator's object when playback passes `time`.

@@ -39,13 +39,12 @@ bool WarnOnce(const AnimationTrack* track) {
     return reported.insert(track).second;
 }
 
-// Keys out of order would break the search while sampling.
+// Keys out of order would break the search while sampling; rotations are worked
+// out once here.
 void SortKeys(std::vector<AnimatorLayer>& layers) {
     for (auto& layer : layers)
         for (auto& state : layer.states)
-            for (auto& track : state.clip.tracks)
-                std::stable_sort(track.keys.begin(), track.keys.end(),
-                                 [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+            for (auto& track : state.clip.tracks) track.Prepare();
 }
 }  // namespace
 

@@ -16,6 +16,7 @@
     X(PFNGLENABLEPROC, Enable)                                              \
     X(PFNGLDISABLEPROC, Disable)                                            \
     X(PFNGLBLENDFUNCPROC, BlendFunc)                                        \
+    X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)                        \
     X(PFNGLDEPTHMASKPROC, DepthMask)                                        \
     X(PFNGLDEPTHFUNCPROC, DepthFunc)                                        \
     X(PFNGLCULLFACEPROC, CullFace)                                          \

@@ -12,6 +12,7 @@
 
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/render/Gl.h"
+#include "platform/runtime/render/PostProcess.h"
 
 namespace rt {
 
@@ -146,6 +147,7 @@ unsigned GlRenderer::CompileProgram(const shaders::ProgramSource& source, shader
 
 struct GlRenderer::State {
     Program lit, shadow, sky, particles;
+    std::unique_ptr<PostProcess> post;  // bloom and vignette, when the quality level asks
     std::vector<GpuMesh> meshes;  // by mesh id; vao 0 until first used
     std::array<GLuint, 5> textures{};  // by TextureKind
     GLuint instanceBuffer = 0;
@@ -322,6 +324,8 @@ bool GlRenderer::Init(std::string& error) {
     if (s->shadow.id) s->sky.id = CompileProgram(shaders::Sky(), dialect, error);
     if (s->sky.id) s->particles.id = CompileProgram(shaders::Particles(), dialect, error);
     if (!s->particles.id) return false;
+    s->post = std::make_unique<PostProcess>();
+    if (!s->post->Init(error)) return false;
 
     gl::GenBuffers(1, &s->instanceBuffer);
     gl::GenBuffers(1, &s->particleBuffer);
@@ -423,7 +427,7 @@ int GlRenderer::Draw(const RenderFrame& f, const std::vector<MeshShape>& meshes,
     gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl::DepthMask(GL_TRUE);
     gl::Disable(GL_SCISSOR_TEST);
-    gl::ClearColor(f.clearColor.x, f.clearColor.y, f.clearColor.z, 1);
+    gl::ClearColor(f.clearColor.x, f.clearColor.y, f.clearColor.z, 0);  // alpha: the bloom mask, none
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     const Mat4 viewProjection = f.projection * f.view;
@@ -466,6 +470,7 @@ int GlRenderer::Draw(const RenderFrame& f, const std::vector<MeshShape>& meshes,
     lit.Vec3("uCameraPosition", f.cameraPosition);
     lit.Vec3("uAmbientSky", f.ambientSky);
     lit.Vec3("uAmbientGround", f.ambientGround);
+    lit.Float("uOcclusion", quality.ambientOcclusion);
     lit.Int("uSun", f.sun ? 1 : 0);
     lit.Vec3("uToSun", toSun);
     lit.Vec3("uSunColor", f.sunColor);
@@ -521,14 +526,15 @@ int GlRenderer::Draw(const RenderFrame& f, const std::vector<MeshShape>& meshes,
         const size_t alpha = std::min<size_t>(f.alphaParticles, f.particles.size());
         const size_t additive = f.particles.size() - alpha;
         if (alpha) {
-            gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            // Smoke in front of a lamp hides its glow as well as its light.
+            gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
             p.Int("uAdditive", 0);
             PointParticles(st.particleBuffer, 0);
             gl::DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(alpha));
             ++st.drawCalls;
         }
         if (additive) {
-            gl::BlendFunc(GL_SRC_ALPHA, GL_ONE);
+            gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_SRC_ALPHA, GL_ONE);  // fire and sparks glow
             p.Int("uAdditive", 1);
             PointParticles(st.particleBuffer, alpha);
             gl::DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(additive));
@@ -548,10 +554,14 @@ int GlRenderer::Draw(const RenderFrame& f, const std::vector<MeshShape>& meshes,
         gl::BlitFramebuffer(0, 0, tw, th, 0, 0, tw, th, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         source = st.resolveFbo;
     }
-    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, source);
-    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl::BlitFramebuffer(0, 0, tw, th, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                        tw == width && th == height ? GL_NEAREST : GL_LINEAR);
+    const bool post = PostProcess::Wanted(quality) && st.post &&
+                      st.post->Apply(source, tw, th, width, height, quality, st.drawCalls);
+    if (!post) {
+        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, source);
+        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        gl::BlitFramebuffer(0, 0, tw, th, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                            tw == width && th == height ? GL_NEAREST : GL_LINEAR);
+    }
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl::Viewport(0, 0, width, height);
     gl::Disable(GL_DEPTH_TEST);

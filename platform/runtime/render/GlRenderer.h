@@ -5,7 +5,8 @@
 // A frame: the sun's depth map (when shadows are on), then the scene into an
 // off-screen target at the quality level's render scale and sample count (sky,
 // opaque batches, alpha particles, additive particles), then a scaled copy into
-// the window's framebuffer, on which the interface overlays draw.
+// the window's framebuffer, or the image pass (bloom, vignette: PostProcess.h)
+// when the quality level asks for it; the interface overlays draw on top.
 #pragma once
 
 #include <memory>

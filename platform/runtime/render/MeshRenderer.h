@@ -53,6 +53,17 @@ private:
     uint32_t meshId = 0, materialId = 0;
     MeshShape idShape;
     MaterialKey idMaterial;
+    // The linear colours of the instance for the last colour, emission and
+    // intensity seen, so that an unchanged renderer is not converted again.
+    bool hasLinear = false;
+    Color linearOf{}, linearEmissionOf{};
+    float linearIntensityOf = 0;
+    Vec4 linearColor{1}, linearEmission{0};
+    // The shape matrix for the last size, offset and kind seen.
+    bool hasShapeMatrix = false;
+    Vec3 shapeSizeOf{0}, shapeOffsetOf{0};
+    MeshKind shapeKindOf = MeshKind::Box;
+    Mat4 cachedShapeMatrix{1};
 };
 
 }  // namespace rt

@@ -17,6 +17,9 @@ RT_REFLECT(QualityLevel) {
     t.Field("shadowDistance", &QualityLevel::shadowDistance);
     t.Field("maxLights", &QualityLevel::maxLights);
     t.Field("particleBudget", &QualityLevel::particleBudget);
+    t.Field("ambientOcclusion", &QualityLevel::ambientOcclusion);
+    t.Field("bloom", &QualityLevel::bloom);
+    t.Field("vignette", &QualityLevel::vignette);
 }
 
 namespace QualitySettings {
@@ -35,6 +38,9 @@ QualityLevel Sanitised(QualityLevel q) {
     q.shadowDistance = std::clamp(q.shadowDistance, 5.0f, 500.0f);
     q.maxLights = std::clamp(q.maxLights, 0, 8);
     q.particleBudget = std::clamp(q.particleBudget, 0.0f, 1.0f);
+    q.ambientOcclusion = std::clamp(q.ambientOcclusion, 0.0f, 1.0f);
+    q.bloom = std::clamp(q.bloom, 0.0f, 2.0f);
+    q.vignette = std::clamp(q.vignette, 0.0f, 1.0f);
     return q;
 }
 }  // namespace

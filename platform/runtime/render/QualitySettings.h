@@ -1,5 +1,6 @@
 // What each of the six graphics quality levels means for the renderer: render
-// scale, anti-aliasing, sun shadows, how many lights and particles. The table is
+// scale, anti-aliasing, sun shadows, how many lights and particles, and the image
+// effects (ambient occlusion, bloom, vignette). The table is
 // data (assets/quality.json); the runtime's current level picks the row.
 #pragma once
 
@@ -20,6 +21,9 @@ struct QualityLevel {
     float shadowDistance = 60;    // metres from the camera that receive sun shadows
     int maxLights = 8;            // point and spot lights per frame, at most 8
     float particleBudget = 1;     // share of each particle system's maximum count
+    float ambientOcclusion = 1;   // strength of the darkening in creases near the ground, 0..1
+    float bloom = 0.8f;           // strength of the glow around emissive parts (0: none)
+    float vignette = 0.3f;        // darkening towards the screen's corners (0: none)
 };
 
 namespace QualitySettings {

@@ -211,7 +211,14 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
         DrawItem item;
         item.mesh = r->meshId;
         item.material = r->materialId;
-        item.instance.model = o.transform().localToWorld() * r->shapeMatrix();
+        if (!r->hasShapeMatrix || r->shapeSizeOf != r->size || r->shapeOffsetOf != r->offset || r->shapeKindOf != r->mesh) {
+            r->hasShapeMatrix = true;
+            r->shapeSizeOf = r->size;
+            r->shapeOffsetOf = r->offset;
+            r->shapeKindOf = r->mesh;
+            r->cachedShapeMatrix = r->shapeMatrix();
+        }
+        item.instance.model = o.transform().localToWorld() * r->cachedShapeMatrix;
         const Mat4& m = item.instance.model;
         const Vec3 centre(m[3]);
         const float radius =
@@ -220,8 +227,17 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
         const bool seen = view.Sees(centre, radius);
         const bool casts = f.shadows && r->castShadows && sunView.Sees(centre, radius);
         if (!seen && !casts) continue;
-        item.instance.color = Vec4(Linear(r->color), 1);
-        item.instance.emission = Vec4(Linear(r->emission) * std::max(r->emissionIntensity, 0.0f), 0);
+        if (!r->hasLinear || !(r->linearOf == r->color) || !(r->linearEmissionOf == r->emission) ||
+            r->linearIntensityOf != r->emissionIntensity) {
+            r->hasLinear = true;
+            r->linearOf = r->color;
+            r->linearEmissionOf = r->emission;
+            r->linearIntensityOf = r->emissionIntensity;
+            r->linearColor = Vec4(Linear(r->color), 1);
+            r->linearEmission = Vec4(Linear(r->emission) * std::max(r->emissionIntensity, 0.0f), 0);
+        }
+        item.instance.color = r->linearColor;
+        item.instance.emission = r->linearEmission;
         if (seen) items.push_back(item);
         if (casts) shadowItems.push_back(item);
     }

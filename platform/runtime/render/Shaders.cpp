@@ -2,17 +2,21 @@
 
 #include <string>
 
+#include "platform/runtime/render/PostProcess.h"
+
 namespace rt::shaders {
 namespace {
 
-// Output encoding shared by every program that writes colour: a soft shoulder above
-// 0.8 so that bright lights and emission roll off instead of clipping, then gamma,
-// then a little noise so that sky gradients do not band.
+// Output encoding shared by every program that writes colour: a filmic tone curve
+// (a fit of the ACES curve) that lifts the middle tones and rolls bright lights and
+// emission off instead of clipping them, then gamma, then a
+// little noise so that sky gradients do not band.
 const char* kEncode = R"(
 vec3 Encode(vec3 linearColor) {
-    vec3 c = max(linearColor, vec3(0.0));
-    vec3 over = max(c - vec3(0.8), vec3(0.0));
-    c = min(c, vec3(0.8)) + 0.2 * (vec3(1.0) - exp(-over / 0.2));
+    vec3 x = max(linearColor, vec3(0.0));
+    vec3 filmic = clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+    // The curve's toe would crush night scenes: the darkest tones stay as they are.
+    vec3 c = mix(x, filmic, smoothstep(0.0, 0.25, x));
     float noise = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
     return pow(c, vec3(1.0 / 2.2)) + (noise - 0.5) / 255.0;
 }
@@ -90,6 +94,7 @@ uniform int uTextured;
 uniform sampler2D uTexture;
 uniform float uTextureScale;
 uniform float uSmoothness;
+uniform float uOcclusion;  // strength of the ambient occlusion, 0..1
 
 float SunShadow(float cameraDistance) {
     vec3 p = vShadowPosition.xyz / vShadowPosition.w * 0.5 + 0.5;
@@ -119,7 +124,13 @@ void main() {
 
     float shininess = mix(8.0, 96.0, uSmoothness);
     float specularStrength = uSmoothness * uSmoothness * 0.6;
-    vec3 diffuse = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    // Hemisphere ambient, darkened where little of the sky reaches: cheap ambient
+    // occlusion that needs no extra pass. Sides and undersides close to the ground
+    // (where a wheel, a wall or a leg meets it) and faces that look down get less.
+    float nearGround = 1.0 - smoothstep(0.0, 0.9, vWorldPosition.y);
+    float sideways = 1.0 - clamp(n.y, 0.0, 1.0);
+    float occlusion = 1.0 - uOcclusion * (0.5 * nearGround * sideways + 0.3 * clamp(-n.y, 0.0, 1.0));
+    vec3 diffuse = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) * occlusion;
     vec3 specular = vec3(0.0);
 
     if (uSun != 0) {
@@ -152,8 +163,11 @@ void main() {
     }
 
     vec3 color = albedo * diffuse + specular + vEmission;
-    if (uFog != 0) color = mix(color, uFogColor, FogAmount(cameraDistance, uFogRange));
-    fragColor = vec4(Encode(color), 1.0);
+    float fog = uFog != 0 ? FogAmount(cameraDistance, uFogRange) : 0.0;
+    color = mix(color, uFogColor, fog);
+    // Alpha carries the bloom mask: how much of the pixel glows by itself.
+    float glow = clamp(max(vEmission.r, max(vEmission.g, vEmission.b)), 0.0, 1.0) * (1.0 - fog);
+    fragColor = vec4(Encode(color), glow);
 }
 )";
 
@@ -201,7 +215,7 @@ void main() {
         float s = max(dot(dir, uToSun), 0.0);
         color += uSunColor * (pow(s, 900.0) * 3.0 + pow(s, 12.0) * 0.12);
     }
-    fragColor = vec4(Encode(color), 1.0);
+    fragColor = vec4(Encode(color), 0.0);  // the sky does not bloom
 }
 )";
 
@@ -292,6 +306,9 @@ ProgramSource Shadow() { return {"shadow", kShadowVertex, kShadowFragment}; }
 ProgramSource Sky() { return {"sky", kSkyVertex, Fragment(kSkyFragment)}; }
 ProgramSource Particles() { return {"particles", kParticleVertex, Fragment(kParticleFragment)}; }
 
-std::vector<ProgramSource> All() { return {Lit(), Shadow(), Sky(), Particles()}; }
+std::vector<ProgramSource> All() {
+    return {Lit(),  Shadow(), Sky(), Particles(), PostProcess::BloomDownProgram(), PostProcess::BlurProgram(),
+            PostProcess::CompositeProgram()};
+}
 
 }  // namespace rt::shaders

@@ -27,6 +27,6 @@ ProgramSource Shadow();    // instanced meshes into the sun's depth map
 ProgramSource Sky();       // a full-screen gradient behind everything
 ProgramSource Particles(); // instanced camera-facing quads
 
-std::vector<ProgramSource> All();
+std::vector<ProgramSource> All();  // these and the image pass's (PostProcess.h)
 
 }  // namespace rt::shaders

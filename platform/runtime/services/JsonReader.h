@@ -14,14 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/runtime/core/JsonParse.h"
 #include "platform/runtime/core/Reflection.h"
 
 namespace rt {
-
-struct JsonLimits {
-    size_t maxBytes = 4 * 1024 * 1024;
-    int maxDepth = 64;  // nested objects and arrays, the top object counting as 1
-};
 
 struct JsonReadResult {
     bool ok = false;
@@ -29,14 +25,6 @@ struct JsonReadResult {
     std::vector<std::string> warnings;  // "path: problem" for each member that kept its default
     explicit operator bool() const { return ok; }
 };
-
-// Parses `text` into a JSON object within `limits`. An error (not valid UTF-8, not
-// JSON, not an object, too large, too deep) returns false with `error` set.
-// Numbers beyond every number type (1e400) are left out of their object (or null
-// in an array) and listed in `warnings`.
-// `source` names the document in messages ("source: path: problem").
-bool ParseJsonObject(std::string_view text, Json& out, std::string& error, std::vector<std::string>& warnings,
-                     std::string_view source = "JSON", const JsonLimits& limits = {});
 
 // Fills `record` of type `type` from `text`. `record` is only touched when the
 // document can be read.

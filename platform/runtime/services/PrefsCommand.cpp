@@ -21,16 +21,27 @@ constexpr const char* kUsage =
     "       deadaxle prefs delete KEY\n"
     "       deadaxle prefs delete-all\n";
 
-// One entry per line, tab-separated; escapes keep a key or text on its line.
+// One entry per line, tab-separated; escapes keep a key or text on its line and
+// keep control characters (a terminal's escape sequences among them) from
+// reaching the terminal: C0 controls and DEL as \xHH, C1 controls as \uHHHH.
 std::string Escaped(std::string_view s) {
     std::string out;
-    for (char c : s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
         switch (c) {
         case '\\': out += "\\\\"; break;
         case '\t': out += "\\t"; break;
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
-        default: out += c;
+        default:
+            if (c < 0x20 || c == 0x7f) {
+                out += fmt::format("\\x{:02x}", c);
+            } else if (c == 0xc2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
+                       static_cast<unsigned char>(s[i + 1]) <= 0x9f) {
+                out += fmt::format("\\u{:04x}", static_cast<unsigned char>(s[++i]));
+            } else {
+                out += char(c);
+            }
         }
     }
     return out;

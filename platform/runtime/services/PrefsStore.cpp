@@ -250,6 +250,14 @@ bool PrefsStore::OpenFile() {
     if (attempt()) return true;
     CloseDb();
     if (failure != OpenFailure::Damaged) {
+        // A store the player can read but not write (a read-only folder or file):
+        // the progress it holds still shows.
+        if (OpenReadOnly()) {
+            log::Error("The settings store {} can only be read ({}); progress is shown but changes will not be "
+                       "kept",
+                       filePath.string(), reason);
+            return true;
+        }
         log::Error("Cannot open the settings store {} ({}); settings will not be kept after this session",
                    filePath.string(), reason);
         return false;
@@ -285,6 +293,45 @@ bool PrefsStore::OpenFile() {
     CloseDb();
     log::Error("Cannot start a fresh settings store {} ({}); settings will not be kept after this session",
                filePath.string(), reason);
+    return false;
+}
+
+namespace {
+// A file name as the path of a file: URI ("%", "?" and "#" escaped).
+std::string FileUri(const std::filesystem::path& file, const char* query) {
+    std::string uri = "file:";
+    for (char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#') uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+        else uri += c;
+    }
+    return uri + query;
+}
+}  // namespace
+
+// Read-only, first as a normal reader; when the folder will not take the WAL
+// index (-shm) either, as an immutable file, which needs no companion files.
+bool PrefsStore::OpenReadOnly() {
+    for (const char* query : {"", "?immutable=1"}) {
+        CloseDb();
+        if (!std::filesystem::exists(filePath) || HasForeignHeader(filePath)) return false;
+        if (sqlite3_open_v2(FileUri(filePath, query).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+            SQLITE_OK)
+            continue;
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_stmt* probe = nullptr;
+        bool readable = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs LIMIT 1", -1, &probe, nullptr) ==
+                        SQLITE_OK;
+        if (readable) {
+            const int rc = sqlite3_step(probe);
+            readable = rc == SQLITE_ROW || rc == SQLITE_DONE;
+        }
+        sqlite3_finalize(probe);
+        if (readable && Prepare()) {
+            readOnly = true;
+            return true;
+        }
+    }
+    CloseDb();
     return false;
 }
 
@@ -393,6 +440,10 @@ void PrefsStore::NoteWriteFailed() {
 // that would otherwise be committed on its own, breaking all-or-nothing.
 bool PrefsStore::CanWrite() {
     if (!st) return false;
+    if (readOnly) {  // said once, when the store was opened
+        NoteWriteFailed();
+        return false;
+    }
     if (txDepth > 0 && (txFailed || sqlite3_get_autocommit(db))) {
         txFailed = true;
         return false;
@@ -479,7 +530,7 @@ std::vector<PrefEntry> PrefsStore::Entries() {
 PrefsTransaction::PrefsTransaction(PrefsStore& s) : store(s), level(s.txDepth + 1) {
     store.txDepth = level;
     if (level == 1) store.txFailed = false;
-    if (!store.st) {
+    if (!store.st || store.readOnly) {
         store.txFailed = true;
         return;
     }

@@ -39,8 +39,10 @@ public:
     // Opens <folder>/prefs.db, creating the folder and the file when missing. Always
     // gives a working store: a file that is not a readable store is set aside
     // (prefs.db.corrupt-<time>, with its -wal and -shm files) and a fresh one
-    // started; when the folder cannot be written the store lives in memory for
-    // this session. Both cases log an error line.
+    // started; a store that can be read but not written (a read-only folder) is
+    // opened for reading, and every write fails; when there is no store to read
+    // and the folder cannot be written the store lives in memory for this
+    // session. Each case logs one error line.
     explicit PrefsStore(const std::filesystem::path& folder);
     ~PrefsStore();
     PrefsStore(const PrefsStore&) = delete;
@@ -66,6 +68,8 @@ public:
     const std::filesystem::path& folder() const { return folderPath; }
     const std::filesystem::path& file() const { return filePath; }
     bool inMemory() const { return memoryOnly; }  // writes will not outlive the process
+    // The file could only be opened for reading: reads work, every write fails.
+    bool readOnlyFile() const { return readOnly; }
     bool inTransaction() const { return txDepth > 0; }
 
 private:
@@ -73,6 +77,7 @@ private:
     struct Statements;
 
     bool OpenFile();
+    bool OpenReadOnly();
     bool Prepare();
     void OpenInMemory();
     void CloseDb();
@@ -86,6 +91,7 @@ private:
     sqlite3* db = nullptr;
     std::unique_ptr<Statements> st;
     bool memoryOnly = false;
+    bool readOnly = false;
     int txDepth = 0;        // open PrefsTransaction scopes
     bool txFailed = false;  // a write inside the open scopes failed: the commit will not happen
 };

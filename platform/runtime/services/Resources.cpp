@@ -7,6 +7,7 @@
 
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
+#include "platform/runtime/core/Scene.h"
 #include "platform/runtime/services/JsonReader.h"
 
 namespace rt {
@@ -19,20 +20,6 @@ struct Cache {
     std::map<std::string, std::unique_ptr<DataAsset>, std::less<>> assets;
 };
 Cache& State() { return CurrentRegistry<Cache>(); }
-
-// Names are relative paths below resources/ without empty, "." or ".." parts.
-bool ValidName(std::string_view name) {
-    if (name.empty() || name.front() == '/') return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string_view::npos) end = name.size();
-        const std::string_view part = name.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") return false;
-        start = end + 1;
-    }
-    return name.find('\0') == std::string_view::npos && name.find('\\') == std::string_view::npos;
-}
 
 std::unique_ptr<DataAsset> Read(const std::filesystem::path& file, std::string_view name) {
     const std::string source = "resources/" + std::string(name) + ".json";
@@ -81,7 +68,7 @@ DataAsset* Resources::Load(std::string_view name, const TypeInfo& type) {
         log::Error("Resource \"{}\" cannot be loaded: no assets folder is set", name);
         return nullptr;
     }
-    if (!ValidName(name)) {
+    if (!IsContentName(name)) {
         log::Error("Resource \"{}\" cannot be loaded: not a resource name", name);
         return nullptr;
     }

@@ -361,12 +361,42 @@ void DevOverlay::Draw(SDL_Window* window) {
                 }
                 ImGui::EndTabItem();
             }
+            for (const Page& page : pages) {
+                const bool select = page.title == pageToSelect;
+                if (ImGui::BeginTabItem(page.title.c_str(), nullptr, select ? ImGuiTabItemFlags_SetSelected : 0)) {
+                    ImGui::BeginChild(page.title.c_str());
+                    for (const std::string& line : page.lines()) ImGui::TextUnformatted(line.c_str());
+                    ImGui::EndChild();
+                    ImGui::EndTabItem();
+                }
+            }
+            pageToSelect.clear();
             ImGui::EndTabBar();
         }
     }
     ImGui::End();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void DevOverlay::AddPage(std::string title, std::function<std::vector<std::string>()> lines) {
+    RemovePage(title);
+    pages.push_back({std::move(title), std::move(lines)});
+}
+
+void DevOverlay::RemovePage(const std::string& title) {
+    std::erase_if(pages, [&](const Page& p) { return p.title == title; });
+}
+
+void DevOverlay::OpenPage(const std::string& title) {
+    shown = true;
+    pageToSelect = title;
+}
+
+std::vector<std::string> DevOverlay::PageLines(const std::string& title) const {
+    for (const Page& p : pages)
+        if (p.title == title) return p.lines();
+    return {};
 }
 
 void DevOverlay::PollInput() {

@@ -53,6 +53,14 @@ public:
     // (and nothing called) when the text does not fit or the method takes an object.
     static bool CallMethod(Reflected& owner, const MethodInfo& method, const std::string& argument);
     const std::deque<LogLine>& logTail() const { return tail; }
+
+    // Pages added by other parts of the program (the ads SDK's inspector): a tab
+    // with a title, showing the lines `lines` gives at each frame.
+    void AddPage(std::string title, std::function<std::vector<std::string>()> lines);
+    void RemovePage(const std::string& title);
+    // Shows the overlay on that page.
+    void OpenPage(const std::string& title);
+    std::vector<std::string> PageLines(const std::string& title) const;  // empty when there is no such page
     const std::deque<float>& frameTimes() const { return frames; }
 
     void PollInput() override;
@@ -75,6 +83,12 @@ private:
     LogCapture capture;
     std::deque<LogLine> tail;
     std::deque<float> frames;
+    struct Page {
+        std::string title;
+        std::function<std::vector<std::string>()> lines;
+    };
+    std::vector<Page> pages;
+    std::string pageToSelect;  // selected at the next draw
 };
 
 }  // namespace rt

@@ -236,8 +236,14 @@ TEST_F(Hud, EveryArenaWiresItsCameraAndEveryControl) {
             const std::string path = b->gameObject().Path();
             if (path.find("/Touch/") != std::string::npos) continue;  // held, not clicked
             if (path.starts_with("Canvas/Options/Controls/")) continue;  // the options' own controls
-            ASSERT_EQ(b->onClick.persistentCalls().size(), 1u) << path;
-            const rt::PersistentCall& call = b->onClick.persistentCalls()[0];
+            // The advertising controls, and the interstitial a result control shows
+            // on the way out, belong to the ads.
+            if (path.ends_with("/DoubleCoins") || path.ends_with("/RemoveAds")) continue;
+            std::vector<rt::PersistentCall> calls;
+            for (const rt::PersistentCall& c : b->onClick.persistentCalls())
+                if (c.component != "AdsManager") calls.push_back(c);
+            ASSERT_EQ(calls.size(), 1u) << path;
+            const rt::PersistentCall& call = calls[0];
             EXPECT_EQ(call.target.Get(), Find("Canvas")) << path;
             EXPECT_EQ(call.component, "QX_UIManager") << path;
             EXPECT_TRUE(operations.count(call.method)) << path << " calls " << call.method;

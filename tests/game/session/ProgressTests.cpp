@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/session/QX_API.h"
 #include "game/session/QX_PlayerVehicles.h"
 #include "game/session/QX_QualityOptions.h"
@@ -49,13 +51,59 @@ TEST_F(Progress, WinningEveryWaveInTurnThenReplayingFollowsTheWorkedExample) {
 TEST_F(Progress, BalanceAndWaveEdges) {
     EXPECT_EQ(QX_API::GetCurrency(), 0);
     QX_API::AddCurrency(30);
-    QX_API::ConsumeCurrency(50);
-    EXPECT_EQ(QX_API::GetCurrency(), -20) << "no check against the balance";
+    QX_API::ConsumeCurrency(20);
+    EXPECT_EQ(QX_API::GetCurrency(), 10);
     QX_API::ClearedWave(0);
     QX_API::SetWave(5);
     EXPECT_EQ(QX_API::GetLatestWave(), 1) << "an index above the unlocked wave selects the unlocked one";
     UseWaves(0);
     EXPECT_EQ(QX_API::GetNextWave(), -1) << "an empty wave table";
+}
+
+TEST_F(Progress, CoinsSaturateAtTheIntegerRangeAndNeverGoBelowZero) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    struct Case {
+        const char* what;
+        int stored;
+        std::function<void()> act;
+        int balance;
+    };
+    const Case cases[] = {
+        {"a payout near the maximum stops at it", kMax - 10, [] { QX_API::AddCurrency(100); }, kMax},
+        {"the maximum twice", kMax, [] { QX_API::AddCurrency(kMax); }, kMax},
+        {"spending more than the balance leaves 0", 30, [] { QX_API::ConsumeCurrency(50); }, 0},
+        {"a negative payout takes at most the balance", 30, [] { QX_API::AddCurrency(kMin); }, 0},
+        {"consuming a negative amount adds, up to the maximum", 5, [] { QX_API::ConsumeCurrency(kMin); }, kMax},
+        {"a stored debt reads as 0", -20, [] {}, 0},
+        {"a stored debt plus a payout is the payout", -20, [] { QX_API::AddCurrency(7); }, 7},
+    };
+    for (const Case& c : cases) {
+        rt::Prefs::SetInt("Currency", c.stored);
+        c.act();
+        EXPECT_EQ(QX_API::GetCurrency(), c.balance) << c.what;
+    }
+}
+
+TEST_F(Progress, StoredWaveIndicesAreClampedIntoTheWaveTable) {
+    UseWaves(5);
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case {
+        int next, selected;
+        int nextWave, latestWave;
+    };
+    const Case cases[] = {
+        {-2147483647, 0, 0, 0}, {3, -2, 3, 0}, {-1, -1, 0, 0}, {kMax, kMax, 4, 4}, {2, kMax, 2, 2},
+    };
+    for (const Case& c : cases) {
+        rt::Prefs::SetInt("NextWaveIndex", c.next);
+        rt::Prefs::SetInt("SelectedWaveIndex", c.selected);
+        EXPECT_EQ(QX_API::GetNextWave(), c.nextWave) << c.next << ", " << c.selected;
+        EXPECT_EQ(QX_API::GetLatestWave(), c.latestWave) << c.next << ", " << c.selected;
+    }
+    rt::Prefs::SetInt("NextWaveIndex", -7);
+    QX_API::ClearedWave(QX_API::GetLatestWave());
+    EXPECT_EQ(Stored("NextWaveIndex"), 1) << "winning the clamped wave 0 unlocks wave 1";
 }
 
 TEST_F(Progress, DataAssetsLoadOnceWithTheirContentAndRecordsHaveTheirDefaults) {

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <limits>
 
 #include "game/enemies/QX_WaveManager.h"
 #include "game/session/QX_API.h"
@@ -98,6 +101,34 @@ TEST_F(Session, ALossPaysTheScoreWithNoBonusAndKeepsTheProgress) {
     EXPECT_TRUE(log.InOrder({"Finished Game With Fail", "Next wave is: 0"}));
     m.FinishGame(true);
     EXPECT_EQ(rt::Prefs::GetInt("NextWaveIndex", 0), 0) << "a lost game does not become a win";
+}
+
+// A write of the payout that fails (here the store refuses "NextWaveIndex", as a
+// nearly full disk refuses a page) keeps none of it: not the points without the
+// bonus and the unlocked wave.
+TEST_F(Session, AWavesPayoutIsKeptWholeOrNotAtAll) {
+    QX_API::AddCurrency(50);
+    QX_GamePlayManager& m = StartWave();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(rt::Prefs::Store().file().c_str(), &db), SQLITE_OK);
+    for (const char* when : {"INSERT", "UPDATE"}) {
+        const std::string sql = std::string("CREATE TRIGGER full_") + when + " BEFORE " + when +
+                                " ON prefs WHEN NEW.key = 'NextWaveIndex' BEGIN SELECT RAISE(ABORT, 'disk full'); END";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    m.playerVehicle->currentScore = 12;
+    m.FinishGame(true);
+    EXPECT_EQ(QX_API::GetCurrency(), 50) << "no points without the wave";
+    EXPECT_EQ(rt::Prefs::GetInt("NextWaveIndex", 0), 0);
+    EXPECT_TRUE(log.Contains("The payout of the wave could not be stored"));
+
+    ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER full_INSERT; DROP TRIGGER full_UPDATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    QX_GamePlayManager& again = StartWave();
+    again.playerVehicle->currentScore = 3e9f;  // beyond the integer range
+    again.FinishGame(true);
+    EXPECT_EQ(QX_API::GetCurrency(), std::numeric_limits<int>::max()) << "the score saturates like the balance";
+    EXPECT_EQ(rt::Prefs::GetInt("NextWaveIndex", 0), 1);
 }
 
 TEST_F(Session, NextGameReachesEveryWaveUpToTheLastOne) {

@@ -56,9 +56,12 @@ Ran RunDeadaxle(std::vector<std::string> args) {
     return ran;
 }
 
+// The geolocation is a route the server does not have: the consent check stores
+// nothing and leaves the region as the test set it.
 int RunMenu(const std::filesystem::path& dataDir, const std::string& settingsUrl) {
+    const std::string noGeolocation = settingsUrl.substr(0, settingsUrl.rfind('/')) + "/no-geolocation";
     return RunDeadaxle({"--headless", "--scene", "Level_MainMenu", "--max-seconds", "15", "--fixed-dt", "0.02",
-                        "--data-dir", dataDir.string(), "--settings-url", settingsUrl})
+                        "--data-dir", dataDir.string(), "--settings-url", settingsUrl, "--geo-url", noGeolocation})
         .status;
 }
 

@@ -71,7 +71,10 @@ TEST_F(RemoteManager, ASecondStartCountsTwoAndReturningToTheFirstSceneCountsNoth
         MainRemoteManager::SetAddresses(*engine, {.settings = server->Url("/settings.json"),
                                                   .localPromo = server->Url("/promo/local.json"),
                                                   .randomPromo = server->Url("/promo/random.json")});
+        // No geolocation answer: the consent check asks nothing and holds nothing still.
+        GDPR::SetGeolocationUrl(*engine, server->Url("/no-geolocation"));
         engine->AddSystem(std::make_unique<rt::HttpSystem>());
+        engine->AddSystem(std::make_unique<ads::AdsSystem>(*engine, ads::TestNetworkConfig{}, 0));
         LoadMenuServices(*engine);
         Frame();
         startTime = engine->time().time;
@@ -217,6 +220,78 @@ TEST_F(RemoteManager, AReplyThatIsNotTheDocumentFallsBackToTheStoredCopyAndRetri
         EXPECT_EQ(m.AdmobAppId, "dev-app-OTHER");
         RunTo(failedAt + 65.1);
         EXPECT_EQ(rt::Prefs::GetString("AdmobAppId"), "dev-app-OTHER");
+    }
+}
+
+TEST_F(RemoteManager, AJsonReplyWithoutAnySettingsBlockIsNoDocument) {
+    struct Case {
+        const char* reply;
+        bool isDocument;
+    };
+    const Case cases[] = {
+        {"{}", false},
+        {R"({"error": "unauthorized"})", false},
+        {R"({"message": "Internal server error", "US": "unavailable"})", false},  // an API gateway's page
+        // Some block, not the region's: the region's block reads as all defaults.
+        {R"({"US": {"AdmobAppId": "us-app", "DONTCHANCE": true}})", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        rt::Prefs::DeleteAll();
+        StoreCopy("stored-app");
+        std::ofstream(rootDir / "settings.json") << c.reply;
+        rt::LogCapture log;
+        MainRemoteManager& m = StartGame([](MainRemoteManager& m) { m.AdmobAppId = "design"; });
+        ASSERT_GT(RunUntil([&] { return m.GameRemoteSettigsLoaded || m.CountDownforTryAgainGameSettings == 60; }, 10), 3);
+        EXPECT_EQ(m.GameRemoteSettigsLoaded, c.isDocument);
+        EXPECT_EQ(m.AdmobAppId, c.isDocument ? "" : "stored-app");
+        EXPECT_EQ(log.Contains("holds none of the settings blocks US, TR and OTHER"), !c.isDocument);
+        if (!c.isDocument) {
+            EXPECT_EQ(m.CountDownforTryAgainGameSettings, 60) << "a retry follows";
+        }
+    }
+}
+
+TEST_F(RemoteManager, AMemberThatCannotBeReadKeepsTheValueInForce) {
+    EditSettings([](rt::Json& doc) {
+        rt::Json& other = doc["OTHER"];
+        other["AdmobActive"] = "yes";
+        other["AdmobAppId"] = 5;
+        other["AdmobShowBetweenAds"] = "BEYOND";
+        other["AppOpenSessionCountForStartGame"] = 3e9;  // does not fit an int
+        other.erase("Version");                          // absent: the default, as ever
+    });
+    std::ifstream in(rootDir / "settings.json");
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    text.replace(text.find("\"BEYOND\""), 8, "1e400");
+    std::ofstream(rootDir / "settings.json") << text;
+
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "with a stored copy" : "without a stored copy");
+        rt::Prefs::DeleteAll();
+        if (stored) StoreCopy("stored-app");
+        rt::LogCapture log;
+        MainRemoteManager& m = StartGame([](MainRemoteManager& m) {
+            m.AdmobActive = false;
+            m.AdmobAppId = "design";
+            m.AdmobShowBetweenAds = 17;
+            m.AppOpenSessionCountForStartGame = 2;
+            m.Version = "9";
+        });
+        ASSERT_GT(RunUntil([&] { return m.GameRemoteSettigsLoaded; }, 10), 3);
+        EXPECT_EQ(m.AdmobActive, stored);
+        EXPECT_EQ(m.AdmobAppId, stored ? "stored-app" : "design");
+        EXPECT_EQ(m.AdmobShowBetweenAds, stored ? 42 : 17);
+        EXPECT_EQ(m.AppOpenSessionCountForStartGame, stored ? 42 : 2);
+        EXPECT_EQ(m.Version, "");
+        EXPECT_EQ(m.AdmobBanner, "dev-banner-OTHER") << "the readable members apply";
+        for (const char* member : {"OTHER.AdmobActive", "OTHER.AdmobAppId", "OTHER.AdmobShowBetweenAds",
+                                   "OTHER.AppOpenSessionCountForStartGame"})
+            EXPECT_TRUE(log.Contains(member)) << member << " is logged";
+        RunTo(Now() + 3.1);
+        EXPECT_EQ(rt::Prefs::GetInt("AdmobActive", -1), stored ? 1 : 0) << "the stored copy keeps its good values";
+        EXPECT_EQ(rt::Prefs::GetString("AdmobAppId"), stored ? "stored-app" : "design");
+        EXPECT_EQ(rt::Prefs::GetInt("AdmobShowBetweenAds"), stored ? 42 : 17);
     }
 }
 

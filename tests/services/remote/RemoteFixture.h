@@ -18,6 +18,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/ads/AdsSystem.h"
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
@@ -27,7 +28,10 @@
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/runtime/ui/Text.h"
 #include "platform/runtime/ui/UiSystem.h"
+#include "services/ads/AdsController.h"
 #include "services/remote/MRM_JsonDataClass.h"
+#include "platform/localise/LocalisedText.h"
+#include "services/consent/GDPR.h"
 #include "tools/backend/BackendServer.h"
 
 namespace remote_test {
@@ -72,7 +76,7 @@ inline void LoadMenuServices(rt::Engine& engine) {
     const rt::Json scene = ReadJsonFile(file);
     rt::Json menu{{"objects", rt::Json::array()}};
     for (const rt::Json& o : scene["objects"]) {
-        bool service = o.value("template", "") == "Garage_Promo";
+        bool service = o.value("template", "") == "Garage_Promo" || o.value("name", "") == "ServiceCanvas";
         for (const rt::Json& c : o.value("components", rt::Json::array()))
             service = service || c.value("type", "") == "MainRemoteManager";
         if (service) menu["objects"].push_back(o);
@@ -87,6 +91,9 @@ protected:
         rt::RegisterUiTypes();
         rt::RegisterRenderTypes();  // the menu scene has a camera
         RegisterRemoteTypes();
+        RegisterConsentTypes();  // the main menu scene holds the consent popups
+        rt::RegisterLocalisationTypes();
+        RegisterAdsTypes();  // the main menu scene starts the ad controller
         dataDir = MakeTempFolder();
         rootDir = MakeTempFolder();
         std::filesystem::copy(kBackend, rootDir, std::filesystem::copy_options::recursive);

@@ -241,7 +241,8 @@ TEST_F(NginxStaticTree, ServesTheTreeAndTheGameStoresEachRegionsSettings) {
         ASSERT_EQ(RunToEnd({DEADAXLE_GAME_BINARY, "--headless", "--scene", "Level_MainMenu", "--max-seconds", "15",
                             "--fixed-dt", "0.02", "--data-dir", dataDir.string(), "--settings-url",
                             base + "/settings.json", "--local-promo-url", base + "/promo/local.json",
-                            "--random-promo-url", base + "/promo/random.json"},
+                            "--random-promo-url", base + "/promo/random.json", "--geo-url",
+                            base + "/no-geolocation"},
                            temp / "game.out"),
                   0)
             << ReadFile(temp / "game.out");

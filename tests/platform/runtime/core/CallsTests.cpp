@@ -140,11 +140,46 @@ TEST_F(Calls, HookEventKeepsDesignTimeCallsWhenListenersAreRemoved) {
     EXPECT_EQ(t->hits, 4) << "design-time calls stay";
     EXPECT_EQ(runtime, 1);
 
+}
+
+// A broken binding is found when the file loads, with the file and the path, not
+// on the first click; a member of the wrong type is no library exception.
+TEST_F(Calls, BrokenHookEventCallsAreContentErrorsAtLoad) {
+    GameObject* target = engine.CreateObject("Target");
+    target->AddComponent<Recorder>();
+    struct Case {
+        const char* calls;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"([{"target": "Target", "component": "Recorder", "method": "Nope"}])", "scene.json: [0]: Recorder has no method \"Nope\""},
+        {R"([{"target": "Target", "component": 5, "method": "Hit"}])", "scene.json: [0].component: expected a component class name"},
+        {R"([{"target": "Target", "component": "GameObject", "method": "Destroy"}])", "scene.json: [0]: GameObject has no method"},
+        {R"([{"target": "Target", "method": "Nope"}])", "scene.json: [0].target: Target has no component with the method \"Nope\""},
+    };
+    for (const Case& c : cases) {
+        HookEvent hook;
+        ReadContext strict;
+        strict.source = "scene.json";
+        strict.findObject = [&](std::string_view) { return target; };
+        try {
+            FieldCodec<HookEvent>::Read(hook, Json::parse(c.calls), strict);
+            strict.ResolveDeferred();
+            ADD_FAILURE() << c.calls << " was accepted";
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
+    }
+    HookEvent fine;
     ReadContext strict;
     strict.source = "scene.json";
-    EXPECT_THROW(FieldCodec<HookEvent>::Read(hook, Json::parse(R"([{"target": "X", "component": "Recorder", "method": "Nope"}])"),
-                                             strict),
-                 ContentError);
+    strict.findObject = [&](std::string_view) { return target; };
+    EXPECT_NO_THROW({
+        FieldCodec<HookEvent>::Read(fine, Json::parse(R"([{"target": "Target", "method": "Hit"},
+                                                           {"target": "Target", "method": "SetActive", "argument": true}])"),
+                                    strict);
+        strict.ResolveDeferred();
+    });
 }
 
 TEST_F(Calls, HookEventCallsPassObjectsAndReachAComponentByClass) {

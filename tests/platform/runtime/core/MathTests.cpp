@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Random.h"
@@ -80,6 +81,40 @@ TEST(Math, PerlinNoiseIsContinuousAndStaysWithinZeroToOne) {
     EXPECT_LE(highest, 1);
     EXPECT_LT(lowest, 0.25f);
     EXPECT_GT(highest, 0.75f);
+}
+
+// A change walks down only into the part of the hierarchy that is not already
+// dirty and changed: every interleaving of moves, reads and cleared marks must
+// still leave every node's world placement and changed mark right.
+TEST(Math, RepeatedChangesKeepEveryNodesPlacementAndChangedMarkRight) {
+    Engine engine;
+    Transform* chain[4];
+    for (int i = 0; i < 4; ++i) {
+        chain[i] = &engine.CreateObject("n" + std::to_string(i))->transform();
+        if (i > 0) chain[i]->SetParent(chain[i - 1], false);
+        chain[i]->SetLocalPosition({1, 0, 0});
+    }
+    Transform& root = *chain[0];
+    Transform& mid = *chain[1];
+    Transform& leaf = *chain[3];
+    // Moves with no read between them: the second stops at the dirty children.
+    root.Translate({0, 0, 1});
+    root.Rotate(math::Up, 90);
+    EXPECT_NEAR(glm::distance(leaf.position(), Vec3(1, 0, -2)), 0, 1e-4);
+    for (Transform* t : chain) EXPECT_TRUE(t->hasChanged);
+    // A mark cleared below a dirty node comes back with the next change above it.
+    root.SetLocalPosition({4, 0, 0});  // everything below is dirty again, unread
+    leaf.ClearChanged();
+    mid.ClearChanged();
+    root.SetLocalPosition({5, 0, 0});
+    EXPECT_TRUE(mid.hasChanged);
+    EXPECT_TRUE(leaf.hasChanged);
+    EXPECT_NEAR(glm::distance(leaf.position(), Vec3(5, 0, -3)), 0, 1e-4);
+    // A read of the leaf cleans its ancestors; a change of the middle still reaches it.
+    mid.SetLocalRotation(math::Euler(0, -90, 0));
+    root.SetPositionAndRotation({0, 0, 0}, Quat(1, 0, 0, 0));
+    EXPECT_NEAR(glm::distance(leaf.position(), Vec3(1, 0, 2)), 0, 1e-4);
+    EXPECT_NEAR(glm::distance(chain[2]->position(), Vec3(1, 0, 1)), 0, 1e-4);
 }
 
 TEST(Random, IntegerRangesExcludeTheUpperEndAndFloatRangesIncludeBoth) {

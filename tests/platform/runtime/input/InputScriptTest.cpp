@@ -159,6 +159,31 @@ INSTANTIATE_TEST_SUITE_P(
                       Broken{"QuitFalse", R"([{"time": 1, "quit": false}])", "quit"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Files of scripts and of the input table: a number beyond double is refused at
+// its path, like any other broken member, never thrown as a library error.
+TEST_F(Scripted, ANumberBeyondDoubleInAFileIsRefusedAtItsPath) {
+    const auto script = std::filesystem::path(DEADAXLE_BINARY_DIR) / "script-beyond.json";
+    std::ofstream(script) << R"([{"time": 1, "tap": "Submit"}, {"time": 1e400, "quit": true}])";
+    try {
+        ScriptPlayer::Load(script, *input);
+        FAIL() << "accepted";
+    } catch (const ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("script-beyond.json: [1].time: number 1e400 is out of range"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+TEST(InputTableFile, ANumberBeyondDoubleIsRefusedAtItsPath) {
+    const auto assets = std::filesystem::path(DEADAXLE_BINARY_DIR) / "input-beyond";
+    std::filesystem::create_directories(assets);
+    std::ofstream(assets / "input.json") << R"({"buttons": [{"name": "Fire", "keys": ["Space"], "threshold": -1e400}]})";
+    LogCapture log;
+    Engine other(EngineConfig{assets});
+    EXPECT_TRUE(InputSystem::FromAssets(other)->ButtonNames().empty()) << "no buttons rather than no game";
+    EXPECT_TRUE(log.Contains("input.json: buttons[0].threshold: number -1e400 is out of range"));
+}
+
 SDL_Event Key(const char* name, bool down) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;

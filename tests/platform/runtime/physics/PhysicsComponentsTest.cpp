@@ -453,6 +453,39 @@ TEST_F(Physical, ChildCollidersBelongToTheBodyAndBothObjectsHearTheirContacts) {
     EXPECT_EQ(bladeBox->attachedRigidbody(), nullptr);
 }
 
+// Takes only the beginning of a collision, as most game behaviours do.
+class BeginCounter : public Behaviour {
+    RT_TYPE(BeginCounter, Behaviour)
+public:
+    int begins = 0;
+
+protected:
+    void OnCollisionEnter(const Collision&) override { ++begins; }
+};
+RT_REFLECT(BeginCounter) {}
+
+// Behaviours that leave a callback as the default stop being called for it; those
+// beside them, and those that come later, still hear every contact.
+TEST_F(Physical, ContactsNobodyTakesAreSkippedWithoutStarvingThoseWhoTakeThem) {
+    (void)BeginCounter::StaticType();
+    Ground();
+    GameObject* a = Ball("A", {0, 0.5f, 0});
+    auto* onlyBegins = a->AddComponent<BeginCounter>();
+    GameObject* b = Ball("B", {0, 0.5f, 2});
+    auto* bBegins = b->AddComponent<BeginCounter>();
+    Frames(10);
+    EXPECT_EQ(onlyBegins->begins, 1);  // with the ground
+    auto* late = a->AddComponent<ContactRecorder>();
+    Frames(5);
+    EXPECT_EQ(late->Count("CollisionStay"), 5) << "a behaviour added to a resting object hears its stays";
+    // A walks into B: both take the new contact's beginning.
+    a->transform().SetPosition({0, 0.5f, 1.2f});
+    Frames(2);
+    EXPECT_EQ(onlyBegins->begins, 2);
+    EXPECT_EQ(bBegins->begins, 2);
+    EXPECT_EQ(late->Count("CollisionEnter"), 1);
+}
+
 TEST_F(Physical, BodiesAndCollidersReadFromASceneFile) {
     const Json scene = Json::parse(R"({"objects": [
         {"name": "Ground", "position": [0, -0.5, 0],

@@ -60,12 +60,18 @@ TEST_F(QualityLevels, SwitchingTheLevelChangesShadowsLightsAndParticleBudgets) {
 
 TEST(QualityFile, ABrokenTableIsReportedWithItsFileAndLeavesTheDefaults) {
     const auto file = std::filesystem::path(DEADAXLE_BINARY_DIR) / "quality-broken.json";
-    std::ofstream(file) << R"({"levels": [{"renderScale": "half"}]})";
-    LogCapture log;
-    QualitySettings::Load(file);
-    EXPECT_TRUE(log.Contains("quality-broken.json")) << "the message names the file";
-    EXPECT_TRUE(QualitySettings::Levels().empty());
-    EXPECT_EQ(QualitySettings::Current().renderScale, QualityLevel{}.renderScale);
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"levels": [{"renderScale": "half"}]})", "quality-broken.json: levels[0].renderScale"},
+        {R"({"levels": [{"renderScale": 1e400}]})", "quality-broken.json: levels[0].renderScale: number 1e400"},
+    };
+    for (const auto& [text, says] : cases) {
+        std::ofstream(file) << text;
+        LogCapture log;
+        QualitySettings::Load(file);
+        EXPECT_TRUE(log.Contains(says)) << "the message names the file and the place";
+        EXPECT_TRUE(QualitySettings::Levels().empty());
+        EXPECT_EQ(QualitySettings::Current().renderScale, QualityLevel{}.renderScale);
+    }
     QualitySettings::Load(std::filesystem::path(DEADAXLE_ASSETS_DIR) / "quality.json");
     EXPECT_EQ(QualitySettings::Levels().size(), 6u);
 }

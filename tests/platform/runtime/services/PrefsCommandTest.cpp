@@ -59,6 +59,36 @@ TEST_F(PrefsCommandTest, EditsTheStoreInTheDataFolder) {
     }
 }
 
+// A key or text that holds a terminal's escape sequence is listed escaped, one
+// entry per line, so that listing a store edited by hand cannot drive the terminal.
+TEST_F(PrefsCommandTest, ListEscapesControlCharacters) {
+    {
+        PrefsStore store(dir.path());
+        ASSERT_TRUE(store.SetString("Title", "\x1b]0;owned\x07\x1b[2J\x7f"));
+        ASSERT_TRUE(store.SetString(std::string("Nul\0Key", 7), "a\\b"));
+        ASSERT_TRUE(store.SetString("Csi", "\xc2\x9b" "31m Zo\xc3\xab"));
+    }
+    const CommandRun r = Prefs({"list"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "Csi\tstring\t\\u009b31m Zo\xc3\xab\n"
+              "Nul\\x00Key\tstring\ta\\\\b\n"
+              "Title\tstring\t\\x1b]0;owned\\x07\\x1b[2J\\x7f\n");
+    for (char c : r.out) EXPECT_FALSE((c > 0 && c < 0x20 && c != '\t' && c != '\n') || c == 0x7f || c == 0) << int(c);
+}
+
+TEST_F(PrefsCommandTest, AReadOnlyStoreIsListedAndRefusesChanges) {
+    ASSERT_EQ(Prefs({"set", "Currency", "int", "1500"}).status, 0);
+    test::MakeReadOnly(dir.path());
+    test::AsUnprivileged nobody;
+    const CommandRun list = Prefs({"list"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "Currency\tint\t1500\n");
+    const CommandRun set = Prefs({"set", "Currency", "int", "0"});
+    EXPECT_EQ(set.status, 1);
+    EXPECT_NE(set.err.find("Cannot write to"), std::string::npos) << set.err;
+}
+
 TEST_F(PrefsCommandTest, BadInputIsRefusedAndChangesNothing) {
     ASSERT_EQ(Prefs({"set", "Coins", "int", "10"}).status, 0);
     struct Case {

@@ -42,6 +42,34 @@ std::string ReadFile(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+TEST(PrefsStore, AReadOnlyFolderShowsTheProgressAndRefusesWritesWithOneMessage) {
+    TempFolder dir;
+    {
+        PrefsStore s(dir.path());
+        ASSERT_TRUE(s.SetInt("Currency", 1234));
+        ASSERT_TRUE(s.SetString("CountryPromo", "TR"));
+    }
+    test::MakeReadOnly(dir.path());
+    test::AsUnprivileged nobody;
+    LogCapture log;
+    PrefsStore s(dir.path());
+    EXPECT_FALSE(s.inMemory());
+    EXPECT_TRUE(s.readOnlyFile());
+    EXPECT_EQ(s.GetInt("Currency"), 1234) << "the progress shows";
+    EXPECT_EQ(s.GetString("CountryPromo"), "TR");
+    EXPECT_FALSE(s.SetInt("Currency", 0));
+    EXPECT_FALSE(s.DeleteAll());
+    {
+        PrefsTransaction purchase(s);
+        EXPECT_FALSE(s.SetInt("Currency", 1));
+        EXPECT_FALSE(purchase.Commit());
+    }
+    EXPECT_EQ(s.GetInt("Currency"), 1234);
+    EXPECT_EQ(log.Errors(), 1u) << ::testing::PrintToString(log.Lines().size());
+    EXPECT_TRUE(log.Contains("can only be read"));
+    EXPECT_EQ(s.Entries().size(), 2u);
+}
+
 TEST(PrefsStore, DefaultsKindsAndReopening) {
     TempFolder dir;
     const std::string awkward = "'; DROP TABLE prefs; --";

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -29,5 +31,29 @@ public:
 private:
     std::filesystem::path dir;
 };
+
+// Permissions do not bind root: a test run as root reads a read-only folder as
+// nobody while this lives (the saved set-user-ID brings root back).
+class AsUnprivileged {
+public:
+    AsUnprivileged() : dropped(geteuid() == 0 && seteuid(65534) == 0) {}
+    ~AsUnprivileged() {
+        if (dropped && seteuid(0) != 0) ADD_FAILURE() << "cannot become root again";
+    }
+    AsUnprivileged(const AsUnprivileged&) = delete;
+    AsUnprivileged& operator=(const AsUnprivileged&) = delete;
+
+private:
+    bool dropped;
+};
+
+// Takes away every write permission of `folder` and of the files in it.
+inline void MakeReadOnly(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    const auto read = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const auto exec = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    for (const auto& e : fs::directory_iterator(folder)) fs::permissions(e.path(), read);
+    fs::permissions(folder, read | exec);
+}
 
 }  // namespace rt::test

@@ -1,0 +1,24 @@
+// `deadaxle notifications list | deliver`: the pending notifications of the data
+// folder. `list` prints each with its due time; `deliver` shows those that are due
+// on the desktop and removes them (a user timer runs it while the game is closed).
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "platform/notify/Notifications.h"
+
+namespace rt {
+
+// `args` are the words after "notifications"; the store is the one of
+// CurrentDataFolder(). Exit status: 0 done, 1 due notifications were kept, 2 the
+// command line is wrong.
+int RunNotificationsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunNotificationsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                            DesktopNotifier& notifier, WallClock::time_point now);
+
+// "2026-12-25 15:10:00 UTC".
+std::string FormatUtc(WallClock::time_point t);
+
+}  // namespace rt

@@ -1,0 +1,214 @@
+#include "services/consent/GDPR.h"
+
+#include <algorithm>
+
+#include "platform/runtime/core/Application.h"
+#include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/GameObject.h"
+#include "platform/runtime/core/Log.h"
+#include "platform/runtime/core/Time.h"
+#include "platform/runtime/services/AppServices.h"
+#include "platform/runtime/services/Http.h"
+#include "platform/runtime/services/JsonReader.h"
+#include "platform/runtime/services/PrefsStore.h"
+#include "services/consent/Notify.h"
+#include "services/consent/RemoteSettingsGate.h"
+#include "services/consent/SplashPanel.h"
+#include "services/consent/UpdateManager.h"
+#include "services/remote/MainRemoteManager.h"
+
+namespace {
+
+// The development backend answers for the country it was started with.
+constexpr const char* kDevelopmentGeolocation = "http://127.0.0.1:47810/geolocation";
+
+struct GeolocationAddress {
+    std::string url;
+};
+
+enum class Shape { Portrait, Landscape, Unknown };
+Shape ScreenShape() {
+    switch (rt::Application::orientation()) {
+        case rt::ScreenOrientation::Portrait:
+        case rt::ScreenOrientation::PortraitUpsideDown: return Shape::Portrait;
+        case rt::ScreenOrientation::LandscapeLeft:
+        case rt::ScreenOrientation::LandscapeRight: return Shape::Landscape;
+        default: return Shape::Unknown;
+    }
+}
+
+void SetShown(const rt::Ref<rt::GameObject>& panel, bool shown) {
+    if (panel) panel->SetActive(shown);
+}
+
+// The manager whose splash panels are switched: the kept instance once it has
+// started, else the one of the scene that has not started yet.
+MainRemoteManager* Manager() {
+    if (MainRemoteManager::MRM) return MainRemoteManager::MRM.Get();
+    return rt::FindObjectOfType<MainRemoteManager>(true);
+}
+
+}  // namespace
+
+RT_REFLECT(GDPR::Country) {
+    t.Field("country_name", &GDPR::Country::country_name);
+    t.Field("country_code", &GDPR::Country::country_code);
+    t.Field("city", &GDPR::Country::city);
+    t.Field("latitude", &GDPR::Country::latitude);
+    t.Field("longitude", &GDPR::Country::longitude);
+    t.Field("timezone", &GDPR::Country::timezone);
+    t.Field("ip", &GDPR::Country::ip);
+    t.Field("postal", &GDPR::Country::postal);
+}
+
+RT_REFLECT(GDPR) {
+    t.Field("EAConnected", &GDPR::EAConnected);
+    t.Field("privacyPolicy", &GDPR::privacyPolicy);
+    t.Field("GDPR_Popup_Portatit", &GDPR::GDPR_Popup_Portatit);
+    t.Field("GDPR_Popup_Landscape", &GDPR::GDPR_Popup_Landscape);
+    t.Method("CheckCountry", &GDPR::CheckCountry);
+    t.Method("ShowSplashScree", &GDPR::ShowSplashScree);
+    t.Method("OnUserClickAccept", &GDPR::OnUserClickAccept);
+    t.Method("OnUserClickCancel", &GDPR::OnUserClickCancel);
+    t.Method("OnUserClickPrivacyPolicy", &GDPR::OnUserClickPrivacyPolicy);
+}
+
+void RegisterConsentTypes() {
+    GDPR::StaticType();
+    GDPR::Country::StaticType();
+    UpdateManager::StaticType();
+    Notify::StaticType();
+    SplashPanel::StaticType();
+    RemoteSettingsGate::StaticType();
+}
+
+bool GDPR::InConsentArea(std::string_view countryCode) {
+    return std::find(kConsentArea.begin(), kConsentArea.end(), countryCode) != kConsentArea.end();
+}
+
+std::string GDPR::RegionTag(std::string_view countryCode) {
+    if (countryCode == "TR") return "TR";
+    if (countryCode == "US") return "USA";
+    return "OTHER";
+}
+
+void GDPR::SetGeolocationUrl(rt::Engine& engine, std::string url) {
+    engine.Registry<GeolocationAddress>().url = std::move(url);
+}
+
+std::string GDPR::GeolocationUrl() {
+    const std::string& url = rt::CurrentRegistry<GeolocationAddress>().url;
+    return url.empty() ? kDevelopmentGeolocation : url;
+}
+
+void GDPR::Start() {
+    StartRoutine(DetectCountry());
+    rt::log::Info("{}START", local);
+}
+
+rt::Routine GDPR::DetectCountry() {
+    ShowSplashScree();
+    EAConnected = false;
+    const std::string url = GeolocationUrl();
+    const auto request = rt::Http::Get(url);
+    co_await request;
+
+    Country reply;
+    bool read = request->result() == rt::HttpResult::Success;
+    if (read) {
+        const auto result = rt::ReadJson(request->text(), reply, url);
+        if (!result) rt::log::Warning("Consent: the geolocation reply from {} is not an answer: {}", url, result.error);
+        for (const std::string& warning : result.warnings) rt::log::Warning("Consent: {}", warning);
+        read = result.ok;
+    } else {
+        rt::log::Warning("Consent: the geolocation request to {} failed ({}: {})", url,
+                         rt::HttpResultName(request->result()), request->error());
+    }
+    if (!read) {
+        // Not an answer: nothing is stored, and the check treats the player as
+        // outside the consent area for this start.
+        Invoke("CheckCountry", 1);
+        co_return;
+    }
+
+    replied = true;
+    textCountrycode = local = reply.country_code;
+    {
+        rt::PrefsTransaction country;
+        rt::Prefs::SetString("CountryCode", reply.country_code);
+        rt::Prefs::SetString("Country", reply.country_name);
+        rt::Prefs::SetString("City", reply.city);
+        rt::Prefs::SetString("CountryPromo", RegionTag(local));
+        if (!country.Commit()) rt::log::Error("Consent: the country could not be stored");
+    }
+    rt::log::Info("{}", reply.country_name);
+    rt::log::Info("{}", reply.country_code);
+    rt::log::Info("{}", reply.city);
+    CheckCountry();
+}
+
+void GDPR::CheckCountry() {
+    if (InConsentArea(local)) {
+        EEAConnected();
+        return;
+    }
+    rt::log::Info("{}Completed", local);
+    if (replied) rt::Prefs::SetInt("npa", 0);
+    ShowSplashScree();
+}
+
+void GDPR::EEAConnected() {
+    EAConnected = true;
+    if (rt::Prefs::GetInt("npa", -1) != -1) {
+        ShowSplashScree();
+        return;
+    }
+    MainRemoteManager* manager = Manager();
+    // A screen that is neither portrait nor landscape gets the landscape popup:
+    // the game stands still below, so some popup must be up.
+    if (ScreenShape() == Shape::Portrait) {
+        SetShown(GDPR_Popup_Portatit, true);
+        SetShown(GDPR_Popup_Landscape, false);
+        if (manager) SetShown(manager->SplashPortatit, false);
+    } else {
+        SetShown(GDPR_Popup_Landscape, true);
+        SetShown(GDPR_Popup_Portatit, false);
+        if (manager) SetShown(manager->SplashLandScape, false);
+    }
+    rt::Time::SetTimeScale(0);
+    EAConnected = true;
+}
+
+void GDPR::ShowSplashScree() {
+    MainRemoteManager* manager = Manager();
+    if (!manager) return;
+    switch (ScreenShape()) {
+        case Shape::Portrait:
+            SetShown(manager->SplashPortatit, true);
+            SetShown(manager->SplashLandScape, false);
+            break;
+        case Shape::Landscape:
+            SetShown(manager->SplashLandScape, true);
+            SetShown(manager->SplashPortatit, false);
+            break;
+        case Shape::Unknown: break;
+    }
+}
+
+void GDPR::Answer(int npa) {
+    rt::Prefs::SetInt("npa", npa);
+    MainRemoteManager* manager = Manager();
+    if (ScreenShape() == Shape::Portrait) {
+        SetShown(GDPR_Popup_Portatit, false);
+        if (manager) SetShown(manager->SplashPortatit, true);
+    } else {  // the landscape popup is also the one of an unknown orientation
+        SetShown(GDPR_Popup_Landscape, false);
+        if (manager) SetShown(manager->SplashLandScape, true);
+    }
+    rt::Time::SetTimeScale(1);
+    EAConnected = false;
+}
+
+void GDPR::OnUserClickAccept() { Answer(0); }
+void GDPR::OnUserClickCancel() { Answer(1); }
+void GDPR::OnUserClickPrivacyPolicy() { rt::OpenURL(privacyPolicy); }

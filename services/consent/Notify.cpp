@@ -1,0 +1,44 @@
+#include "services/consent/Notify.h"
+
+#include <chrono>
+#include <map>
+
+#include "platform/localise/Localisation.h"
+#include "platform/notify/Notifications.h"
+#include "platform/runtime/core/Log.h"
+
+namespace {
+constexpr const char* kWordNames[kWordIDCount] = {
+    "UPDATE", "LATER", "NewUpdateAvailableYoucanhaveinnovationsbyupdatingthegameimmediately",
+    "NotifiyTittleOne", "NotifiyDescOne", "NotifiyTittleTwo", "NotifiyDescTwo", "NotifyTittleThree",
+    "NotifyDescThree", "NotifiyTittleFour", "NotifiyDescFour", "NotifiyTittleFive", "NotifiyDescFive",
+    "NotifiyTittleSix", "NotifiyDescSix", "Thisidentifierwillbeusedtodeliverpersonalizedadstoyou"};
+
+constexpr rt::Color kSmallIconColour{0, 0, 1, 1};
+}  // namespace
+
+const char* WordIDName(WordIDs id) {
+    const int i = int(id);
+    return i >= 0 && i < kWordIDCount ? kWordNames[i] : "";
+}
+
+std::string Localise(WordIDs id) { return rt::Localisation::Text(WordIDName(id)); }
+
+RT_REFLECT(Notify) {}
+
+void Notify::OnApplicationPause(bool paused) {
+    std::map<WordIDs, std::string> texts;
+    for (int id = int(WordIDs::NotifiyTittleOne); id <= int(WordIDs::NotifiyDescSix); ++id)
+        texts[WordIDs(id)] = Localise(WordIDs(id));
+    rt::Notifications::CancelAll();
+    if (!paused) return;
+    using Clock = std::chrono::system_clock;
+    for (const Reminder& r : kSchedule) {
+        // The row's days less the moment between two readings of the clock.
+        const auto due = Clock::now() + std::chrono::days(r.days);
+        const auto delay = due - Clock::now();
+        if (!rt::Notifications::ScheduleWithAppIcon(delay, texts[r.title], texts[r.text], kSmallIconColour,
+                                                    rt::SmallIcon::Bell))
+            rt::log::Warning("Reminders: reminder {} could not be scheduled", &r - kSchedule.data() + 1);
+    }
+}

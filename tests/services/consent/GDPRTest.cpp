@@ -1,0 +1,262 @@
+// The consent component against the real development backend on a free port of
+// 127.0.0.1 answering for a chosen country, with a real store in a temporary
+// folder. Each start is a fresh engine on the same data folder.
+#include "services/consent/GDPR.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <thread>
+
+#include "platform/runtime/core/Application.h"
+#include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/Log.h"
+#include "platform/runtime/core/Types.h"
+#include "platform/runtime/services/AppServices.h"
+#include "platform/runtime/services/Http.h"
+#include "platform/runtime/services/PrefsStore.h"
+#include "services/remote/MainRemoteManager.h"
+#include "tools/backend/BackendServer.h"
+
+namespace {
+
+constexpr double kFrame = 0.02;
+
+std::filesystem::path MakeTempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "deadaxle-consent-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
+    return pattern;
+}
+
+class Consent : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rt::RegisterCoreTypes();
+        RegisterRemoteTypes();
+        RegisterConsentTypes();
+        dataDir = MakeTempFolder();
+        rt::Application::SetDataPath(dataDir);
+        rt::Application::SetOrientation(rt::ScreenOrientation::LandscapeLeft);
+        server.emplace(backend::BackendOptions{.root = std::filesystem::path(DEADAXLE_ASSETS_DIR) / "backend"});
+        ASSERT_GT(server->Start(), 0);
+    }
+    void TearDown() override {
+        engine.reset();
+        server.reset();
+        rt::Prefs::Close();
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+        rt::Application::SetOrientation(rt::ScreenOrientation::LandscapeLeft);
+    }
+
+    // A start of the game with the backend answering `country` ("none": no code).
+    GDPR& StartGame(const std::string& country, std::string geoUrl = {}) {
+        engine.reset();
+        rt::Prefs::Close();
+        server->Stop();
+        server->options().country = country;
+        server->Start(server->port());
+        engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
+        engine->AddSystem(std::make_unique<rt::HttpSystem>());
+        GDPR::SetGeolocationUrl(*engine, geoUrl.empty() ? server->Url("/geolocation") : geoUrl);
+        rt::GameObject* mrmHost = engine->CreateObject("MainRemoteManager");
+        mrm = mrmHost->AddComponent<MainRemoteManager>();
+        mrm->jsonUrl = server->Url("/settings.json");
+        mrm->SplashPortatit = Panel("SplashPortatit");
+        mrm->SplashLandScape = Panel("SplashLandScape");
+        auto* gdpr = engine->CreateObject("GDPR")->AddComponent<GDPR>();
+        gdpr->GDPR_Popup_Portatit = Panel("Popup Portrait");
+        gdpr->GDPR_Popup_Landscape = Panel("Popup Landscape");
+        Frame();
+        return *gdpr;
+    }
+    rt::GameObject* Panel(const std::string& name) {
+        rt::GameObject* o = engine->CreateObject(name);
+        o->SetActive(false);
+        return o;
+    }
+    void Frame() {
+        engine->Frame(kFrame);
+        for (int i = 0; rt::Http::InFlight() > 0 && i < 5000; ++i) {
+            rt::Http::Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+    bool Shown(const rt::Ref<rt::GameObject>& o) const { return o && o->activeSelf(); }
+    int DeadPort() {
+        backend::BackendServer probe({.root = dataDir});
+        const int p = probe.Start();
+        probe.Stop();
+        return p;
+    }
+
+    std::filesystem::path dataDir;
+    std::optional<backend::BackendServer> server;
+    std::optional<rt::Engine> engine;
+    MainRemoteManager* mrm = nullptr;
+};
+
+TEST_F(Consent, ConsentAreaWithoutAnAnswerAsksForTheOrientationAndStoresTheAnswer) {
+    struct Case {
+        std::string country;
+        rt::ScreenOrientation orientation;
+        bool accept;
+        bool portraitPopup;  // else the landscape one
+    };
+    const Case cases[] = {
+        {"DE", rt::ScreenOrientation::Portrait, true, true},
+        {"DE", rt::ScreenOrientation::LandscapeRight, false, false},
+        {"AT", rt::ScreenOrientation::PortraitUpsideDown, false, true},
+        {"BG", rt::ScreenOrientation::LandscapeLeft, true, false},
+        {"HR", rt::ScreenOrientation::Portrait, true, true},
+        {"CZ", rt::ScreenOrientation::LandscapeLeft, false, false},
+        {"GB", rt::ScreenOrientation::LandscapeLeft, true, false},
+        // Neither portrait nor landscape: the landscape popup, never a frozen game
+        // without one.
+        {"NO", rt::ScreenOrientation::Unknown, true, false},
+        {"CH", rt::ScreenOrientation::AutoRotation, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.country + " " + rt::OrientationName(c.orientation));
+        rt::Prefs::DeleteAll();
+        rt::Application::SetOrientation(c.orientation);
+        rt::LogCapture log;
+        GDPR& gdpr = StartGame(c.country);
+        EXPECT_TRUE(log.Contains("START"));
+        Frame();
+        const auto& shown = c.portraitPopup ? gdpr.GDPR_Popup_Portatit : gdpr.GDPR_Popup_Landscape;
+        const auto& other = c.portraitPopup ? gdpr.GDPR_Popup_Landscape : gdpr.GDPR_Popup_Portatit;
+        const auto& splash = c.portraitPopup ? mrm->SplashPortatit : mrm->SplashLandScape;
+        EXPECT_TRUE(Shown(shown));
+        EXPECT_FALSE(Shown(other));
+        EXPECT_FALSE(Shown(splash));
+        EXPECT_TRUE(gdpr.EAConnected);
+        EXPECT_EQ(rt::Time::timeScale(), 0);
+        EXPECT_FALSE(rt::Prefs::HasKey("npa")) << "nothing is decided before the answer";
+        EXPECT_EQ(rt::Prefs::GetString("CountryCode"), c.country);
+        EXPECT_EQ(rt::Prefs::GetString("CountryPromo"), "OTHER");
+
+        if (c.accept) gdpr.OnUserClickAccept();
+        else gdpr.OnUserClickCancel();
+        EXPECT_EQ(rt::Prefs::GetInt("npa", -1), c.accept ? 0 : 1);
+        EXPECT_FALSE(Shown(shown));
+        EXPECT_TRUE(Shown(splash));
+        EXPECT_EQ(rt::Time::timeScale(), 1);
+        EXPECT_FALSE(gdpr.EAConnected);
+    }
+}
+
+TEST_F(Consent, AStoredAnswerIsNeverAskedAgain) {
+    for (const int stored : {0, 1}) {
+        SCOPED_TRACE(stored);
+        rt::Prefs::DeleteAll();
+        rt::Prefs::SetInt("npa", stored);
+        GDPR& gdpr = StartGame("DE");
+        Frame();
+        EXPECT_FALSE(Shown(gdpr.GDPR_Popup_Landscape));
+        EXPECT_FALSE(Shown(gdpr.GDPR_Popup_Portatit));
+        EXPECT_TRUE(Shown(mrm->SplashLandScape));
+        EXPECT_EQ(rt::Time::timeScale(), 1);
+        EXPECT_EQ(rt::Prefs::GetInt("npa", -1), stored);
+    }
+}
+
+TEST_F(Consent, OutsideTheAreaStoresNoConsentNeededAndTheRegionTag) {
+    struct Case {
+        std::string country;
+        std::string region;
+        std::string logLine;
+    };
+    const Case cases[] = {
+        {"US", "USA", "USCompleted"},
+        {"TR", "TR", "TRCompleted"},
+        {"JP", "OTHER", "JPCompleted"},
+        {"de", "OTHER", "deCompleted"},  // compared exactly: lower case is outside
+        {"none", "OTHER", "Completed"},  // a reply without a country code
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.country);
+        rt::Prefs::DeleteAll();
+        rt::Application::SetOrientation(rt::ScreenOrientation::Portrait);
+        rt::LogCapture log;
+        GDPR& gdpr = StartGame(c.country);
+        Frame();
+        EXPECT_TRUE(log.Contains(c.logLine));
+        EXPECT_EQ(rt::Prefs::GetInt("npa", -1), 0);
+        EXPECT_EQ(rt::Prefs::GetString("CountryPromo"), c.region);
+        EXPECT_FALSE(Shown(gdpr.GDPR_Popup_Portatit));
+        EXPECT_TRUE(Shown(mrm->SplashPortatit));
+        EXPECT_FALSE(Shown(mrm->SplashLandScape));
+        EXPECT_EQ(rt::Time::timeScale(), 1);
+    }
+}
+
+TEST_F(Consent, AStartThatGetsNoAnswerStoresNothingAndAsksAtTheNextStart) {
+    struct Case {
+        std::string name;
+        backend::Fault fault;
+        bool deadPort;
+    };
+    const Case cases[] = {
+        {"no network", backend::Fault::None, true},
+        {"error status", backend::Fault::Status500, false},
+        {"not a JSON object", backend::Fault::Garbage, false},
+        {"cut off", backend::Fault::Truncate, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt::Prefs::DeleteAll();
+        rt::Prefs::SetString("CountryPromo", "TR");  // from an earlier start
+        server->Stop();
+        server->options().fault = c.fault;
+        server->Start(server->port());
+        rt::LogCapture log;
+        GDPR& gdpr = StartGame("DE", c.deadPort ? "http://127.0.0.1:" + std::to_string(DeadPort()) + "/geolocation" : "");
+        Frames(45);  // 0.9 s
+        EXPECT_FALSE(log.Contains("Completed")) << "the check waits a second";
+        Frames(15);
+        EXPECT_TRUE(log.Contains("Completed"));
+        EXPECT_FALSE(rt::Prefs::HasKey("npa")) << "an offline start is not an answer";
+        EXPECT_FALSE(rt::Prefs::HasKey("CountryCode"));
+        EXPECT_FALSE(rt::Prefs::HasKey("Country"));
+        EXPECT_FALSE(rt::Prefs::HasKey("City"));
+        EXPECT_EQ(rt::Prefs::GetString("CountryPromo"), "TR");
+        EXPECT_FALSE(Shown(gdpr.GDPR_Popup_Landscape));
+        EXPECT_TRUE(Shown(mrm->SplashLandScape));
+        EXPECT_EQ(rt::Time::timeScale(), 1);
+
+        // The next start reaches the service: the player in Europe is asked.
+        server->Stop();
+        server->options().fault = backend::Fault::None;
+        server->Start(server->port());
+        GDPR& next = StartGame("DE");
+        Frame();
+        EXPECT_TRUE(Shown(next.GDPR_Popup_Landscape));
+        EXPECT_EQ(rt::Time::timeScale(), 0);
+        next.OnUserClickAccept();
+    }
+}
+
+TEST_F(Consent, TheAreaIsTheEuropeanUnionTheEconomicAreaTheUnitedKingdomAndSwitzerland) {
+    EXPECT_EQ(GDPR::kConsentArea.size(), 32u);
+    EXPECT_EQ(GDPR::kConsentArea[0], "EE");
+    EXPECT_EQ(GDPR::kConsentArea[24], "BG");
+    for (const char* code : {"HR", "CZ", "IS", "LI", "NO", "GB", "CH", "DE", "FR"})
+        EXPECT_TRUE(GDPR::InConsentArea(code)) << code;
+    for (const char* code : {"de", "US", "TR", "", "DEU", " DE"}) EXPECT_FALSE(GDPR::InConsentArea(code)) << code;
+}
+
+TEST_F(Consent, ThePrivacyPolicyOpensWithThePopupLeftUp) {
+    GDPR& gdpr = StartGame("FR");
+    Frame();
+    rt::LogCapture log;
+    gdpr.OnUserClickPrivacyPolicy();
+    EXPECT_TRUE(log.Contains("Opening link: " + gdpr.privacyPolicy));
+    EXPECT_TRUE(Shown(gdpr.GDPR_Popup_Landscape));
+    EXPECT_EQ(rt::Time::timeScale(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// The update prompt behind its gate, against the development backend: it decides on
+// the settings fetched at this start, not on the manager's design-time values.
+#include "services/consent/RemoteSettingsGate.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <thread>
+
+#include "platform/runtime/core/Application.h"
+#include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/Types.h"
+#include "platform/runtime/services/Http.h"
+#include "platform/runtime/services/PrefsStore.h"
+#include "services/consent/GDPR.h"
+#include "services/consent/UpdateManager.h"
+#include "services/remote/MainRemoteManager.h"
+#include "tools/backend/BackendServer.h"
+
+namespace {
+
+class Gate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rt::RegisterCoreTypes();
+        RegisterRemoteTypes();
+        RegisterConsentTypes();
+        std::string pattern = (std::filesystem::temp_directory_path() / "deadaxle-gate-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(pattern.data()));
+        dataDir = pattern;
+        rt::Application::SetDataPath(dataDir);
+        rt::Application::SetOrientation(rt::ScreenOrientation::LandscapeLeft);
+        savedVersion = rt::Application::version();
+        server.emplace(backend::BackendOptions{.root = std::filesystem::path(DEADAXLE_ASSETS_DIR) / "backend"});
+        ASSERT_GT(server->Start(), 0);
+    }
+    void TearDown() override {
+        engine.reset();
+        server.reset();
+        rt::Prefs::Close();
+        rt::Application::SetVersion(savedVersion);
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+    }
+    void Frame() {
+        engine->Frame(0.02);
+        for (int i = 0; rt::Http::InFlight() > 0 && i < 5000; ++i) {
+            rt::Http::Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    std::filesystem::path dataDir;
+    std::string savedVersion;
+    std::optional<backend::BackendServer> server;
+    std::optional<rt::Engine> engine;
+};
+
+TEST_F(Gate, TheUpdatePromptDecidesOnTheSettingsOfThisStart) {
+    struct Case {
+        std::string settingsPath;  // a dead path fails the fetch
+        bool storedCopy;           // a copy with prompts on and 0.2 stored by an earlier start
+        bool popup;
+    };
+    const Case cases[] = {
+        {"/settings.json", false, true},   // the US block publishes 0.2 with prompts on
+        {"/missing.json", true, true},     // the stored copy is loaded on the failure
+        {"/missing.json", false, false},   // design-time values: no prompts
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settingsPath + (c.storedCopy ? " with a stored copy" : ""));
+        engine.reset();
+        rt::Prefs::Close();
+        rt::Prefs::DeleteAll();
+        rt::Prefs::SetString("CountryPromo", "USA");
+        if (c.storedCopy) {
+            rt::Prefs::SetInt("SavedGameRemote", 1);
+            rt::Prefs::SetInt("Update", 1);
+            rt::Prefs::SetString("Version", "0.2");
+        }
+        rt::Application::SetVersion("0.1.0");
+        MainRemoteManager::MRM = nullptr;
+        engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
+        engine->AddSystem(std::make_unique<rt::HttpSystem>());
+        auto* mrm = engine->CreateObject("MainRemoteManager")->AddComponent<MainRemoteManager>();
+        mrm->jsonUrl = server->Url(c.settingsPath);
+        rt::GameObject* root = engine->CreateObject("Update");
+        rt::GameObject* host = engine->CreateObject("UpdateManager");
+        host->transform().SetParent(&root->transform());
+        host->SetActive(false);
+        auto* update = host->AddComponent<UpdateManager>();
+        rt::GameObject* popup = engine->CreateObject("Landscape");
+        popup->SetActive(false);
+        update->LandscapeShowPopupUpdate = popup;
+        root->AddComponent<RemoteSettingsGate>()->target = host;
+
+        for (int i = 0; i < 100; ++i) Frame();  // 2 s: the fetch has not gone out yet
+        EXPECT_FALSE(host->activeSelf());
+        for (int i = 0; i < 60; ++i) Frame();
+        EXPECT_TRUE(host->activeSelf());
+        EXPECT_EQ(popup->activeSelf(), c.popup);
+    }
+}
+
+}  // namespace
