@@ -50,6 +50,10 @@ constexpr int kWaryCrowd = 2;
 constexpr float kWarySpeed = 35;         // km/h: slower than this among them is too slow
 constexpr float kTipping = 0.55f;        // the car's up axis this low (cosine) is tipping over
 constexpr double kRetryWindow = 4;       // seconds: backing out again within it turns the other way
+constexpr float kWeaponSpeed = 11;       // km/h: weapons needing speed work above it (10, and some)
+constexpr float kRamSpeed = 20;          // km/h: slower than this a ram does nothing
+constexpr float kReachMargin = 0.6f;     // units: a zombie's half width, added round every reach
+constexpr float kSideReach = 6;          // units: a target this near is brought alongside when slow
 
 // The targets bucketed in squares a crowd radius wide, so that counting the
 // targets near one looks at the nine squares around it instead of at all of them.
@@ -195,6 +199,8 @@ void Autopilot::PollInput() {
     // among several, drive out on the side away from them. A car low on health
     // keeps away from smaller crowds further off, and at higher speed.
     const std::vector<Vec3> targets = Targets();
+    const std::vector<WeaponReach> reach = Hooks(engine).weapons ? Hooks(engine).weapons() : std::vector<WeaponReach>{};
+    const bool moving = std::abs(speed) >= kWeaponSpeed;
     const bool wary = Hooks(engine).health && Hooks(engine).health() < kLowHealth;
     const float crowdRadius = wary ? kWaryCrowdRadius : kCrowdRadius;
     Vec2 away(0);
@@ -202,7 +208,9 @@ void Autopilot::PollInput() {
     for (const Vec3& t : targets) {
         const Vec2 d(pos.x - t.x, pos.z - t.z);
         const float len = glm::length(d);
-        if (len < crowdRadius && len > 1e-3f) {
+        // One inside a working weapon is being dealt with, unless the car is
+        // too weak to stay and let it.
+        if (len < crowdRadius && len > 1e-3f && (wary || !InReach(reach, tf.InverseTransformPoint(t), moving))) {
             ++crowd;
             away += d / (len * len);
         }
@@ -224,7 +232,8 @@ void Autopilot::PollInput() {
         return;
     }
 
-    // The best target: near, ahead rather than behind, and not deep in a crowd.
+    // The best target: near the weapons' reach, ahead rather than behind, and not
+    // deep in a crowd.
     const CrowdGrid grid(targets);
     const Vec3* best = nullptr;
     float bestDistance = 0, bestScore = 0;
@@ -233,7 +242,8 @@ void Autopilot::PollInput() {
         const float d = glm::length(Vec2(to.x, to.z));
         const float angle = std::abs(glm::degrees(std::atan2(fwd.z * to.x - fwd.x * to.z, fwd.x * to.x + fwd.z * to.z)));
         const int neighbours = grid.Near(t);
-        const float score = d * (1 + angle / 120) + float(neighbours - 1) * (wary ? 12.0f : 4.0f);
+        const float toReach = DistanceToReach(reach, tf.InverseTransformPoint(t));
+        const float score = toReach * (1 + angle / 120) + float(neighbours - 1) * (wary ? 12.0f : 4.0f);
         if (!best || score < bestScore) {
             best = &t;
             bestDistance = d;
@@ -250,6 +260,19 @@ void Autopilot::PollInput() {
         const float angle = glm::degrees(std::atan2(fwd.z * to.x - fwd.x * to.z, fwd.x * to.x + fwd.z * to.z));
         throttle = 1;
         steer = angle / kFullLockDegrees;
+        const Vec3 local = tf.InverseTransformPoint(*best);
+        // Too slow to ram: a near target ahead is met with a weapon that works
+        // standing still, the car heading so that the weapon's box runs onto it.
+        if (std::abs(speed) < kRamSpeed && bestDistance < kSideReach && local.z > 0) {
+            const WeaponReach* side = nullptr;
+            for (const WeaponReach& w : reach)
+                if (!w.needsSpeed && std::abs(w.center.x) > 0.5f && (w.center.x > 0) == (local.x > 0) &&
+                    local.z - w.center.z > 0.5f && (!side || std::abs(w.center.z - local.z) < std::abs(side->center.z - local.z)))
+                    side = &w;
+            // The car's frame has x to the right; the angle is the one to the
+            // point the weapon has to reach, as seen from the weapon.
+            if (side) steer = glm::degrees(std::atan2(local.x - side->center.x, local.z - side->center.z)) / kFullLockDegrees;
+        }
         if (std::abs(angle) > 100 && bestDistance < kCloseBehind) {
             // Too close to turn onto: back up, swinging the nose round to it.
             reverseLeft = kReverseSeconds;
@@ -261,7 +284,8 @@ void Autopilot::PollInput() {
 
         // A target that keeps alongside at speed hangs on to the car: a hard stop
         // throws it off in front, ready to be rammed again.
-        if (bestDistance < kClingDistance && speed > 15) clingTime += dt;
+        // One inside a working weapon is left to it.
+        if (bestDistance < kClingDistance && speed > 15 && !InReach(reach, local, moving)) clingTime += dt;
         else clingTime = 0;
         if (clingTime > kClingSeconds) {
             clingTime = 0;
@@ -328,6 +352,25 @@ void Autopilot::PollInput() {
         return;
     }
     Drive(throttle, steer);
+}
+
+bool Autopilot::InReach(const std::vector<WeaponReach>& reach, Vec3 local, bool moving) {
+    for (const WeaponReach& w : reach) {
+        if (w.needsSpeed && !moving) continue;
+        const Vec3 d = glm::abs(local - w.center) - w.halfSize;
+        // Zombies stand on the ground, weapons hang on the car: height is left out.
+        if (d.x <= kReachMargin && d.z <= kReachMargin) return true;
+    }
+    return false;
+}
+
+float Autopilot::DistanceToReach(const std::vector<WeaponReach>& reach, Vec3 local) {
+    float nearest = glm::length(Vec2(local.x, local.z));
+    for (const WeaponReach& w : reach) {
+        const Vec3 d = glm::max(glm::abs(local - w.center) - w.halfSize, Vec3(0));
+        nearest = std::min(nearest, glm::length(Vec2(d.x, d.z)));
+    }
+    return nearest;
 }
 
 // What the car can run into and is not worth ramming: the layers its own meets,

@@ -4,13 +4,17 @@
 // best target (near, ahead, not deep in a crowd) and rams it at full throttle,
 // backs out when it is stuck against something or its target is too close behind
 // to turn onto, brakes hard to throw off a zombie hanging on, drives out of crowds
-// and steers round walls.
+// and steers round walls. It knows where its weapons reach: a target already
+// inside a working weapon is left to it (not braked off, not fled from), targets
+// are chased to the nearest weapon rather than to the middle of the car, and a
+// slow car brings a near target alongside a weapon that works standing still.
 //
 // Platform code knows no game classes, so the game tells it what to chase and how
 // to start, through AutopilotHooks:
 //   rt::AutopilotHooks hooks;
 //   hooks.targets = [] { return positions of the living zombies; };
 //   hooks.start = [] { press the start control; };
+//   hooks.weapons = [] { the boxes the car's working weapons reach; };
 //   rt::Autopilot::SetHooks(engine, std::move(hooks));  // game::Install does this
 // Without hooks it chases active objects on the "Enemy" layer or with the "Enemy"
 // tag, and starts by tapping the "Submit" button.
@@ -24,10 +28,20 @@
 
 namespace rt {
 
+// Where one of the car's working weapons reaches: a box in the car's own frame
+// (x to the right, y up, z forward), and whether it does anything while the car
+// is slow.
+struct WeaponReach {
+    Vec3 center{0};
+    Vec3 halfSize{0};
+    bool needsSpeed = true;
+};
+
 struct AutopilotHooks {
     std::function<std::vector<Vec3>()> targets;  // world positions worth ramming
     std::function<void()> start;                 // presses the scene's start control
     std::function<float()> health;               // the car's health, 0 to 1 (none: always whole)
+    std::function<std::vector<WeaponReach>()> weapons;  // none: the car has no weapons
 };
 
 class VehicleController;
@@ -58,6 +72,12 @@ private:
     void SetAxis(const char* axis, float value, float& sent);
     void SetButton(const char* button, bool held);
     unsigned Obstacles(const VehicleController& car) const;
+    // Whether the point `local` (in the car's frame) is inside one of `reach`, those
+    // needing speed only counted when `moving`.
+    static bool InReach(const std::vector<WeaponReach>& reach, Vec3 local, bool moving);
+    // How far the point is from the nearest of `reach` on the ground (from the
+    // middle of the car without weapons).
+    static float DistanceToReach(const std::vector<WeaponReach>& reach, Vec3 local);
     void BackOut(float steer, double now);
 
     Engine& engine;
