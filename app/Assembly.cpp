@@ -113,6 +113,7 @@ std::unique_ptr<rt::Engine> BuildEngine(const EngineOptions& o) {
     if (o.quality) rt::Quality::SetLevel(*o.quality);
     game::Install(*engine);
     menu::Install(*engine);
+    if (o.campaign) menu::InstallCampaign(*engine);
     services::Install(*engine, o.services);
 
     rt::Window* window = AddWindow(*engine, o);

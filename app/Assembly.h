@@ -72,6 +72,7 @@ struct EngineOptions {
     std::filesystem::path script;  // timed inputs to play
     std::filesystem::path record;  // where to write what the player does
     bool autopilot = false;
+    bool campaign = false;    // the autopilot shops in the garage between waves until the last is won
     bool waveReport = false;  // a summary of each wave's result; a run begun in a wave ends after it
     std::filesystem::path traceHash;    // write the world's state hash once a second of game time
     std::filesystem::path verifyTrace;  // compare the run with a trace written so

@@ -44,6 +44,7 @@ struct Options {
     std::string record;
     std::string adsConfig;
     bool autopilot = false;
+    bool campaign = false;
     int wave = 0;
     std::string traceHash;
     std::string verifyTrace;
@@ -104,12 +105,13 @@ RunOptions ToRunOptions(const Options& opt) {
     e.script = opt.script;
     e.record = opt.record;
     e.adsConfig = opt.adsConfig;
-    e.autopilot = opt.autopilot;
+    e.autopilot = opt.autopilot || opt.campaign;
+    e.campaign = opt.campaign;
     e.traceHash = opt.traceHash;
     e.verifyTrace = opt.verifyTrace;
     // Nobody watches a headless autopilot run: it reports each wave's result, and a
     // run that began in a wave ends after it.
-    e.waveReport = opt.autopilot && opt.headless;
+    e.waveReport = e.autopilot && opt.headless;
     return run;
 }
 
@@ -120,6 +122,8 @@ int main(int argc, char** argv) {
     Options opt;
     app.add_flag("--headless", opt.headless, "Run without window, sound or GPU");
     app.add_flag("--autopilot", opt.autopilot, "Let the built-in driver play");
+    app.add_flag("--campaign", opt.campaign,
+                 "Let the built-in driver play the waves from the garage, shopping between them, until the last is won");
     app.add_option("--ads-config", opt.adsConfig, "Settings of the local test ad network (JSON)")
         ->check(CLI::ExistingFile);
     app.add_option("--script", opt.script, "Play the timed inputs of this JSON file")->check(CLI::ExistingFile);
