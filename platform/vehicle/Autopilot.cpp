@@ -226,11 +226,23 @@ void Autopilot::PollInput() {
         state = Mode::Escaping;
         const float angle = glm::degrees(std::atan2(fwd.z * escapeDirection.x - fwd.x * escapeDirection.y,
                                                     fwd.x * escapeDirection.x + fwd.z * escapeDirection.y));
+        // Pinned on the way out (a wall, or the crowd itself on that side): try
+        // the way a quarter turn round, to one side and then the other.
+        if (std::abs(speed) < kStuckSpeed) stuckTime += dt;
+        else stuckTime = 0;
+        if (stuckTime > kStuckSeconds) {
+            stuckTime = 0;
+            escapeLeft = kEscapeSeconds;
+            escapeTurns = escapeTurns + 1;
+            escapeDirection = escapeTurns % 2 ? Vec2(-escapeDirection.y, escapeDirection.x)
+                                              : Vec2(escapeDirection.y, -escapeDirection.x) * -1.0f;
+        }
         // Out backwards when the way out is behind, swinging the tail towards it.
         if (std::abs(angle) > 110) Drive(-1, angle > 0 ? -1.0f : 1.0f);
         else Drive(1, angle / kFullLockDegrees);
         return;
     }
+    escapeTurns = 0;
 
     // The best target: near the weapons' reach, ahead rather than behind, and not
     // deep in a crowd.
