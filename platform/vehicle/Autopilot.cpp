@@ -51,6 +51,8 @@ constexpr float kWarySpeed = 35;         // km/h: slower than this among them is
 constexpr float kTipping = 0.55f;        // the car's up axis this low (cosine) is tipping over
 constexpr double kRetryWindow = 4;       // seconds: backing out again within it turns the other way
 constexpr float kWeaponSpeed = 11;       // km/h: weapons needing speed work above it (10, and some)
+constexpr float kWideAngle = 50;         // degrees: a target further round than this is hard to turn onto
+constexpr float kTurnSpeed = 45;         // km/h: faster than this the car cannot turn onto it
 constexpr float kRamSpeed = 20;          // km/h: slower than this a ram does nothing
 constexpr float kReachMargin = 0.6f;     // units: a zombie's half width, added round every reach
 constexpr float kSideReach = 6;          // units: a target this near is brought alongside when slow
@@ -272,6 +274,10 @@ void Autopilot::PollInput() {
         const float angle = glm::degrees(std::atan2(fwd.z * to.x - fwd.x * to.z, fwd.x * to.x + fwd.z * to.z));
         throttle = 1;
         steer = angle / kFullLockDegrees;
+        // Too fast to turn onto a target well off to the side: the car would
+        // circle it for good. Ease off, and brake when it lies far round, so that
+        // the turn tightens.
+        if (std::abs(angle) > kWideAngle && speed > kTurnSpeed) throttle = std::abs(angle) > 80 ? -0.5f : 0.0f;
         const Vec3 local = tf.InverseTransformPoint(*best);
         // Too slow to ram: a near target ahead is met with a weapon that works
         // standing still, the car heading so that the weapon's box runs onto it.
