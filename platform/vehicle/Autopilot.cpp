@@ -47,6 +47,7 @@ constexpr float kEscapeSeconds = 2;
 constexpr float kLowHealth = 0.4f;       // below this share of health crowds are kept away from
 constexpr float kWaryCrowdRadius = 14;   // units: what counts as a crowd then
 constexpr int kWaryCrowd = 2;
+constexpr int kEscapesWithoutKill = 4;   // flights from crowds without a kill before going in anyway
 constexpr float kWarySpeed = 35;         // km/h: slower than this among them is too slow
 constexpr float kTipping = 0.55f;        // the car's up axis this low (cosine) is tipping over
 constexpr double kRetryWindow = 4;       // seconds: backing out again within it turns the other way
@@ -203,7 +204,13 @@ void Autopilot::PollInput() {
     const std::vector<Vec3> targets = Targets();
     const std::vector<WeaponReach> reach = Hooks(engine).weapons ? Hooks(engine).weapons() : std::vector<WeaponReach>{};
     const bool moving = std::abs(speed) >= kWeaponSpeed;
-    const bool wary = Hooks(engine).health && Hooks(engine).health() < kLowHealth;
+    // Fleeing the same crowd again and again without a kill gets nowhere (the
+    // wave never ends): past a few times the car goes in after all, until its
+    // next kill.
+    if (targets.size() < lastTargetCount) escapes = 0;
+    lastTargetCount = targets.size();
+    const bool fleeing = escapes < kEscapesWithoutKill;
+    const bool wary = Hooks(engine).health && Hooks(engine).health() < kLowHealth && fleeing;
     const float crowdRadius = wary ? kWaryCrowdRadius : kCrowdRadius;
     Vec2 away(0);
     int crowd = 0;
@@ -219,9 +226,10 @@ void Autopilot::PollInput() {
     }
     const bool crowded = wary ? crowd >= kWaryCrowd && std::abs(speed) < kWarySpeed
                               : crowd >= kCrowd && std::abs(speed) < kSlowInCrowd;
-    if (escapeLeft <= 0 && crowded && glm::length(away) > 1e-6f) {
+    if (escapeLeft <= 0 && crowded && fleeing && glm::length(away) > 1e-6f) {
         escapeLeft = kEscapeSeconds;
         escapeDirection = glm::normalize(away);
+        ++escapes;
     }
     if (escapeLeft > 0) {
         escapeLeft -= dt;
