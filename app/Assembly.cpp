@@ -4,8 +4,11 @@
 #include <chrono>
 #include <thread>
 
+#include "app/StateTrace.h"
 #include "app/WaveRunReport.h"
 #include "game/Install.h"
+#include "game/session/QX_API.h"
+#include "game/session/QX_Waves.h"
 #include "menu/Install.h"
 #include "platform/ads/AdsSystem.h"
 #include "platform/localise/LocalisedText.h"
@@ -60,6 +63,35 @@ rt::Window* AddWindow(rt::Engine& engine, const EngineOptions& o) {
     }
 }
 
+// The wave a run plays: the one `wave` (1-based) names, else the one whose scene
+// `scene` is; -1 when neither names a wave. ContentError when they disagree or the
+// wave does not exist.
+int WaveOfRun(const std::string& scene, int wave) {
+    const auto& waves = QX_Waves::Instance()->wave;
+    if (wave > 0) {
+        if (size_t(wave) > waves.size())
+            throw rt::ContentError(fmt::format("--wave {}: there are {} waves", wave, waves.size()));
+        const std::string& own = waves[size_t(wave - 1)].sceneName;
+        bool sceneOfAnotherWave = false;
+        for (const auto& w : waves) sceneOfAnotherWave = sceneOfAnotherWave || (w.sceneName == scene && scene != own);
+        if (sceneOfAnotherWave) throw rt::ContentError(fmt::format("--wave {} is played in {}, not {}", wave, own, scene));
+        return wave - 1;
+    }
+    for (size_t i = 0; i < waves.size(); ++i)
+        if (waves[i].sceneName == scene) return int(i);
+    return -1;
+}
+
+// Selects the wave for the session to play, unlocking it in the store when the
+// player has not reached it yet.
+void SelectWave(int index) {
+    const bool locked = QX_API::GetNextWave() < index;
+    if (locked) QX_API::UnlockWave(index);
+    QX_API::SetWave(index);
+    rt::log::Info("Selected wave {} ({}){}", index + 1, QX_Waves::Instance()->wave[size_t(index)].sceneName,
+                  locked ? ", unlocked for this run" : "");
+}
+
 }  // namespace
 
 std::unique_ptr<rt::Engine> BuildEngine(const EngineOptions& o) {
@@ -81,6 +113,7 @@ std::unique_ptr<rt::Engine> BuildEngine(const EngineOptions& o) {
     if (o.quality) rt::Quality::SetLevel(*o.quality);
     game::Install(*engine);
     menu::Install(*engine);
+    if (o.campaign) menu::InstallCampaign(*engine);
     services::Install(*engine, o.services);
 
     rt::Window* window = AddWindow(*engine, o);
@@ -105,6 +138,8 @@ std::unique_ptr<rt::Engine> BuildEngine(const EngineOptions& o) {
     if (!o.record.empty()) engine->AddSystem(std::make_unique<rt::InputRecorder>(*engine, o.record));
     if (o.autopilot) engine->AddSystem(std::make_unique<rt::Autopilot>(*engine));
     if (o.waveReport) engine->AddSystem(std::make_unique<WaveRunReport>());
+    if (!o.traceHash.empty() || !o.verifyTrace.empty())
+        engine->AddSystem(std::make_unique<StateTrace>(*engine, o.traceHash, o.verifyTrace));
     return engine;
 }
 
@@ -119,7 +154,12 @@ int RunGame(const RunOptions& opt) {
     try {
         engine = BuildEngine(opt.engine);
         const auto& build = engine->project().buildList();
-        const std::string scene = !opt.scene.empty() ? opt.scene : (build.empty() ? std::string() : build.front());
+        std::string scene = !opt.scene.empty() ? opt.scene : (build.empty() ? std::string() : build.front());
+        const int wave = WaveOfRun(opt.scene, opt.wave);
+        if (wave >= 0) {
+            if (opt.scene.empty()) scene = QX_Waves::Instance()->wave[size_t(wave)].sceneName;
+            SelectWave(wave);
+        }
         if (scene.empty()) {
             rt::log::Error("No scene to load: the build list is empty and --scene was not given");
             return 2;
@@ -154,7 +194,9 @@ int RunGame(const RunOptions& opt) {
             std::this_thread::sleep_until(frameStart + std::min(frameBudget, std::chrono::duration<double>(*fixedDt)));
     }
     const bool shotFailed = window && !opt.engine.screenshot.empty() && window->screenshotFailed();
+    StateTrace* trace = engine->GetSystem<StateTrace>();
+    const bool traceDiffers = trace && !trace->Finish();
     engine.reset();
     rt::log::CloseFile();
-    return shotFailed ? 1 : 0;
+    return shotFailed || traceDiffers ? 1 : 0;
 }

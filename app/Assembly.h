@@ -7,7 +7,7 @@
 // through them in this order):
 //   Window (windowed only) - RenderSystem - HttpSystem - AudioSystem - UiSystem -
 //   DevOverlay - AdsSystem - PhysicsSystem - InputSystem - then the drivers that were asked for:
-//   ScriptPlayer, InputRecorder, Autopilot, WaveRunReport.
+//   ScriptPlayer, InputRecorder, Autopilot, WaveRunReport, StateTrace.
 // Before the systems, the layers install themselves: game::Install, menu::Install,
 // services::Install (one header per layer: game/Install.h, menu/Install.h,
 // services/Install.h).
@@ -72,7 +72,10 @@ struct EngineOptions {
     std::filesystem::path script;  // timed inputs to play
     std::filesystem::path record;  // where to write what the player does
     bool autopilot = false;
+    bool campaign = false;    // the autopilot shops in the garage between waves until the last is won
     bool waveReport = false;  // a summary of each wave's result; a run begun in a wave ends after it
+    std::filesystem::path traceHash;    // write the world's state hash once a second of game time
+    std::filesystem::path verifyTrace;  // compare the run with a trace written so
 };
 
 // Sets the process up for the engine (data folder, seed, headless flag), makes the
@@ -87,8 +90,11 @@ struct RunOptions {
     long long frames = 0;    // stop after this many frames (0: no limit)
     double maxSeconds = 0;   // stop after this much game time (0: no limit)
     std::string logFile;     // empty: the log folder of the data folder
+    int wave = 0;            // 1-based: play this wave (0: the scene's, or the store's choice)
 };
 
 // Builds the engine, loads the first scene and runs frames until the game quits or a
-// limit is reached. The exit status of the executable.
+// limit is reached. When the first scene is a wave's (or `wave` is given) that wave
+// is selected in the store first, unlocked when needed. The exit status of the
+// executable: 1 when a verified trace differs, 2 on broken content or options.
 int RunGame(const RunOptions& options);

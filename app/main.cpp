@@ -44,6 +44,10 @@ struct Options {
     std::string record;
     std::string adsConfig;
     bool autopilot = false;
+    bool campaign = false;
+    int wave = 0;
+    std::string traceHash;
+    std::string verifyTrace;
 };
 
 // "1280x720" into a width and a height, each 64 to 16384 pixels.
@@ -78,6 +82,7 @@ RunOptions ToRunOptions(const Options& opt) {
     run.frames = opt.frames;
     run.maxSeconds = opt.maxSeconds;
     run.logFile = opt.logFile;
+    run.wave = opt.wave;
     EngineOptions& e = run.engine;
     e.headless = opt.headless;
     if (opt.fixedDt > 0) e.fixedFrameTime = opt.fixedDt;
@@ -100,10 +105,13 @@ RunOptions ToRunOptions(const Options& opt) {
     e.script = opt.script;
     e.record = opt.record;
     e.adsConfig = opt.adsConfig;
-    e.autopilot = opt.autopilot;
+    e.autopilot = opt.autopilot || opt.campaign;
+    e.campaign = opt.campaign;
+    e.traceHash = opt.traceHash;
+    e.verifyTrace = opt.verifyTrace;
     // Nobody watches a headless autopilot run: it reports each wave's result, and a
     // run that began in a wave ends after it.
-    e.waveReport = opt.autopilot && opt.headless;
+    e.waveReport = e.autopilot && opt.headless;
     return run;
 }
 
@@ -114,6 +122,8 @@ int main(int argc, char** argv) {
     Options opt;
     app.add_flag("--headless", opt.headless, "Run without window, sound or GPU");
     app.add_flag("--autopilot", opt.autopilot, "Let the built-in driver play");
+    app.add_flag("--campaign", opt.campaign,
+                 "Let the built-in driver play the waves from the garage, shopping between them, until the last is won");
     app.add_option("--ads-config", opt.adsConfig, "Settings of the local test ad network (JSON)")
         ->check(CLI::ExistingFile);
     app.add_option("--script", opt.script, "Play the timed inputs of this JSON file")->check(CLI::ExistingFile);
@@ -125,6 +135,12 @@ int main(int argc, char** argv) {
     app.add_flag("--windowed", windowed, "Open a window (the default)")->excludes(fullscreen);
     auto* screenshot = app.add_option("--screenshot", opt.screenshot,
                                       "Render --frames frames (default 1), save the last as this PNG and exit");
+    app.add_option("--wave", opt.wave, "Play this wave (1-based), unlocking it in the store when needed")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--trace-hash", opt.traceHash, "Write the world's state hash once per second of game time to this file");
+    app.add_option("--verify-trace", opt.verifyTrace,
+                   "Compare the run with a trace written by --trace-hash; exit status 1 on a difference")
+        ->check(CLI::ExistingFile);
     app.add_option("--scene", opt.scene, "Scene of the build list to start in (default: build index 0)");
     app.add_option("--frames", opt.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
     app.add_option("--max-seconds", opt.maxSeconds, "Stop after this many seconds of game time")

@@ -5,20 +5,48 @@
 #include "game/presentation/Types.h"
 #include "game/session/QX_API.h"
 #include "game/session/QX_GamePlayManager.h"
+#include "game/session/QX_PlayerManager.h"
 #include "game/session/Types.h"
+#include "game/weapons/QX_Weapon.h"
+#include "game/weapons/QX_Weapons.h"
 #include "game/weapons/Types.h"
 #include "game/world/Types.h"
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/HookEvent.h"
 #include "platform/runtime/input/InputScript.h"
+#include "platform/runtime/physics/BoxCollider.h"
 #include "platform/runtime/ui/Button.h"
 #include "platform/vehicle/Autopilot.h"
 
 namespace game {
 namespace {
 
-// Tells the autopilot what to chase in this game (the living zombies) and how a
-// player goes on: the control bound to the session's StartGame, and on the result
+// The boxes that the car's shown weapon copies reach, in the car's frame.
+std::vector<rt::WeaponReach> WeaponReaches(QX_PlayerManager& car) {
+    std::vector<rt::WeaponReach> out;
+    QX_Weapons* loadout = car.GetComponent<QX_Weapons>();
+    if (!loadout) return out;
+    const rt::Transform& frame = car.transform();
+    for (QX_WeaponData& kind : loadout->weapons)
+        for (const rt::Ref<QX_Weapon>& copy : kind.spawnedWeapons) {
+            if (!copy || !copy->gameObject().activeInHierarchy()) continue;
+            for (rt::BoxCollider* box : copy->gameObject().GetComponents<rt::BoxCollider>()) {
+                rt::Vec3 lo(1e9f), hi(-1e9f);
+                for (int corner = 0; corner < 8; ++corner) {
+                    const rt::Vec3 sign(corner & 1 ? 0.5f : -0.5f, corner & 2 ? 0.5f : -0.5f, corner & 4 ? 0.5f : -0.5f);
+                    const rt::Vec3 world = copy->transform().TransformPoint(box->center + sign * box->size);
+                    const rt::Vec3 local = frame.InverseTransformPoint(world);
+                    lo = glm::min(lo, local);
+                    hi = glm::max(hi, local);
+                }
+                out.push_back({(lo + hi) * 0.5f, (hi - lo) * 0.5f, copy->attackOnMove});
+            }
+        }
+    return out;
+}
+
+// Tells the autopilot what to chase in this game (the living zombies), where its
+// weapons reach and how a player goes on: the control bound to the session's StartGame, and on the result
 // panel next after a win, restart after a loss. (The garage adds its play control.)
 rt::AutopilotHooks AutopilotHooks() {
     rt::AutopilotHooks hooks;
@@ -40,6 +68,16 @@ rt::AutopilotHooks AutopilotHooks() {
         }
         // Once the vehicle stands at the start and until the countdown begins.
         if (!session->HasCountDownStarted()) rt::PressControlCalling("StartGame");
+    };
+    hooks.health = [] {
+        const QX_GamePlayManager* session = QX_GamePlayManager::Instance();
+        const QX_PlayerManager* car = session ? session->playerVehicle.Get() : nullptr;
+        return car ? car->hp / 100.0f : 1.0f;
+    };
+    hooks.weapons = [] {
+        const QX_GamePlayManager* session = QX_GamePlayManager::Instance();
+        QX_PlayerManager* car = session ? session->playerVehicle.Get() : nullptr;
+        return car ? WeaponReaches(*car) : std::vector<rt::WeaponReach>{};
     };
     return hooks;
 }

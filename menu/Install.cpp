@@ -1,8 +1,12 @@
 #include "menu/Install.h"
 
+#include "game/session/QX_API.h"
+#include "game/session/QX_GamePlayManager.h"
+#include "menu/CampaignShop.h"
 #include "menu/QX_MainMenuManager.h"
 #include "menu/Types.h"
 #include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/Log.h"
 #include "platform/runtime/input/InputScript.h"
 #include "platform/vehicle/Autopilot.h"
 
@@ -16,6 +20,34 @@ void Install(rt::Engine& engine) {
     hooks.start = [inWave = hooks.start] {
         if (QX_MainMenuManager* garage = QX_MainMenuManager::Instance()) {
             if (!garage->async && !rt::ScriptIsPlaying(rt::Engine::Current())) rt::PressControlCalling("OpenNextWave");
+            return;
+        }
+        if (inWave) inWave();
+    };
+    rt::Autopilot::SetHooks(engine, std::move(hooks));
+}
+
+void InstallCampaign(rt::Engine& engine) {
+    rt::AutopilotHooks hooks = rt::Autopilot::hooks(engine);
+    hooks.start = [inWave = hooks.start] {
+        rt::Engine& current = rt::Engine::Current();
+        if (rt::ScriptIsPlaying(current)) return;
+        if (QX_MainMenuManager* garage = QX_MainMenuManager::Instance()) {
+            if (garage->async) return;
+            if (QX_API::AllWavesCleared()) {
+                rt::log::Info("Campaign: every wave is cleared");
+                current.Quit();
+                return;
+            }
+            for (const std::string& step : ShopForCampaign(*garage)) rt::log::Info("Campaign: {}", step);
+            rt::log::Info("Campaign: {} coins left, on to wave {}", QX_API::GetCurrency(), QX_API::GetNextWave() + 1);
+            rt::PressControlCalling("OpenNextWave");
+            return;
+        }
+        // A finished wave, won or lost: back to the garage to shop.
+        const QX_GamePlayManager* session = QX_GamePlayManager::Instance();
+        if (session && session->playerVehicle && session->HasFinished()) {
+            rt::PressControlCalling("QuitGame");
             return;
         }
         if (inWave) inWave();

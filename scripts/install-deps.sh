@@ -15,6 +15,7 @@ packages=(
   libnotify-dev libnotify-bin dbus-x11
   nginx
   desktop-file-utils appstream dpkg-dev file
+  gnuplot-nox
 )
 
 missing=()

@@ -45,6 +45,10 @@ int QX_API::GetLatestWave() {
 
 void QX_API::SetWave(int wave) { rt::Prefs::SetInt(kSelectedWave, std::min(GetNextWave(), wave)); }
 
+void QX_API::UnlockWave(int wave) {
+    if (rt::Prefs::GetInt(kNextWave, 0) < wave) rt::Prefs::SetInt(kNextWave, wave);
+}
+
 void QX_API::ClearedWave(int wave) {
     if (wave >= GetNextWave()) rt::Prefs::SetInt(kNextWave, wave + 1);
     if (wave < WaveCount() - 1) {

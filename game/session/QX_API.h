@@ -13,6 +13,8 @@ public:
     // The wave being played or about to be: "SelectedWaveIndex" clamped to 0..GetNextWave().
     static int GetLatestWave();
     static void SetWave(int wave);
+    // Makes `wave` and those before it playable (for runs that choose their wave).
+    static void UnlockWave(int wave);
     // Records a won wave: unlocks the next one and selects it.
     static void ClearedWave(int wave);
     // Every wave has been won ("NextWaveIndex" has reached the number of waves).

@@ -44,6 +44,19 @@ constexpr float kCrowdRadius = 8;        // units: targets this near count as a 
 constexpr int kCrowd = 3;
 constexpr float kSlowInCrowd = 15;       // km/h
 constexpr float kEscapeSeconds = 2;
+constexpr float kLowHealth = 0.4f;       // below this share of health crowds are kept away from
+constexpr float kWaryCrowdRadius = 14;   // units: what counts as a crowd then
+constexpr int kWaryCrowd = 2;
+constexpr int kEscapesWithoutKill = 4;   // flights from crowds without a kill before going in anyway
+constexpr float kWarySpeed = 35;         // km/h: slower than this among them is too slow
+constexpr float kTipping = 0.55f;        // the car's up axis this low (cosine) is tipping over
+constexpr double kRetryWindow = 4;       // seconds: backing out again within it turns the other way
+constexpr float kWeaponSpeed = 11;       // km/h: weapons needing speed work above it (10, and some)
+constexpr float kWideAngle = 50;         // degrees: a target further round than this is hard to turn onto
+constexpr float kTurnSpeed = 45;         // km/h: faster than this the car cannot turn onto it
+constexpr float kRamSpeed = 20;          // km/h: slower than this a ram does nothing
+constexpr float kReachMargin = 0.6f;     // units: a zombie's half width, added round every reach
+constexpr float kSideReach = 6;          // units: a target this near is brought alongside when slow
 
 // The targets bucketed in squares a crowd radius wide, so that counting the
 // targets near one looks at the nine squares around it instead of at all of them.
@@ -107,20 +120,45 @@ void Autopilot::PressStart() {
         else log::Warning("Autopilot: no start control at \"{}\"", StartPath(engine));
         return;
     }
-    Input::SetButton("Submit", true);
+    SetButton("Submit", true);
     tapping = true;
+}
+
+// What the driver presses reaches the game as a player's input would, and a
+// recording of the run holds it.
+void Autopilot::SetAxis(const char* axis, float value, float& sent) {
+    Input::SetAxis(axis, value);
+    if (value == sent) return;
+    sent = value;
+    if (auto* recorder = engine.GetSystem<InputRecorder>()) recorder->RecordAxis(axis, value);
+}
+
+void Autopilot::SetButton(const char* button, bool held) {
+    Input::SetButton(button, held);
+    if (auto* recorder = engine.GetSystem<InputRecorder>()) recorder->RecordButton(button, held);
 }
 
 void Autopilot::Drive(float throttle, float steer) {
     lastThrottle = std::clamp(throttle, -1.0f, 1.0f);
     lastSteer = std::clamp(steer, -1.0f, 1.0f);
-    Input::SetAxis("Vertical", lastThrottle);
-    Input::SetAxis("Horizontal", lastSteer);
+    SetAxis("Vertical", lastThrottle, sentThrottle);
+    SetAxis("Horizontal", lastSteer, sentSteer);
+}
+
+// Backs out, swinging the nose by `steer`; stuck again soon after, it swings the
+// other way, so that a corner or a prop is not pushed into over and over.
+void Autopilot::BackOut(float steer, double now) {
+    retries = now - lastReverse < kRetryWindow ? retries + 1 : 0;
+    lastReverse = now;
+    reverseLeft = kReverseSeconds;
+    reverseSteer = retries % 2 ? -steer : steer;
+    state = Mode::Reversing;
+    Drive(-1, reverseSteer);
 }
 
 void Autopilot::PollInput() {
     if (tapping) {
-        Input::SetButton("Submit", false);
+        SetButton("Submit", false);
         tapping = false;
     }
     const float dt = Time::deltaTime();
@@ -161,34 +199,63 @@ void Autopilot::PollInput() {
     brakeLeft = 0;
 
     // Crowds hold the car like a wall and strike it from all sides: when slow
-    // among several, drive out on the side away from them.
+    // among several, drive out on the side away from them. A car low on health
+    // keeps away from smaller crowds further off, and at higher speed.
     const std::vector<Vec3> targets = Targets();
+    const std::vector<WeaponReach> reach = Hooks(engine).weapons ? Hooks(engine).weapons() : std::vector<WeaponReach>{};
+    const bool moving = std::abs(speed) >= kWeaponSpeed;
+    // Fleeing the same crowd again and again without a kill gets nowhere (the
+    // wave never ends): past a few times the car goes in after all, until its
+    // next kill.
+    if (targets.size() < lastTargetCount) escapes = 0;
+    lastTargetCount = targets.size();
+    const bool fleeing = escapes < kEscapesWithoutKill;
+    const bool wary = Hooks(engine).health && Hooks(engine).health() < kLowHealth && fleeing;
+    const float crowdRadius = wary ? kWaryCrowdRadius : kCrowdRadius;
     Vec2 away(0);
     int crowd = 0;
     for (const Vec3& t : targets) {
         const Vec2 d(pos.x - t.x, pos.z - t.z);
         const float len = glm::length(d);
-        if (len < kCrowdRadius && len > 1e-3f) {
+        // One inside a working weapon is being dealt with, unless the car is
+        // too weak to stay and let it.
+        if (len < crowdRadius && len > 1e-3f && (wary || !InReach(reach, tf.InverseTransformPoint(t), moving))) {
             ++crowd;
             away += d / (len * len);
         }
     }
-    if (escapeLeft <= 0 && crowd >= kCrowd && std::abs(speed) < kSlowInCrowd && glm::length(away) > 1e-6f) {
+    const bool crowded = wary ? crowd >= kWaryCrowd && std::abs(speed) < kWarySpeed
+                              : crowd >= kCrowd && std::abs(speed) < kSlowInCrowd;
+    if (escapeLeft <= 0 && crowded && fleeing && glm::length(away) > 1e-6f) {
         escapeLeft = kEscapeSeconds;
         escapeDirection = glm::normalize(away);
+        ++escapes;
     }
     if (escapeLeft > 0) {
         escapeLeft -= dt;
         state = Mode::Escaping;
         const float angle = glm::degrees(std::atan2(fwd.z * escapeDirection.x - fwd.x * escapeDirection.y,
                                                     fwd.x * escapeDirection.x + fwd.z * escapeDirection.y));
+        // Pinned on the way out (a wall, or the crowd itself on that side): try
+        // the way a quarter turn round, to one side and then the other.
+        if (std::abs(speed) < kStuckSpeed) stuckTime += dt;
+        else stuckTime = 0;
+        if (stuckTime > kStuckSeconds) {
+            stuckTime = 0;
+            escapeLeft = kEscapeSeconds;
+            escapeTurns = escapeTurns + 1;
+            escapeDirection = escapeTurns % 2 ? Vec2(-escapeDirection.y, escapeDirection.x)
+                                              : Vec2(escapeDirection.y, -escapeDirection.x) * -1.0f;
+        }
         // Out backwards when the way out is behind, swinging the tail towards it.
         if (std::abs(angle) > 110) Drive(-1, angle > 0 ? -1.0f : 1.0f);
         else Drive(1, angle / kFullLockDegrees);
         return;
     }
+    escapeTurns = 0;
 
-    // The best target: near, ahead rather than behind, and not deep in a crowd.
+    // The best target: near the weapons' reach, ahead rather than behind, and not
+    // deep in a crowd.
     const CrowdGrid grid(targets);
     const Vec3* best = nullptr;
     float bestDistance = 0, bestScore = 0;
@@ -197,7 +264,8 @@ void Autopilot::PollInput() {
         const float d = glm::length(Vec2(to.x, to.z));
         const float angle = std::abs(glm::degrees(std::atan2(fwd.z * to.x - fwd.x * to.z, fwd.x * to.x + fwd.z * to.z)));
         const int neighbours = grid.Near(t);
-        const float score = d * (1 + angle / 120) + float(neighbours - 1) * 4;
+        const float toReach = DistanceToReach(reach, tf.InverseTransformPoint(t));
+        const float score = toReach * (1 + angle / 120) + float(neighbours - 1) * (wary ? 12.0f : 4.0f);
         if (!best || score < bestScore) {
             best = &t;
             bestDistance = d;
@@ -214,6 +282,23 @@ void Autopilot::PollInput() {
         const float angle = glm::degrees(std::atan2(fwd.z * to.x - fwd.x * to.z, fwd.x * to.x + fwd.z * to.z));
         throttle = 1;
         steer = angle / kFullLockDegrees;
+        // Too fast to turn onto a target well off to the side: the car would
+        // circle it for good. Ease off, and brake when it lies far round, so that
+        // the turn tightens.
+        if (std::abs(angle) > kWideAngle && speed > kTurnSpeed) throttle = std::abs(angle) > 80 ? -0.5f : 0.0f;
+        const Vec3 local = tf.InverseTransformPoint(*best);
+        // Too slow to ram: a near target ahead is met with a weapon that works
+        // standing still, the car heading so that the weapon's box runs onto it.
+        if (std::abs(speed) < kRamSpeed && bestDistance < kSideReach && local.z > 0) {
+            const WeaponReach* side = nullptr;
+            for (const WeaponReach& w : reach)
+                if (!w.needsSpeed && std::abs(w.center.x) > 0.5f && (w.center.x > 0) == (local.x > 0) &&
+                    local.z - w.center.z > 0.5f && (!side || std::abs(w.center.z - local.z) < std::abs(side->center.z - local.z)))
+                    side = &w;
+            // The car's frame has x to the right; the angle is the one to the
+            // point the weapon has to reach, as seen from the weapon.
+            if (side) steer = glm::degrees(std::atan2(local.x - side->center.x, local.z - side->center.z)) / kFullLockDegrees;
+        }
         if (std::abs(angle) > 100 && bestDistance < kCloseBehind) {
             // Too close to turn onto: back up, swinging the nose round to it.
             reverseLeft = kReverseSeconds;
@@ -222,9 +307,11 @@ void Autopilot::PollInput() {
             Drive(-1, reverseSteer);
             return;
         }
+
         // A target that keeps alongside at speed hangs on to the car: a hard stop
         // throws it off in front, ready to be rammed again.
-        if (bestDistance < kClingDistance && speed > 15) clingTime += dt;
+        // One inside a working weapon is left to it.
+        if (bestDistance < kClingDistance && speed > 15 && !InReach(reach, local, moving)) clingTime += dt;
         else clingTime = 0;
         if (clingTime > kClingSeconds) {
             clingTime = 0;
@@ -280,18 +367,36 @@ void Autopilot::PollInput() {
         }
     }
 
-    // Pushing without getting anywhere: against a wall or a prop.
-    if (throttle > 0.4f && std::abs(speed) < kStuckSpeed) stuckTime += dt;
+    // Pushing without getting anywhere (against a wall or a prop), or tipping
+    // onto a side: back out and try again, another way when it keeps happening.
+    const bool tipping = tf.up().y < kTipping;
+    if ((throttle > 0.4f && std::abs(speed) < kStuckSpeed) || tipping) stuckTime += dt;
     else stuckTime = 0;
     if (stuckTime > kStuckSeconds) {
         stuckTime = 0;
-        reverseLeft = kReverseSeconds;
-        reverseSteer = steer > 0 ? -1.0f : 1.0f;
-        state = Mode::Reversing;
-        Drive(-1, reverseSteer);
+        BackOut(steer > 0 ? -1.0f : 1.0f, now);
         return;
     }
     Drive(throttle, steer);
+}
+
+bool Autopilot::InReach(const std::vector<WeaponReach>& reach, Vec3 local, bool moving) {
+    for (const WeaponReach& w : reach) {
+        if (w.needsSpeed && !moving) continue;
+        const Vec3 d = glm::abs(local - w.center) - w.halfSize;
+        // Zombies stand on the ground, weapons hang on the car: height is left out.
+        if (d.x <= kReachMargin && d.z <= kReachMargin) return true;
+    }
+    return false;
+}
+
+float Autopilot::DistanceToReach(const std::vector<WeaponReach>& reach, Vec3 local) {
+    float nearest = glm::length(Vec2(local.x, local.z));
+    for (const WeaponReach& w : reach) {
+        const Vec3 d = glm::max(glm::abs(local - w.center) - w.halfSize, Vec3(0));
+        nearest = std::min(nearest, glm::length(Vec2(d.x, d.z)));
+    }
+    return nearest;
 }
 
 // What the car can run into and is not worth ramming: the layers its own meets,

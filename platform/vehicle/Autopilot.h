@@ -4,13 +4,17 @@
 // best target (near, ahead, not deep in a crowd) and rams it at full throttle,
 // backs out when it is stuck against something or its target is too close behind
 // to turn onto, brakes hard to throw off a zombie hanging on, drives out of crowds
-// and steers round walls.
+// and steers round walls. It knows where its weapons reach: a target already
+// inside a working weapon is left to it (not braked off, not fled from), targets
+// are chased to the nearest weapon rather than to the middle of the car, and a
+// slow car brings a near target alongside a weapon that works standing still.
 //
 // Platform code knows no game classes, so the game tells it what to chase and how
 // to start, through AutopilotHooks:
 //   rt::AutopilotHooks hooks;
 //   hooks.targets = [] { return positions of the living zombies; };
 //   hooks.start = [] { press the start control; };
+//   hooks.weapons = [] { the boxes the car's working weapons reach; };
 //   rt::Autopilot::SetHooks(engine, std::move(hooks));  // game::Install does this
 // Without hooks it chases active objects on the "Enemy" layer or with the "Enemy"
 // tag, and starts by tapping the "Submit" button.
@@ -24,9 +28,20 @@
 
 namespace rt {
 
+// Where one of the car's working weapons reaches: a box in the car's own frame
+// (x to the right, y up, z forward), and whether it does anything while the car
+// is slow.
+struct WeaponReach {
+    Vec3 center{0};
+    Vec3 halfSize{0};
+    bool needsSpeed = true;
+};
+
 struct AutopilotHooks {
     std::function<std::vector<Vec3>()> targets;  // world positions worth ramming
     std::function<void()> start;                 // presses the scene's start control
+    std::function<float()> health;               // the car's health, 0 to 1 (none: always whole)
+    std::function<std::vector<WeaponReach>()> weapons;  // none: the car has no weapons
 };
 
 class VehicleController;
@@ -54,7 +69,16 @@ private:
     std::vector<Vec3> Targets() const;
     void PressStart();
     void Drive(float throttle, float steer);
+    void SetAxis(const char* axis, float value, float& sent);
+    void SetButton(const char* button, bool held);
     unsigned Obstacles(const VehicleController& car) const;
+    // Whether the point `local` (in the car's frame) is inside one of `reach`, those
+    // needing speed only counted when `moving`.
+    static bool InReach(const std::vector<WeaponReach>& reach, Vec3 local, bool moving);
+    // How far the point is from the nearest of `reach` on the ground (from the
+    // middle of the car without weapons).
+    static float DistanceToReach(const std::vector<WeaponReach>& reach, Vec3 local);
+    void BackOut(float steer, double now);
 
     Engine& engine;
     Mode state = Mode::Starting;
@@ -62,12 +86,18 @@ private:
     float stuckTime = 0;     // game seconds of pushing without moving
     float reverseLeft = 0;   // game seconds of backing out still to go
     float reverseSteer = 0;
+    int retries = 0;         // backing out again soon after the last time: turn the other way
     float clingTime = 0;     // game seconds a target has kept alongside at speed
     float brakeLeft = 0;     // game seconds of hard braking still to go
     float escapeLeft = 0;    // game seconds of driving out of a crowd still to go
+    double lastReverse = -100;  // unscaled time the last backing out began
     Vec2 escapeDirection{0}; // on the ground (x, z)
+    int escapeTurns = 0;
+    int escapes = 0;         // flights from crowds since the last kill
+    size_t lastTargetCount = 0;     // times the way out was pinned and turned a quarter round
     double nextStartPress = 0;  // unscaled time of the next press of the start control
     bool tapping = false;       // "Submit" is held from the last press
+    float sentThrottle = 0, sentSteer = 0;  // the axes as last set
 };
 
 }  // namespace rt

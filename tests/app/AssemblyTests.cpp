@@ -9,10 +9,9 @@
 #include <cstring>
 #include <fstream>
 
-#include "game/enemies/QX_Enemy.h"
+#include "app/StateTrace.h"
 #include "platform/runtime/audio/AudioListener.h"
 #include "platform/runtime/core/Application.h"
-#include "platform/runtime/physics/Rigidbody.h"
 #include "platform/runtime/render/Camera.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/runtime/ui/Canvas.h"
@@ -62,19 +61,8 @@ constexpr int kFrames = 1500;  // 30 s of wave 1
 constexpr int kFramesPerSecond = 50;
 constexpr const char* kChildOutput = "DEADAXLE_DETERMINISM_OUT";
 
-struct Hasher {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a over the exact bits
-    void Bytes(const void* data, size_t n) {
-        for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
-    }
-    void Add(float f) { Bytes(&f, sizeof f); }
-    void Add(bool b) { Bytes(&b, sizeof b); }
-    void Add(rt::Vec3 v) { Add(v.x), Add(v.y), Add(v.z); }
-    void Add(rt::Quat q) { Add(q.x), Add(q.y), Add(q.z), Add(q.w); }
-};
-
 // Wave 1 played by the autopilot with seed 1 at 0.02 s a frame; one hash per second
-// of every rigid body's pose and velocity and every zombie's state.
+// of the world's state.
 std::vector<uint64_t> PlayWaveOne() {
     TempFolder data;
     EngineOptions o = TestOptions(data.path);
@@ -87,22 +75,7 @@ std::vector<uint64_t> PlayWaveOne() {
     for (int frame = 1; frame <= kFrames; ++frame) {
         engine->Frame();
         if (frame % kFramesPerSecond) continue;
-        Hasher h;
-        for (rt::Rigidbody* body : engine->FindObjectsOfType<rt::Rigidbody>()) {
-            h.Add(body->position());
-            h.Add(body->rotation());
-            h.Add(body->velocity());
-            h.Add(body->angularVelocity());
-        }
-        for (QX_Enemy* z : engine->FindObjectsOfType<QX_Enemy>(true)) {
-            h.Add(z->transform().position());
-            h.Add(z->transform().rotation());
-            h.Add(z->hp);
-            h.Add(z->hasDied());
-            h.Add(z->isDown());
-            h.Add(z->isAttacking());
-        }
-        hashes.push_back(h.h);
+        hashes.push_back(WorldStateHash(*engine));
     }
     return hashes;
 }

@@ -14,6 +14,7 @@
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/input/InputSystem.h"
 #include "platform/runtime/ui/Button.h"
+#include "platform/runtime/ui/UiSystem.h"
 
 namespace rt {
 
@@ -32,8 +33,61 @@ constexpr KindName kKinds[] = {
     {ScriptAction::Kind::Tap, "tap"},       {ScriptAction::Kind::Axis, "axis"},
     {ScriptAction::Kind::Click, "click"},   {ScriptAction::Kind::Pause, "pause"},
     {ScriptAction::Kind::Resume, "resume"}, {ScriptAction::Kind::Report, "report"},
-    {ScriptAction::Kind::Quit, "quit"},
+    {ScriptAction::Kind::Quit, "quit"},     {ScriptAction::Kind::Pointer, "pointer"},
+    {ScriptAction::Kind::Navigate, "navigate"}, {ScriptAction::Kind::Submit, "submit"},
+    {ScriptAction::Kind::Deselect, "deselect"},
 };
+
+using UiDirection = UiSystem::Direction;
+constexpr std::pair<UiDirection, const char*> kDirections[] = {
+    {UiDirection::Up, "up"}, {UiDirection::Down, "down"}, {UiDirection::Left, "left"}, {UiDirection::Right, "right"}};
+constexpr std::pair<UiSystem::PlayerInput::Kind, const char*> kPointerSteps[] = {
+    {UiSystem::PlayerInput::Kind::PointerDown, "down"},
+    {UiSystem::PlayerInput::Kind::PointerMove, "move"},
+    {UiSystem::PlayerInput::Kind::PointerUp, "up"}};
+
+template <typename T, size_t N>
+const T* ByName(const std::pair<T, const char*> (&table)[N], const std::string& name) {
+    for (const auto& [value, key] : table)
+        if (name == key) return &value;
+    return nullptr;
+}
+template <typename T, size_t N>
+const char* NameOf(const std::pair<T, const char*> (&table)[N], T value) {
+    for (const auto& [v, key] : table)
+        if (v == value) return key;
+    return "?";
+}
+
+bool IsFlag(ScriptAction::Kind k) {
+    using K = ScriptAction::Kind;
+    return k == K::Pause || k == K::Resume || k == K::Quit || k == K::Submit || k == K::Deselect;
+}
+
+// The pointer's place: "on" a control by path, or "at" fractions of the screen.
+void ReadPointerPlace(const Json& j, ReadContext& ctx, ScriptAction& a) {
+    if (j.contains("id")) {
+        ReadContext::Scope scope(ctx, "id");
+        if (!j["id"].is_number_integer() || j["id"].get<int>() < 0) ctx.Problem("expected 0 (the mouse) or a finger from 1");
+        else a.pointer = j["id"].get<int>();
+    }
+    if (j.contains("on") == j.contains("at")) {
+        ctx.Problem("a pointer step needs one of \"on\" (a control's path) and \"at\" ([x, y] from 0 to 1)");
+        return;
+    }
+    if (j.contains("on")) {
+        ReadContext::Scope scope(ctx, "on");
+        if (!j["on"].is_string() || j["on"].get<std::string>().empty()) ctx.Problem("expected an object path");
+        else a.on = j["on"].get<std::string>();
+        return;
+    }
+    ReadContext::Scope scope(ctx, "at");
+    const Json& at = j["at"];
+    auto fraction = [](const Json& v) { return v.is_number() && v.get<double>() >= 0 && v.get<double>() <= 1; };
+    if (!at.is_array() || at.size() != 2 || !fraction(at[0]) || !fraction(at[1]))
+        ctx.Problem("expected [x, y], fractions of the screen from 0 to 1");
+    else a.at = Vec2(at[0].get<float>(), at[1].get<float>());
+}
 
 const char* KeyOf(ScriptAction::Kind k) {
     for (const KindName& n : kKinds)
@@ -62,9 +116,7 @@ void ReadAction(const Json& j, ScriptAction& a, const std::vector<std::string>& 
         a.kind = k.kind;
         ReadContext::Scope scope(ctx, k.key);
         const Json& v = j[k.key];
-        const bool flag = k.kind == ScriptAction::Kind::Pause || k.kind == ScriptAction::Kind::Resume ||
-                          k.kind == ScriptAction::Kind::Quit;
-        if (flag) {
+        if (IsFlag(k.kind)) {
             if (v != Json(true)) ctx.Problem("expected true");
             continue;
         }
@@ -78,8 +130,15 @@ void ReadAction(const Json& j, ScriptAction& a, const std::vector<std::string>& 
         if (button && !Contains(buttons, a.name)) ctx.Problem("no input button \"" + a.name + "\" in input.json");
         if (k.kind == ScriptAction::Kind::Axis && !Contains(axes, a.name))
             ctx.Problem("no input axis \"" + a.name + "\" in input.json");
+        if (k.kind == ScriptAction::Kind::Navigate && !ByName(kDirections, a.name))
+            ctx.Problem("expected up, down, left or right");
+        if (k.kind == ScriptAction::Kind::Pointer && !ByName(kPointerSteps, a.name))
+            ctx.Problem("expected down, move or up");
     }
-    if (kinds != 1) ctx.Problem("an action needs exactly one of press, release, tap, axis, click, pause, resume, report, quit");
+    if (kinds != 1)
+        ctx.Problem("an action needs exactly one of press, release, tap, axis, click, pause, resume, report, quit, "
+                    "pointer, navigate, submit, deselect");
+    if (a.kind == ScriptAction::Kind::Pointer) ReadPointerPlace(j, ctx, a);
     if (a.kind == ScriptAction::Kind::Axis) {
         ReadContext::Scope scope(ctx, "value");
         if (!j.contains("value") || !j["value"].is_number() || std::abs(j["value"].get<double>()) > 1)
@@ -127,15 +186,13 @@ Json WriteInputScript(const std::vector<ScriptAction>& actions) {
     for (const ScriptAction& a : actions) {
         Json j;
         j["time"] = a.time;
-        switch (a.kind) {
-            case ScriptAction::Kind::Pause:
-            case ScriptAction::Kind::Resume:
-            case ScriptAction::Kind::Quit: j[KeyOf(a.kind)] = true; break;
-            case ScriptAction::Kind::Axis:
-                j["axis"] = a.name;
-                j["value"] = a.value;
-                break;
-            default: j[KeyOf(a.kind)] = a.name;
+        if (IsFlag(a.kind)) j[KeyOf(a.kind)] = true;
+        else j[KeyOf(a.kind)] = a.name;
+        if (a.kind == ScriptAction::Kind::Axis) j["value"] = a.value;
+        if (a.kind == ScriptAction::Kind::Pointer) {
+            j["id"] = a.pointer;
+            if (!a.on.empty()) j["on"] = a.on;
+            else j["at"] = Json::array({a.at.x, a.at.y});
         }
         list.push_back(std::move(j));
     }
@@ -164,6 +221,8 @@ bool ClickInterfaceObject(GameObject& object) {
         log::Warning("Script: \"{}\" is not shown; the click does not land", object.Path());
         return false;
     }
+    if (Engine::HasCurrent())
+        if (auto* recorder = Engine::Current().GetSystem<InputRecorder>()) recorder->RecordClick(object);
     if (Button* button = object.GetComponent<Button>()) {
         if (!button->Press()) log::Warning("Script: \"{}\" is not interactable; the click does nothing", object.Path());
         return true;
@@ -187,7 +246,11 @@ bool ClickInterfaceObject(GameObject& object) {
 bool PressControlCalling(std::string_view method) {
     for (Button* b : FindObjectsOfType<Button>())
         for (const PersistentCall& call : b->onClick.persistentCalls())
-            if (call.method == method && b->IsInteractable()) return b->Press();
+            if (call.method == method && b->IsInteractable()) {
+                // A press that reaches the game: a recording of the run holds it.
+                if (auto* recorder = Engine::Current().GetSystem<InputRecorder>()) recorder->RecordClick(b->gameObject());
+                return b->Press();
+            }
     return false;
 }
 
@@ -246,7 +309,41 @@ void ScriptPlayer::Run(const ScriptAction& a) {
             log::Info("Script: quit at {:.2f} s", engine.time().unscaledTime);
             engine.Quit();
             break;
+        case ScriptAction::Kind::Pointer:
+        case ScriptAction::Kind::Navigate:
+        case ScriptAction::Kind::Submit:
+        case ScriptAction::Kind::Deselect: RunInterfaceStep(a); break;
     }
+}
+
+void ScriptPlayer::RunInterfaceStep(const ScriptAction& a) {
+    UiSystem* ui = engine.GetSystem<UiSystem>();
+    if (!ui) {
+        log::Warning("Script: no interface to take \"{}\" at {:.2f} s", KeyOf(a.kind), a.time);
+        return;
+    }
+    using Kind = UiSystem::PlayerInput::Kind;
+    UiSystem::PlayerInput in;
+    if (a.kind == ScriptAction::Kind::Navigate) {
+        in.kind = Kind::Navigate;
+        in.direction = *ByName(kDirections, a.name);
+    } else if (a.kind != ScriptAction::Kind::Pointer) {
+        in.kind = a.kind == ScriptAction::Kind::Submit ? Kind::Submit : Kind::Deselect;
+    } else {
+        in.kind = *ByName(kPointerSteps, a.name);
+        in.pointer = a.pointer;
+        in.at = a.at * ui->screenSize();
+        if (!a.on.empty()) {
+            const GameObject* o = FindObjectByPath(engine, a.on);
+            const auto rect = o ? ui->ScreenRect(*o) : std::nullopt;
+            if (!rect) {
+                log::Warning("Script: \"{}\" is not on the screen for the pointer", a.on);
+                return;
+            }
+            in.at = rect->center();
+        }
+    }
+    ui->ApplyPlayerInput(in);
 }
 
 // ---------------------------------------------------------------------------
@@ -262,14 +359,53 @@ InputRecorder::InputRecorder(Engine& e, std::filesystem::path f) : engine(e), fi
         a.kind = c.kind == InputChange::Kind::Press     ? ScriptAction::Kind::Press
                  : c.kind == InputChange::Kind::Release ? ScriptAction::Kind::Release
                                                         : ScriptAction::Kind::Axis;
-        recorded.push_back(std::move(a));
-        dirty = true;
+        Add(std::move(a));
     });
+    if (UiSystem* ui = engine.GetSystem<UiSystem>())
+        ui->SetPlayerInputObserver([this, ui](const UiSystem::PlayerInput& in, const UiSystem::PlayerInputResult& r) {
+            ScriptAction a;
+            a.time = engine.time().unscaledTime;
+            using Kind = UiSystem::PlayerInput::Kind;
+            switch (in.kind) {
+            case Kind::Navigate:
+                a.kind = ScriptAction::Kind::Navigate;
+                a.name = NameOf(kDirections, in.direction);
+                break;
+            case Kind::Submit: a.kind = ScriptAction::Kind::Submit; break;
+            case Kind::Deselect: a.kind = ScriptAction::Kind::Deselect; break;
+            default:
+                a.kind = ScriptAction::Kind::Pointer;
+                a.name = NameOf(kPointerSteps, in.kind);
+                a.pointer = in.pointer;
+                a.on = r.control;
+                a.at = in.at / glm::max(ui->screenSize(), Vec2(1));
+                a.at = glm::clamp(a.at, Vec2(0), Vec2(1));
+            }
+            // A mouse click on a button: one click on its path, at the release.
+            if (a.kind == ScriptAction::Kind::Pointer && a.pointer == UiSystem::kMousePointer) {
+                if (in.kind == Kind::PointerDown && !a.on.empty()) {
+                    if (mouseDown) Add(*std::exchange(mouseDown, std::nullopt));
+                    mouseDown = a;
+                    return;
+                }
+                if (mouseDown && in.kind == Kind::PointerUp && r.clicked && mouseDown->on == a.on) {
+                    mouseDown.reset();
+                    a.kind = ScriptAction::Kind::Click;
+                    a.name = a.on;
+                    Add(std::move(a));
+                    return;
+                }
+                if (mouseDown) Add(*std::exchange(mouseDown, std::nullopt));
+            }
+            Add(std::move(a));
+        });
     Write();  // the file exists, and its folder is writable, from the start
 }
 
 // Systems end together with the engine, other systems perhaps first: touch none.
 InputRecorder::~InputRecorder() {
+    if (UiSystem* ui = engine.GetSystem<UiSystem>()) ui->SetPlayerInputObserver(nullptr);
+    if (mouseDown) Add(*std::exchange(mouseDown, std::nullopt));
     ScriptAction quit;
     quit.time = engine.time().unscaledTime;
     quit.kind = ScriptAction::Kind::Quit;
@@ -282,7 +418,32 @@ void InputRecorder::RecordClick(GameObject& object) {
     a.time = engine.time().unscaledTime;
     a.kind = ScriptAction::Kind::Click;
     a.name = object.Path();
-    recorded.push_back(std::move(a));
+    Add(std::move(a));
+}
+
+void InputRecorder::RecordAxis(std::string_view axis, float value) {
+    ScriptAction a;
+    a.time = engine.time().unscaledTime;
+    a.kind = ScriptAction::Kind::Axis;
+    a.name = std::string(axis);
+    a.value = value;
+    Add(std::move(a));
+}
+
+void InputRecorder::RecordButton(std::string_view button, bool held) {
+    ScriptAction a;
+    a.time = engine.time().unscaledTime;
+    a.kind = held ? ScriptAction::Kind::Press : ScriptAction::Kind::Release;
+    a.name = std::string(button);
+    Add(std::move(a));
+}
+
+// Kept in time order: a mouse press held back until its release may come after
+// later actions.
+void InputRecorder::Add(ScriptAction a) {
+    auto at = std::upper_bound(recorded.begin(), recorded.end(), a.time,
+                               [](double t, const ScriptAction& r) { return t < r.time; });
+    recorded.insert(at, std::move(a));
     dirty = true;
 }
 
@@ -292,8 +453,7 @@ void InputRecorder::EndFrame() {
         ScriptAction a;
         a.time = engine.time().unscaledTime;
         a.kind = paused ? ScriptAction::Kind::Pause : ScriptAction::Kind::Resume;
-        recorded.push_back(a);
-        dirty = true;
+        Add(a);
     }
     // At most once a second of frame time, so that a crash loses little.
     if (dirty && engine.time().unscaledTime - lastWrite >= 1.0) Write();

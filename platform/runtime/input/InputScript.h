@@ -12,11 +12,23 @@
 //   {"time": 3.0, "pause": true}   {"time": 4.0, "resume": true}
 //   {"time": 5.0, "report": "Car"} log the object's position
 //   {"time": 9.0, "quit": true}
+// and a player's interface input as the interface took it (what --record writes of
+// the mouse, touches and the keys and buttons that move the selection):
+//   {"time": 1.0, "pointer": "down", "id": 1, "on": "Canvas/Pedal"}   at the
+//       centre of that control; "at": [0.25, 0.8] instead is a point as fractions of
+//       the screen's width and height; "id" 0 is the mouse, 1 and up fingers
+//   {"time": 1.2, "pointer": "move", "id": 1, "at": [0.3, 0.8]}
+//   {"time": 1.4, "pointer": "up", "id": 1, "on": "Canvas/Pedal"}
+//   {"time": 2.0, "navigate": "down"}  (up, down, left, right)
+//   {"time": 2.1, "submit": true}       {"time": 2.2, "deselect": true}
+// A mouse press and release on one button that ran its click are recorded as one
+// "click" on the button's path at the release.
 // Actions due in the same frame run in their order in the file, at the start of
 // the frame, before any game code reads input.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,11 +41,14 @@ namespace rt {
 class InputSystem;
 
 struct ScriptAction {
-    enum class Kind { Press, Release, Tap, Axis, Click, Pause, Resume, Report, Quit };
+    enum class Kind { Press, Release, Tap, Axis, Click, Pause, Resume, Report, Quit, Pointer, Navigate, Submit, Deselect };
     double time = 0;
     Kind kind = Kind::Press;
-    std::string name;  // button, axis or object path
+    std::string name;  // button, axis or object path; the pointer's step; the direction
     float value = 0;   // for Axis
+    int pointer = 0;   // for Pointer: 0 the mouse, 1 and up fingers
+    std::string on;    // for Pointer: the control it lands on, else
+    Vec2 at{0};        // the point, as fractions of the screen
 };
 
 // Reads a script; ContentError naming `source` and the action when it is broken,
@@ -70,6 +85,7 @@ public:
 
 private:
     void Run(const ScriptAction& a);
+    void RunInterfaceStep(const ScriptAction& a);
 
     Engine& engine;
     std::vector<ScriptAction> actions;
@@ -82,13 +98,17 @@ public:
     InputRecorder(Engine& engine, std::filesystem::path file);
     ~InputRecorder() override;  // writes the file, ending with a quit at the last frame
 
-    // For the interface: a click that a player made on `object`.
+    // What reaches the game other than through devices: a click on an interface
+    // object (ClickInterfaceObject tells it), a driver's axes and buttons.
     void RecordClick(GameObject& object);
+    void RecordAxis(std::string_view axis, float value);
+    void RecordButton(std::string_view button, bool held);
     const std::vector<ScriptAction>& actions() const { return recorded; }
 
     void EndFrame() override;
 
 private:
+    void Add(ScriptAction a);
     void Write();
 
     Engine& engine;
@@ -98,6 +118,7 @@ private:
     bool paused = false;
     bool dirty = false;
     double lastWrite = 0;
+    std::optional<ScriptAction> mouseDown;  // a mouse press on a control, kept until its release
 };
 
 }  // namespace rt

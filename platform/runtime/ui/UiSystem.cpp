@@ -335,6 +335,25 @@ void UiSystem::Submit() {
     if (auto* button = dynamic_cast<Button*>(selected())) button->Press();
 }
 
+void UiSystem::ApplyPlayerInput(const PlayerInput& in) {
+    using Kind = PlayerInput::Kind;
+    PlayerInputResult result;
+    const bool pointerStep = in.kind == Kind::PointerDown || in.kind == Kind::PointerMove || in.kind == Kind::PointerUp;
+    // A move with no pointer down only changes the highlight: not worth telling.
+    const bool tell = observer && (in.kind != Kind::PointerMove || pressed.contains(in.pointer));
+    if (pointerStep && tell)
+        if (Selectable* s = ControlAt(in.at)) result.control = s->gameObject().Path();
+    switch (in.kind) {
+    case Kind::PointerDown: PointerDown(in.at, in.pointer); break;
+    case Kind::PointerMove: PointerMove(in.at, in.pointer); break;
+    case Kind::PointerUp: result.clicked = PointerUp(in.at, in.pointer); break;
+    case Kind::Navigate: Navigate(in.direction); break;
+    case Kind::Submit: Submit(); break;
+    case Kind::Deselect: Select(nullptr); break;
+    }
+    if (tell) observer(in, result);
+}
+
 // ---------------------------------------------------------------------------
 // [SECTION] Drawing and the window
 // ---------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/runtime/core/Engine.h"
@@ -113,6 +114,29 @@ public:
     void Select(Selectable* control);
     Selectable* selected() const;
 
+    // ---- What a player did to the interface, for recording and replaying
+    // One step of a player's interface input, as HandleEvent makes it of SDL events
+    // (and a replay hands it back to ApplyPlayerInput): a pointer down, move or up, a move of
+    // the selection, a press of the selected control, or letting go of the selection.
+    struct PlayerInput {
+        enum class Kind { PointerDown, PointerMove, PointerUp, Navigate, Submit, Deselect };
+        Kind kind = Kind::PointerDown;
+        int pointer = kMousePointer;
+        Vec2 at{0};  // pixels
+        Direction direction = Direction::Down;
+    };
+    // What follows from one of those steps, for the observer: the path of the
+    // control a pointer step landed on (empty when none; taken before the step, which
+    // may destroy it) and whether a button ran its click.
+    struct PlayerInputResult {
+        std::string control;
+        bool clicked = false;
+    };
+    void ApplyPlayerInput(const PlayerInput& input);
+    // Told of every step applied (one observer: the recorder); null removes it.
+    using PlayerInputObserver = std::function<void(const PlayerInput&, const PlayerInputResult&)>;
+    void SetPlayerInputObserver(PlayerInputObserver fn) { observer = std::move(fn); }
+
     // ---- [SECTION] Drawing and the window
     // SDL input as the window forwards it (mouse, touch, keys, controller buttons).
     void HandleEvent(const SDL_Event& event);
@@ -150,6 +174,7 @@ private:
     bool touchControlsForced = false;
     std::unique_ptr<ui::Renderer> renderer;
     std::function<void()> detachWindow;  // set once hooked into the window
+    PlayerInputObserver observer;
     friend class ui::Renderer;
 };
 

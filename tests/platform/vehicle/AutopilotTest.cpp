@@ -22,7 +22,10 @@ namespace rt {
 namespace {
 
 struct Autopiloted : ::testing::Test {
-    Autopiloted() {
+    Autopiloted() { Build(); }
+    // A new engine with the arena and the car at the start.
+    void Build() {
+        engine.reset();
         RegisterCoreTypes();
         RegisterPhysicsTypes();
         RegisterAudioTypes();
@@ -116,6 +119,38 @@ TEST_F(Autopiloted, DrivesOutOfACrowdAroundItWhenSlow) {
     EXPECT_EQ(pilot->mode(), Autopilot::Mode::Escaping);
     Seconds(2);
     EXPECT_LT(car->transform().position().z, -3.0f);  // out the open side, backwards
+}
+
+// A target hanging on alongside is braked off, unless a weapon reaching it is
+// at work on it.
+TEST_F(Autopiloted, LeavesATargetHangingOnInsideAWorkingWeaponToIt) {
+    struct Case {
+        const char* what;
+        std::vector<WeaponReach> weapons;
+        bool braked;
+    };
+    const WeaponReach leftSaw{{-1.4f, 0.2f, 0}, {0.45f, 0.6f, 0.7f}, false};
+    const WeaponReach rightSaw{{1.4f, 0.2f, 0}, {0.45f, 0.6f, 0.7f}, false};
+    const WeaponReach flameAhead{{0, 0.5f, 4}, {1.2f, 1, 2.5f}, true};
+    for (const Case& c : {Case{"no weapons", {}, true}, Case{"a saw on its side", {leftSaw}, false},
+                          Case{"a saw on the other side", {rightSaw}, true},
+                          Case{"a flame ahead only", {flameAhead}, true}}) {
+        SCOPED_TRACE(c.what);
+        Build();
+        AutopilotHooks hooks;
+        hooks.weapons = [&] { return c.weapons; };
+        Autopilot::SetHooks(*engine, hooks);
+        GameObject* target = Target({0, 1, 200});
+        for (int i = 0; i < 250 && car->speed() < 40; ++i) engine->Frame(0.02);
+        ASSERT_GT(car->speed(), 30);
+        bool braked = false;
+        for (int i = 0; i < 100 && !braked; ++i) {
+            target->transform().SetPosition(car->transform().TransformPoint({-1.5f, 0.5f, 0}));
+            engine->Frame(0.02);
+            braked = pilot->mode() == Autopilot::Mode::Braking;
+        }
+        EXPECT_EQ(braked, c.braked);
+    }
 }
 
 TEST_F(Autopiloted, PressesTheStartControlUntilTheCarIsHandedOver) {

@@ -1,0 +1,106 @@
+#include "menu/CampaignShop.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+#include <optional>
+
+#include "game/session/QX_API.h"
+#include "game/session/QX_PlayerManager.h"
+#include "game/session/QX_PlayerVehicles.h"
+#include "game/weapons/QX_Weapons.h"
+#include "menu/QX_MainMenuManager.h"
+#include "platform/runtime/core/GameObject.h"
+#include "platform/runtime/services/PrefsStore.h"
+
+namespace menu {
+namespace {
+
+constexpr const char* kSelectedVehicle = "SelectedPlayerVehicleIndex";
+
+const std::vector<QX_PlayerVehicles::SelectablePlayerVehicles>& Vehicles() {
+    return QX_PlayerVehicles::Instance()->playerVehicles;
+}
+
+bool VehicleOwned(int index) {
+    const auto& entry = Vehicles().at(size_t(index));
+    return entry.price < 1 || entry.unlocked || rt::Prefs::GetInt(QX_MainMenuManager::VehicleOwnedKey(index), 0) == 1;
+}
+
+QX_Weapons* Loadout(QX_MainMenuManager& garage) {
+    return garage.playerVehicle ? garage.playerVehicle->GetComponent<QX_Weapons>() : nullptr;
+}
+
+// Browses the garage to the vehicle at `index`, as the arrows would.
+void ShowVehicle(QX_MainMenuManager& garage, int index) {
+    for (size_t turns = 0; garage.selectedPlayerVehicleIndex != index && turns < Vehicles().size(); ++turns)
+        garage.SelectNext();
+}
+
+// Repairs the most worn of the weapons that the shop offers to repair and the
+// coins cover; nothing when there is none.
+std::optional<std::string> RepairOne(QX_MainMenuManager& garage) {
+    QX_Weapons* loadout = Loadout(garage);
+    if (!loadout) return std::nullopt;
+    const QX_WeaponData* worst = nullptr;
+    for (const QX_WeaponData& w : loadout->weapons) {
+        const bool offered = w.weaponMaxHP - w.weaponDamaged < w.weaponMaxHP / 3;
+        if (!rt::Prefs::HasKey(loadout->KeyOf(w)) || !offered || w.RepairCost() > QX_API::GetCurrency()) continue;
+        if (!worst || w.weaponDamaged / w.weaponMaxHP > worst->weaponDamaged / worst->weaponMaxHP) worst = &w;
+    }
+    if (!worst) return std::nullopt;
+    const std::string name = worst->weaponName;
+    const int cost = worst->RepairCost();
+    garage.RepairWeapon(name);
+    return fmt::format("repaired {} for {} coins", name, cost);
+}
+
+// Buys the cheapest affordable upgrade; nothing when none is affordable.
+std::optional<std::string> BuyOne(QX_MainMenuManager& garage) {
+    const int coins = QX_API::GetCurrency();
+    const int driven = garage.selectedPlayerVehicleIndex;
+    std::optional<int> price;
+    std::string weapon;
+    int vehicle = -1;
+    if (QX_Weapons* loadout = Loadout(garage))
+        for (const QX_WeaponData& w : loadout->weapons)
+            if (!rt::Prefs::HasKey(loadout->KeyOf(w)) && w.weaponPrice <= coins && (!price || w.weaponPrice < *price)) {
+                price = w.weaponPrice;
+                weapon = w.weaponName;
+            }
+    for (int i = 0; i < int(Vehicles().size()); ++i) {
+        const int p = Vehicles()[size_t(i)].price;
+        if (!VehicleOwned(i) && p > Vehicles().at(size_t(driven)).price && p <= coins && (!price || p < *price)) {
+            price = p;
+            weapon.clear();
+            vehicle = i;
+        }
+    }
+    if (!price) return std::nullopt;
+    if (vehicle < 0) {
+        garage.BuyWeapon(weapon);
+        return fmt::format("bought {} for {} coins", weapon, *price);
+    }
+    ShowVehicle(garage, vehicle);
+    garage.BuyVehicle();
+    if (!VehicleOwned(vehicle)) return std::nullopt;  // the purchase did not go through
+    garage.SelectVehicle();
+    return fmt::format("bought and drives {} for {} coins", garage.playerVehicle->gameObject().name, *price);
+}
+
+}  // namespace
+
+std::vector<std::string> ShopForCampaign(QX_MainMenuManager& garage) {
+    std::vector<std::string> done;
+    // The garage may show another vehicle than the one driven: shop for that one.
+    ShowVehicle(garage, std::clamp(rt::Prefs::GetInt(kSelectedVehicle, 0), 0, int(Vehicles().size()) - 1));
+    // Every step spends coins, so the loop ends; the bound is a guard only.
+    for (int step = 0; step < 100; ++step) {
+        std::optional<std::string> did = RepairOne(garage);
+        if (!did) did = BuyOne(garage);
+        if (!did) break;
+        done.push_back(*did);
+    }
+    return done;
+}
+
+}  // namespace menu

@@ -1,0 +1,167 @@
+// A run played as a player plays it in a window (the window's mouse and key events,
+// handed to the interface and the input as the window hands them) is recorded,
+// replayed headless from another fresh store and checked against its state trace.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/StateTrace.h"
+#include "platform/runtime/core/Reflection.h"
+#include "platform/runtime/input/InputScript.h"
+#include "platform/runtime/input/InputSystem.h"
+#include "platform/runtime/ui/Button.h"
+#include "platform/runtime/ui/UiSystem.h"
+#include "tests/game/GameTest.h"
+
+namespace game::test {
+namespace {
+
+struct TempFolder {
+    std::filesystem::path path = MakeDataFolder();
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+// The control a player clicks to start the wave: the button bound to StartGame.
+rt::Button* StartControl() {
+    for (rt::Button* b : rt::FindObjectsOfType<rt::Button>())
+        for (const rt::PersistentCall& call : b->onClick.persistentCalls())
+            if (call.method == "StartGame" && b->gameObject().activeInHierarchy()) return b;
+    return nullptr;
+}
+
+void Mouse(rt::UiSystem& ui, Uint32 type, rt::Vec2 at) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = int(at.x);
+    e.button.y = int(at.y);
+    ui.HandleEvent(e);
+}
+
+void Key(rt::InputSystem& input, Uint32 type, SDL_Scancode key) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.scancode = key;
+    input.HandleEvent(e);
+}
+
+EngineOptions Options(const std::filesystem::path& data) {
+    EngineOptions o = TestOptions(data);
+    o.seed = 4;
+    o.fixedFrameTime = 0.02;
+    return o;
+}
+
+TEST(Replay, WindowedRunOfWaveOneWithAClickAndKeysReplaysHeadlessToTheSameTrace) {
+    TempFolder recordedStore, replayedStore, files;
+    const auto script = files.path / "run.json";
+    const auto trace = files.path / "trace.txt";
+    {
+        EngineOptions o = Options(recordedStore.path);
+        o.record = script;
+        o.traceHash = trace;
+        auto engine = BuildEngine(o);
+        engine->scenes().LoadSceneNow("Level_Wave01");
+        auto& ui = engine->RequireSystem<rt::UiSystem>();
+        auto& input = engine->RequireSystem<rt::InputSystem>();
+        auto frames = [&](double seconds) {
+            for (int i = 0; i < int(seconds / 0.02 + 0.5); ++i) engine->Frame();
+        };
+        frames(1.5);
+        rt::Button* start = StartControl();
+        ASSERT_NE(start, nullptr);
+        const auto rect = ui.ScreenRect(start->gameObject());
+        ASSERT_TRUE(rect.has_value());
+        Mouse(ui, SDL_MOUSEBUTTONDOWN, rect->center());
+        frames(0.12);
+        Mouse(ui, SDL_MOUSEBUTTONUP, rect->center());
+        frames(6);  // the countdown
+        Key(input, SDL_KEYDOWN, SDL_SCANCODE_W);
+        frames(3);
+        Key(input, SDL_KEYDOWN, SDL_SCANCODE_D);
+        frames(1.5);
+        Key(input, SDL_KEYUP, SDL_SCANCODE_D);
+        frames(2);
+        Key(input, SDL_KEYUP, SDL_SCANCODE_W);
+        Key(input, SDL_KEYDOWN, SDL_SCANCODE_S);
+        frames(1);
+        Key(input, SDL_KEYUP, SDL_SCANCODE_S);
+        frames(2);
+    }
+    // The recording names the click by the control's path and holds the keys' driving.
+    const rt::Json recorded = rt::ReadJsonFile(script);
+    bool clicked = false, drove = false;
+    for (const rt::Json& a : recorded["actions"]) {
+        clicked = clicked || (a.contains("click") && a["click"].get<std::string>().ends_with("Start"));
+        drove = drove || (a.contains("axis") && a["axis"] == "Vertical" && a["value"].get<float>() > 0.5f);
+    }
+    EXPECT_TRUE(clicked) << recorded.dump(1);
+    EXPECT_TRUE(drove) << "no throttle from the W key in the recording";
+    ASSERT_GE(ReadStateTrace(trace).size(), 15u);
+
+    EngineOptions o = Options(replayedStore.path);
+    o.script = script;
+    o.verifyTrace = trace;
+    auto engine = BuildEngine(o);
+    engine->scenes().LoadSceneNow("Level_Wave01");
+    for (int i = 0; i < 5000 && !engine->IsQuitting(); ++i) engine->Frame();
+    ASSERT_TRUE(engine->IsQuitting()) << "the recording ends with a quit";
+    StateTrace& check = engine->RequireSystem<StateTrace>();
+    EXPECT_TRUE(check.Finish()) << "first different second: " << check.firstDifferentSecond().value_or(-1);
+}
+
+// A replay that goes another way is caught at the first second that differs.
+TEST(Replay, ATraceOfAnotherRunDiffersAtItsFirstDifferentSecond) {
+    TempFolder store, files;
+    const auto trace = files.path / "trace.txt";
+    {
+        EngineOptions o = Options(store.path);
+        o.traceHash = trace;
+        o.autopilot = true;
+        auto engine = BuildEngine(o);
+        engine->scenes().LoadSceneNow("Level_Wave01");
+        for (int i = 0; i < 20 * 50; ++i) engine->Frame();
+    }
+    TempFolder idleStore;
+    EngineOptions o = Options(idleStore.path);
+    o.verifyTrace = trace;  // nobody drives: the car stands where the autopilot drove off
+    auto engine = BuildEngine(o);
+    engine->scenes().LoadSceneNow("Level_Wave01");
+    for (int i = 0; i < 20 * 50; ++i) engine->Frame();
+    StateTrace& check = engine->RequireSystem<StateTrace>();
+    EXPECT_FALSE(check.Finish());
+    ASSERT_TRUE(check.firstDifferentSecond().has_value());
+    EXPECT_GE(*check.firstDifferentSecond(), 1);
+    EXPECT_LE(*check.firstDifferentSecond(), 12) << "the autopilot starts the wave within seconds";
+}
+
+TEST(Replay, BrokenTraceFilesNameTheFileAndTheLine) {
+    TempFolder files;
+    const struct {
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {"# header\n1 abc\n2 zz\n", ":3:"},
+        {"1 abc\n1 abd\n", ":2:"},
+        {"1abc\n", ":1:"},
+        {"0 1\n", ":1:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto file = files.path / "broken.txt";
+        std::ofstream(file) << c.text;
+        try {
+            ReadStateTrace(file);
+            ADD_FAILURE() << "read without complaint";
+        } catch (const rt::ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find("broken.txt" + std::string(c.line)), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace game::test
