@@ -190,14 +190,24 @@ void PhysicsWorldState::DeferBounds(BodyRecord& b) {
     staleBounds.push_back(b.slot);
 }
 
-void PhysicsWorldState::RefreshBounds() {
+void PhysicsWorldState::RefreshBounds(unsigned layerMask) {
+    size_t kept = 0;
     for (uint32_t slot : staleBounds) {
         BodyRecord* b = slot < bodies.size() ? bodies[slot].get() : nullptr;
         if (!b || !b->staleBounds) continue;
+        if (!b->alive || !b->rigidInWorld) {
+            b->staleBounds = false;
+            continue;
+        }
+        const btBroadphaseProxy* proxy = b->rigid->getBroadphaseHandle();
+        if (proxy && (unsigned(proxy->m_collisionFilterGroup) & layerMask) == 0) {
+            staleBounds[kept++] = slot;  // out of this query's reach
+            continue;
+        }
         b->staleBounds = false;
-        if (b->alive && b->rigidInWorld) world->updateSingleAabb(b->rigid.get());
+        world->updateSingleAabb(b->rigid.get());
     }
-    staleBounds.clear();
+    staleBounds.resize(kept);
 }
 
 void PhysicsWorld::MoveKinematic(BodyId id, Vec3 position, Quat rotation) {

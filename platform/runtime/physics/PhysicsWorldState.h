@@ -134,8 +134,9 @@ struct PhysicsWorldState {
     void EndPairsOf(const std::vector<uint32_t>& shapeSlots, std::vector<ContactEvent>* ended);
     void CollectContacts();
     void DeferBounds(BodyRecord& b);
-    // Brings every deferred body's bounds up to date; before any query of the broadphase.
-    void RefreshBounds();
+    // Brings the deferred bounds of the bodies a query with `layerMask` can meet up
+    // to date; before any query of the broadphase. The others wait on.
+    void RefreshBounds(unsigned layerMask = ~0u);
 };
 
 }  // namespace rt
