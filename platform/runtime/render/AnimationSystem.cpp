@@ -1,6 +1,7 @@
 #include "platform/runtime/render/AnimationSystem.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <cstdint>
 
 #include "platform/runtime/core/GameObject.h"
 #include "platform/runtime/core/Jobs.h"
@@ -40,17 +41,17 @@ void AnimationSystem::AfterLateUpdate() {
         if (Animator* a = r.Get()) list.push_back(a);
     queued.clear();
 
-    // One job per hierarchy, its animators in the order they ran.
-    std::vector<std::vector<Animator*>> groups;
-    std::unordered_map<const Transform*, size_t> groupOf;
-    groups.reserve(list.size());
-    for (Animator* a : list) {
-        auto [it, added] = groupOf.try_emplace(a->transform().root(), groups.size());
-        if (added) groups.emplace_back();
-        groups[it->second].push_back(a);
-    }
-    jobs::ParallelFor(groups.size(), 16, [&](size_t g) {
-        for (Animator* a : groups[g]) a->ApplyPose(Animator::PosePart::Transforms);
+    // One job per hierarchy, its animators in the order they ran: (root, order)
+    // sorted, each run of one root a job.
+    std::vector<std::pair<const Transform*, uint32_t>> byRoot(list.size());
+    for (size_t i = 0; i < list.size(); ++i) byRoot[i] = {list[i]->transform().root(), uint32_t(i)};
+    std::sort(byRoot.begin(), byRoot.end());
+    std::vector<uint32_t> starts;
+    for (size_t i = 0; i < byRoot.size(); ++i)
+        if (i == 0 || byRoot[i].first != byRoot[i - 1].first) starts.push_back(uint32_t(i));
+    starts.push_back(uint32_t(byRoot.size()));
+    jobs::ParallelFor(starts.size() - 1, 16, [&](size_t g) {
+        for (uint32_t i = starts[g]; i < starts[g + 1]; ++i) list[byRoot[i].second]->ApplyPose(Animator::PosePart::Transforms);
     });
     for (Animator* a : list) a->ApplyPose(Animator::PosePart::Fields);
 }

@@ -97,6 +97,7 @@ void Animator::Enter(size_t layer, int state) {
     p.state = state;
     p.time = 0;
     p.fresh = true;
+    p.fields = false;
     p.targets.clear();
     const AnimationClip& clip = layers.get()[layer].states[size_t(state)].clip;
     for (const AnimationTrack& track : clip.tracks) {
@@ -105,6 +106,7 @@ void Animator::Enter(size_t layer, int state) {
         if (!t && WarnOnce(&track)) log::Warning("Animator on {}: no child {} for a track", gameObject().Path(), track.path);
         if (t && !track.field.empty()) BindField(track, t->gameObject(), target);
         else if (t) target.object = &t->gameObject();
+        p.fields = p.fields || target.field;
         p.targets.push_back(std::move(target));
     }
 }
@@ -231,7 +233,8 @@ void Animator::Advance(float seconds) {
 
 void Animator::ApplyPose(PosePart part) {
     if (preparedFor != layers.data.get()) return;  // prepared anew by the next tick, which applies it
-    for (size_t l = 0; l < playing.size(); ++l) Apply(l, part);
+    for (size_t l = 0; l < playing.size(); ++l)
+        if (part != PosePart::Fields || playing[l].fields) Apply(l, part);
 }
 
 bool Animator::Tick(float seconds, std::vector<std::string>& due) {

@@ -95,6 +95,7 @@ private:
         float time = 0;
         bool fresh = true;  // events at time 0 are still due
         std::vector<Target> targets;  // per track of the state's clip
+        bool fields = false;          // some target is a field
     };
     void Prepare();
     void Enter(size_t layer, int state);
