@@ -22,7 +22,9 @@
 #include "platform/runtime/input/InputSystem.h"
 #include "platform/runtime/input/InputWindowGlue.h"
 #include "platform/runtime/physics/Physics.h"
+#include "platform/runtime/core/Jobs.h"
 #include "platform/runtime/physics/PhysicsSystem.h"
+#include "platform/runtime/render/AnimationSystem.h"
 #include "platform/runtime/render/RenderSystem.h"
 #include "platform/runtime/render/RenderTypes.h"
 #include "platform/runtime/services/AppServices.h"
@@ -103,6 +105,7 @@ std::unique_ptr<rt::Engine> BuildEngine(const EngineOptions& o) {
     rt::Application::SetHeadless(o.headless);
     if (!o.orientation.empty()) rt::FixOrientation(rt::ParseOrientation(o.orientation));
     if (o.seed) rt::Random::Seed(*o.seed);
+    rt::jobs::SetWorkers(o.workers.value_or(rt::jobs::kMaxWorkers));
     RegisterRuntimeTypes();
 
     rt::EngineConfig cfg;
@@ -117,6 +120,7 @@ std::unique_ptr<rt::Engine> BuildEngine(const EngineOptions& o) {
     services::Install(*engine, o.services);
 
     rt::Window* window = AddWindow(*engine, o);
+    engine->AddSystem(std::make_unique<rt::AnimationSystem>());
     engine->AddSystem(std::make_unique<rt::RenderSystem>(*engine, window));
     if (window && !o.screenshot.empty()) window->ScreenshotAfterFrames(o.screenshot, std::max(1, o.screenshotFrames));
     engine->AddSystem(std::make_unique<rt::HttpSystem>());

@@ -57,6 +57,7 @@ struct EngineOptions {
     std::filesystem::path dataDir;         // the player's store; empty: the default folder
     std::filesystem::path assetsDir;       // empty: the game's own assets
     services::Options services;            // remote addresses
+    std::optional<int> workers;            // threads sharing a frame's independent work (1: off); default 4
     std::filesystem::path adsConfig;       // the test ad network's settings; empty: the assets' own
 
     // --- the window (windowed runs)

@@ -38,6 +38,7 @@ struct Options {
     int windowWidth = 1280, windowHeight = 720;
     std::string orientation;
     int quality = -1;
+    int jobs = 0;
     RemoteAddresses remote;
     std::string geoUrl;
     std::string script;
@@ -100,6 +101,7 @@ RunOptions ToRunOptions(const Options& opt) {
     e.screenshotFrames = opt.frames > 0 ? int(opt.frames) : 1;
     e.orientation = opt.orientation;
     if (opt.quality >= 0) e.quality = opt.quality;
+    if (opt.jobs > 0) e.workers = opt.jobs;
     e.overlay = opt.overlay;
     e.touchControls = opt.touchControls;
     e.script = opt.script;
@@ -150,6 +152,7 @@ int main(int argc, char** argv) {
     app.add_option("--seed", opt.seed, "Seed of the random generator")->each([&](const std::string&) { opt.seedSet = true; });
     app.add_option("--quality", opt.quality, "Graphics quality level, 0 (Very Low) to 5 (Ultra)")
         ->check(CLI::Range(0, 5));
+    app.add_option("--jobs", opt.jobs, "Threads sharing a frame's independent work, 1 (off) to 4")->check(CLI::Range(1, 4));
     app.set_version_flag("--version", std::string("deadaxle ") + DEADAXLE_VERSION);
     app.add_option("--data-dir", opt.dataDir, "The player's data folder (store, log)")
         ->check(CLI::Validator([](const std::string& dir) { return dir.empty() ? "must not be empty" : ""; }, "DIR"));

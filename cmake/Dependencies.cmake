@@ -16,6 +16,7 @@ find_package(nlohmann_json 3 REQUIRED)
 find_package(glm REQUIRED)
 find_package(fmt REQUIRED)
 find_package(spdlog REQUIRED)
+find_package(TBB REQUIRED)
 find_package(CLI11 QUIET)
 
 # cpp-httplib ships a compiled library on Debian and must be linked.

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build pkg-config g++ ccache git
   libsdl2-dev libsdl2-image-dev libgl1-mesa-dev libgl1-mesa-dri libegl1 libegl-dev
-  libbullet-dev libopenal-dev libvorbis-dev
+  libbullet-dev libopenal-dev libvorbis-dev libtbb-dev
   libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev
   nlohmann-json3-dev libglm-dev libfmt-dev libspdlog-dev libcli11-dev
   libimgui-dev libstb-dev fonts-dejavu-core

@@ -4,12 +4,17 @@
 // same iteration. The game is driven by a fixed input (full throttle in a wide
 // circle) so that both sides do the same work whatever the driver decides.
 //
-// Counters, per frame: wave_ms (the headless game frame), bare_bullet_ms (the
-// plain world), ratio, the same in this thread's processor time (wave_cpu_ms,
-// bare_cpu_ms, cpu_ratio: steadier on a loaded machine), gather_ms (what the renderer gathers for the main camera),
-// batches (the gathered draw batches), autopilot_ms and autopilot_share (its
-// decision, timed apart and then overridden by the fixed input, as a share of
-// wave_cpu_ms); gather and autopilot are processor times too. A second
+// Counters, per frame: wave_ms (the headless game frame, single-threaded: the job
+// workers off), bare_bullet_ms (the plain world), ratio, the same in this thread's
+// processor time (wave_cpu_ms, bare_cpu_ms, cpu_ratio: steadier on a loaded
+// machine), gather_ms (what the renderer gathers for the main camera after a
+// frame; gather_again_ms the same at once again, with nothing moved), batches
+// (the gathered draw batches), autopilot_ms and autopilot_share (its decision,
+// timed apart and then overridden by the fixed input, as a share of wave_cpu_ms);
+// gather and autopilot are processor times too. jobs_ms is the wall time of the
+// same frame with the job workers on (jobs_workers of them, on a machine of
+// cores processors) and jobs_speedup wave_ms over it, from frames that alternate
+// between off and on so that both see the same load. A second
 // benchmark plays the same wave with every weapon of the vehicle owned and again
 // without weapons (the autopilot driving, so that the horde meets the weapons),
 // each against the plain world, in one run.
@@ -19,6 +24,7 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <thread>
 #include <unordered_map>
 
 #include "bench/PairedRun.h"
@@ -29,6 +35,7 @@
 #include "game/session/QX_PlayerVehicles.h"
 #include "game/session/QX_Waves.h"
 #include "game/weapons/QX_Weapons.h"
+#include "platform/runtime/core/Jobs.h"
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/input/Input.h"
 #include "platform/runtime/physics/PhysicsSystem.h"
@@ -230,7 +237,8 @@ void BM_WaveFrame(benchmark::State& state) {
     const int n = int(state.range(0));
     WaveRun game(n);
     BareWorld bare(game.theEngine());
-    double autopilot = 0, gather = 0;
+    rt::jobs::SetWorkers(1);
+    double autopilot = 0, gather = 0, gatherAgain = 0;
     size_t batches = 0;
     double gameCpu = 0, bareCpu = 0;
     bench::RunPaired(
@@ -253,12 +261,30 @@ void BM_WaveFrame(benchmark::State& state) {
     for (int i = 0; i < 30; ++i) {
         autopilot += game.TimeAutopilot();
         gather += game.TimeGather(batches);
+        gatherAgain += game.TimeGather(batches);
         game.Frame();
     }
     const double frameMs = state.counters["wave_cpu_ms"];
     state.counters["autopilot_ms"] = autopilot / 30 * 1e3;
     state.counters["autopilot_share"] = frameMs > 0 ? autopilot / 30 * 1e3 / frameMs : 0;
     state.counters["gather_ms"] = gather / 30 * 1e3;
+    state.counters["gather_again_ms"] = gatherAgain / 30 * 1e3;
+    // The same frame with the workers on, alternating with frames without them.
+    double off = 0, on = 0;
+    for (int i = 0; i < 40; ++i) {
+        rt::jobs::SetWorkers(1);
+        auto t0 = Clock::now();
+        game.Frame();
+        off += Since(t0);
+        rt::jobs::SetWorkers(rt::jobs::kMaxWorkers);
+        t0 = Clock::now();
+        game.Frame();
+        on += Since(t0);
+    }
+    state.counters["jobs_workers"] = rt::jobs::Workers();
+    state.counters["cores"] = std::thread::hardware_concurrency();
+    state.counters["jobs_ms"] = on / 40 * 1e3;
+    state.counters["jobs_speedup"] = on > 0 ? off / on : 0;
     state.counters["batches"] = double(batches);
     state.counters["zombies"] = double(bare.walkers.size());
     state.counters["zombies_alive"] = QX_WaveManager::Instance()->totalEnemies - QX_WaveManager::Instance()->killedEnemies;

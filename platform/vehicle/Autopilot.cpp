@@ -67,8 +67,9 @@ public:
         for (size_t i = 0; i < targets.size(); ++i) cells.emplace_back(Key(Cell(targets[i].x), Cell(targets[i].z)), i);
         std::sort(cells.begin(), cells.end());
     }
-    // How many targets (itself included) lie within the crowd radius of `t` on the ground.
-    int Near(const Vec3& t) const {
+    // How many targets (itself included) lie within the crowd radius of `t` on the
+    // ground, counting no further than `enough`.
+    int Near(const Vec3& t, int enough) const {
         int count = 0;
         const long long cx = Cell(t.x), cz = Cell(t.z);
         for (long long x = cx - 1; x <= cx + 1; ++x)
@@ -78,6 +79,7 @@ public:
                 for (; it != cells.end() && it->first == key; ++it) {
                     const Vec3& u = targets[it->second];
                     count += glm::length(Vec2(u.x - t.x, u.z - t.z)) < kCrowdRadius;
+                    if (count >= enough) return count;
                 }
             }
         return count;
@@ -255,7 +257,8 @@ void Autopilot::PollInput() {
     escapeTurns = 0;
 
     // The best target: near the weapons' reach, ahead rather than behind, and not
-    // deep in a crowd.
+    // deep in a crowd. Neighbours only add to a score, so they are counted only for
+    // a target that could still beat the best so far, and only as far as it still could.
     const CrowdGrid grid(targets);
     const Vec3* best = nullptr;
     float bestDistance = 0, bestScore = 0;
@@ -263,9 +266,14 @@ void Autopilot::PollInput() {
         const Vec3 to = t - pos;
         const float d = glm::length(Vec2(to.x, to.z));
         const float angle = std::abs(glm::degrees(std::atan2(fwd.z * to.x - fwd.x * to.z, fwd.x * to.x + fwd.z * to.z)));
-        const int neighbours = grid.Near(t);
-        const float toReach = DistanceToReach(reach, tf.InverseTransformPoint(t));
-        const float score = toReach * (1 + angle / 120) + float(neighbours - 1) * (wary ? 12.0f : 4.0f);
+        const float near = DistanceToReach(reach, tf.InverseTransformPoint(t)) * (1 + angle / 120);
+        if (best && near >= bestScore) continue;
+        // With n neighbours the score is near + (n - 1) * crowd, below the best only
+        // for n < room; counting stops one past it, clear of rounding.
+        const float crowd = wary ? 12.0f : 4.0f;
+        const float room = best ? (bestScore - near) / crowd + 1 : float(targets.size());
+        const int neighbours = grid.Near(t, int(std::min(std::ceil(room), float(targets.size()))) + 1);
+        const float score = near + float(neighbours - 1) * crowd;
         if (!best || score < bestScore) {
             best = &t;
             bestDistance = d;
@@ -330,10 +338,11 @@ void Autopilot::PollInput() {
         const float look = kLookAhead + std::max(0.0f, speed) / 3.6f * 0.8f;
         const float reach = best ? std::min(look, bestDistance) : look;
         const unsigned mask = Obstacles(*car);
-        // Nothing moves while the driver looks: the world is brought up to date
-        // once for all of its rays.
+        // The rays see the world as the last physics step left it: what they look
+        // for (walls and props) moves by physics, and syncing every object moved
+        // since (a whole horde, by its walk) would only bring forward the work of
+        // the next step's sync.
         PhysicsSystem& physics = PhysicsSystem::Of(engine);
-        physics.Sync();
         // Three rays: the middle and the two front corners of the car.
         auto clear = [&](Vec2 dir) {
             const Vec2 side(dir.y, -dir.x);

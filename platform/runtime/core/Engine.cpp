@@ -112,6 +112,7 @@ void Engine::Frame(double realSeconds) {
     RunRoutines(false);
     RunInvocations();
     RunList(LateList, "LateUpdate", [](Behaviour& b) { b.LateUpdate(); });
+    for (size_t i = 0; i < systems.size(); ++i) systems[i]->AfterLateUpdate();
     for (size_t i = 0; i < systems.size(); ++i) systems[i]->Render();
     EndOfFrame();
     inFrame = false;

@@ -58,6 +58,9 @@ public:
     virtual void PollInput() {}
     // After the FixedUpdate pass of a step: step the simulation and dispatch contacts.
     virtual void FixedStep(float dt) { (void)dt; }
+    // After every behaviour's LateUpdate, before Render: work the LateUpdate pass
+    // handed over, such as the animators' poses.
+    virtual void AfterLateUpdate() {}
     virtual void Render() {}
     // After destructions at the end of the frame.
     virtual void EndFrame() {}

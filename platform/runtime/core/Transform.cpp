@@ -37,9 +37,16 @@ void Transform::SetLocalEulerAngles(Vec3 d) { SetLocalRotation(math::Euler(d)); 
 
 const Mat4& Transform::localToWorld() const {
     if (worldDirty) {
-        Mat4 local = glm::translate(Mat4(1), localPos) * glm::mat4_cast(localRot) * glm::scale(Mat4(1), localScl);
+        // translate * rotate * scale, written out: the rotation's columns scaled,
+        // the position as the last column.
+        Mat4 local = glm::mat4_cast(localRot);
+        local[0] *= localScl.x;
+        local[1] *= localScl.y;
+        local[2] *= localScl.z;
+        local[3] = Vec4(localPos, 1);
         world = parentTf ? parentTf->localToWorld() * local : local;
         worldDirty = false;
+        ++version;
         subtreeMarked = false;
     }
     return world;

@@ -54,6 +54,12 @@ public:
     Vec3 TransformDirection(Vec3 local) const;  // rotation only
     Vec3 InverseTransformDirection(Vec3 world) const;
     const Mat4& localToWorld() const;
+    // Grows each time the world matrix is worked out anew (never 0 once it has
+    // been): what was derived from a matrix of the same version still holds.
+    unsigned long long worldVersion() const {
+        localToWorld();
+        return version;
+    }
     Mat4 worldToLocal() const;
 
     Transform* parent() const { return parentTf; }
@@ -89,6 +95,7 @@ private:
     Vec3 localScl{1};
     mutable Mat4 world{1};
     mutable bool worldDirty = true;
+    mutable unsigned long long version = 0;
     // This node and every node below it are world-dirty and changed since their
     // last change: a change above need not walk into it again. Cleared on this
     // node and its ancestors whenever a node below stops being dirty or changed.

@@ -176,9 +176,38 @@ void PhysicsWorld::Teleport(BodyId id, Vec3 position, Quat rotation) {
     b.rigid->setInterpolationWorldTransform(com);
     b.motion->setWorldTransform(com);
     if (b.sensor) b.sensor->setWorldTransform(s->BodyFrame(b));
-    if (b.rigidInWorld) s->world->updateSingleAabb(b.rigid.get());
+    if (b.rigidInWorld) {
+        if (b.def.kind == BodyKind::Dynamic) s->DeferBounds(b);
+        else s->world->updateSingleAabb(b.rigid.get());
+    }
     if (b.sensorInWorld) s->world->updateSingleAabb(b.sensor.get());
     if (b.def.kind != BodyKind::Static) b.rigid->activate(true);
+}
+
+void PhysicsWorldState::DeferBounds(BodyRecord& b) {
+    if (b.staleBounds) return;
+    b.staleBounds = true;
+    staleBounds.push_back(b.slot);
+}
+
+void PhysicsWorldState::RefreshBounds(unsigned layerMask) {
+    size_t kept = 0;
+    for (uint32_t slot : staleBounds) {
+        BodyRecord* b = slot < bodies.size() ? bodies[slot].get() : nullptr;
+        if (!b || !b->staleBounds) continue;
+        if (!b->alive || !b->rigidInWorld) {
+            b->staleBounds = false;
+            continue;
+        }
+        const btBroadphaseProxy* proxy = b->rigid->getBroadphaseHandle();
+        if (proxy && (unsigned(proxy->m_collisionFilterGroup) & layerMask) == 0) {
+            staleBounds[kept++] = slot;  // out of this query's reach
+            continue;
+        }
+        b->staleBounds = false;
+        world->updateSingleAabb(b->rigid.get());
+    }
+    staleBounds.resize(kept);
 }
 
 void PhysicsWorld::MoveKinematic(BodyId id, Vec3 position, Quat rotation) {

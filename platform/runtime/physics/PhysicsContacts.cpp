@@ -215,6 +215,7 @@ std::vector<ShapeId> PhysicsWorld::OverlapSphere(Vec3 centre, float radius, unsi
     collector.includeTriggers = includeTriggers;
     collector.m_collisionFilterGroup = int(~0u);
     collector.m_collisionFilterMask = int(layerMask);
+    s->RefreshBounds(layerMask);
     s->world->contactTest(&probe, collector);
     auto& f = collector.found;
     std::sort(f.begin(), f.end(), [](ShapeId x, ShapeId y) { return x.slot < y.slot; });
@@ -330,6 +331,7 @@ std::optional<RayHit> PhysicsWorld::Raycast(Vec3 from, Vec3 to, unsigned layerMa
     cb.triggers = includeTriggers;
     cb.m_collisionFilterGroup = int(~0u);
     cb.m_collisionFilterMask = int(layerMask);
+    s->RefreshBounds(layerMask);
     s->world->rayTest(a, b, cb);
     const btCollisionObject* object = nullptr;
     int child = -1;

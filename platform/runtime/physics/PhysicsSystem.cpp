@@ -178,6 +178,8 @@ void PhysicsSystem::PlaceBody(Rigidbody& r) {
     def.position = tf.position();
     def.rotation = tf.rotation();
     r.body = physics.CreateBody(def);
+    r.writtenPosition = def.position;
+    r.writtenRotation = def.rotation;
     if (r.neverSleep) physics.SetNeverSleep(r.body, true);
     if (r.sleepWhenPlaced) physics.Sleep(r.body);
     r.sleepWhenPlaced = false;
@@ -261,6 +263,8 @@ void PhysicsSystem::FollowTransforms() {
         if (!tf.hasChanged) continue;
         if (r->kinematic) physics.MoveKinematic(r->body, tf.position(), tf.rotation());
         else physics.Teleport(r->body, tf.position(), tf.rotation());
+        r->writtenPosition = tf.position();
+        r->writtenRotation = tf.rotation();
         tf.ClearChanged();
     }
     for (size_t i = 0; i < colliders.size(); ++i) {
@@ -295,11 +299,18 @@ void PhysicsSystem::FollowTransforms() {
     }
 }
 
+// Only bodies whose pose differs from the one their object holds are written: a
+// resting crate or a zombie held in place costs no walk down its hierarchy.
 void PhysicsSystem::WriteBack() {
     for (Rigidbody* r : bodies) {
         if (!physics.IsValid(r->body) || r->kinematic || physics.IsSleeping(r->body)) continue;
         Transform& tf = r->transform();
-        tf.SetPositionAndRotation(physics.Position(r->body), physics.Rotation(r->body));
+        const Vec3 p = physics.Position(r->body);
+        const Quat q = physics.Rotation(r->body);
+        if (!tf.hasChanged && p == r->writtenPosition && q == r->writtenRotation) continue;
+        r->writtenPosition = p;
+        r->writtenRotation = q;
+        tf.SetPositionAndRotation(p, q);
         tf.ClearChanged();
     }
     // Child colliders were marked by their body's move; that was no move of theirs.

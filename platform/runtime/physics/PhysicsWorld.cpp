@@ -367,10 +367,22 @@ const std::array<unsigned, 32>& PhysicsWorld::layerMasks() const { return s->lay
 long long PhysicsWorld::StepCount() const { return s->stepCount; }
 const std::vector<ContactEvent>& PhysicsWorld::Events() const { return s->events; }
 const std::vector<ContactPoint>& PhysicsWorld::Points() const { return s->points; }
-btDiscreteDynamicsWorld& PhysicsWorld::bullet() { return *s->world; }
+btDiscreteDynamicsWorld& PhysicsWorld::bullet() {
+    s->RefreshBounds();
+    return *s->world;
+}
 
 void PhysicsWorld::Step(float dt) {
     if (dt <= 0) return;
+    // The step recomputes the bounds of awake bodies; a deferred one put to sleep
+    // since is brought up to date here.
+    for (uint32_t slot : s->staleBounds) {
+        BodyRecord* b = slot < s->bodies.size() ? s->bodies[slot].get() : nullptr;
+        if (!b || !b->staleBounds) continue;
+        b->staleBounds = false;
+        if (b->alive && b->rigidInWorld && !b->rigid->isActive()) s->world->updateSingleAabb(b->rigid.get());
+    }
+    s->staleBounds.clear();
     for (auto& bp : s->bodies) {
         if (!bp || !bp->alive) continue;
         BodyRecord& b = *bp;

@@ -70,6 +70,7 @@ struct BodyRecord {
     int directTrigger = -1;  // likewise for the sensor
 
     Vec3 stepVelocity{0};    // at the start of the last step
+    bool staleBounds = false;  // moved by code; listed in PhysicsWorldState::staleBounds
 };
 
 // A touching pair of shapes; `a` is the trigger for trigger pairs, otherwise the
@@ -109,6 +110,10 @@ struct PhysicsWorldState {
     std::vector<ContactEvent> events;
     std::vector<ContactPoint> points;
     long long stepCount = 0;
+    // Dynamic bodies moved by code whose broadphase bounds wait for the next query
+    // or step: the step recomputes the bounds of every awake body anyway, so a crowd
+    // moved every frame pays for its bounds (and the pair search behind them) once.
+    std::vector<uint32_t> staleBounds;
 
     BodyRecord* Body(BodyId id) const;
     BodyRecord& BodyOrDie(BodyId id, const char* what) const;
@@ -128,6 +133,10 @@ struct PhysicsWorldState {
 
     void EndPairsOf(const std::vector<uint32_t>& shapeSlots, std::vector<ContactEvent>* ended);
     void CollectContacts();
+    void DeferBounds(BodyRecord& b);
+    // Brings the deferred bounds of the bodies a query with `layerMask` can meet up
+    // to date; before any query of the broadphase. The others wait on.
+    void RefreshBounds(unsigned layerMask = ~0u);
 };
 
 }  // namespace rt

@@ -99,6 +99,10 @@ private:
     bool neverSleep = false;
 
     BodyId body;
+    // The pose the object was last given by or gave to the body: a body still
+    // there is not written back again.
+    Vec3 writtenPosition{0};
+    Quat writtenRotation{1, 0, 0, 0};
     int listIndex = -1;
     bool waiting = false;
 };

@@ -6,7 +6,9 @@
 
 #include "platform/runtime/core/GameObject.h"
 #include "platform/runtime/core/Log.h"
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Time.h"
+#include "platform/runtime/render/AnimationSystem.h"
 
 namespace rt {
 
@@ -71,7 +73,10 @@ void Animator::SetLayers(std::vector<AnimatorLayer> newLayers) {
     Prepare();
 }
 
-void Animator::Awake() { Prepare(); }
+void Animator::Awake() {
+    batch = Engine::Current().GetSystem<AnimationSystem>();
+    Prepare();
+}
 
 // (Re)starts every layer at its default state when the layer data changed.
 void Animator::Prepare() {
@@ -92,6 +97,7 @@ void Animator::Enter(size_t layer, int state) {
     p.state = state;
     p.time = 0;
     p.fresh = true;
+    p.fields = false;
     p.targets.clear();
     const AnimationClip& clip = layers.get()[layer].states[size_t(state)].clip;
     for (const AnimationTrack& track : clip.tracks) {
@@ -100,6 +106,7 @@ void Animator::Enter(size_t layer, int state) {
         if (!t && WarnOnce(&track)) log::Warning("Animator on {}: no child {} for a track", gameObject().Path(), track.path);
         if (t && !track.field.empty()) BindField(track, t->gameObject(), target);
         else if (t) target.object = &t->gameObject();
+        p.fields = p.fields || target.field;
         p.targets.push_back(std::move(target));
     }
 }
@@ -151,7 +158,7 @@ void WriteField(const FieldInfo& field, void* owner, Vec4 v, int count) {
 }
 }  // namespace
 
-void Animator::Apply(size_t layer) {
+void Animator::Apply(size_t layer, PosePart part) {
     const Playing& p = playing[layer];
     if (p.state < 0) return;
     const AnimationClip& clip = layers.get()[layer].states[size_t(p.state)].clip;
@@ -163,9 +170,11 @@ void Animator::Apply(size_t layer) {
         const AnimationTrack& track = clip.tracks[i];
         if (track.keys.empty()) continue;
         if (bound.field) {
+            if (part == PosePart::Transforms) continue;
             if (Component* c = bound.component.Get()) WriteField(*bound.field, c, track.SampleValue(t), track.keys.front().count);
             continue;
         }
+        if (part == PosePart::Fields) continue;
         Transform& tf = target->transform();
         switch (track.property) {
             case TrackProperty::Position: tf.SetLocalPosition(track.SampleVector(t)); break;
@@ -216,9 +225,22 @@ float Animator::StateTime(int layer) const {
 }
 
 void Animator::Advance(float seconds) {
+    std::vector<std::string> due;  // events, sent once every layer has moved
+    Tick(seconds, due);
+    ApplyPose(PosePart::All);
+    for (const std::string& method : due) gameObject().SendMessage(method, {}, false);
+}
+
+void Animator::ApplyPose(PosePart part) {
+    if (preparedFor != layers.data.get()) return;  // prepared anew by the next tick, which applies it
+    for (size_t l = 0; l < playing.size(); ++l)
+        if (part != PosePart::Fields || playing[l].fields) Apply(l, part);
+}
+
+bool Animator::Tick(float seconds, std::vector<std::string>& due) {
     if (preparedFor != layers.data.get()) Prepare();
     const auto& data = layers.get();
-    std::vector<std::string> due;  // events, sent once every layer has moved
+    bool changed = false;
     for (size_t l = 0; l < data.size(); ++l) {
         Playing& p = playing[l];
         if (p.state < 0) continue;
@@ -239,6 +261,7 @@ void Animator::Advance(float seconds) {
                 if (hit) due.push_back(e.method);
             }
         }
+        changed = changed || p.fresh;  // a state's first pose is never held back
         p.fresh = false;
 
         if (!clip.loop && p.time >= duration && !state.next.empty()) {
@@ -249,13 +272,23 @@ void Animator::Advance(float seconds) {
             if (next >= 0) {
                 Enter(l, next);
                 p.time = overflow;
+                changed = true;
             }
         }
-        Apply(l);
     }
-    for (const std::string& method : due) gameObject().SendMessage(method, {}, false);
+    return changed;
 }
 
-void Animator::LateUpdate() { Advance(unscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime()); }
+void Animator::LateUpdate() {
+    const float seconds = unscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
+    if (!batch) {
+        Advance(seconds);
+        return;
+    }
+    std::vector<std::string> due;
+    const bool changed = Tick(seconds, due);
+    if (batch->PoseDue(*this, changed)) batch->Queue(*this);
+    for (const std::string& method : due) gameObject().SendMessage(method, {}, false);
+}
 
 }  // namespace rt

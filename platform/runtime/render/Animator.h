@@ -11,6 +11,8 @@
 // Sampling runs in LateUpdate with the frame time (scaled, or unscaled on request)
 // and only while the animator is enabled: switching it off leaves the pose as it
 // is. Layers apply in order, a later layer overriding an earlier one's tracks.
+// The clock, state changes and events run in the animator's LateUpdate; the pose
+// reaches the transforms once every LateUpdate has run (see AnimationSystem.h).
 #pragma once
 
 #include <memory>
@@ -50,6 +52,8 @@ template <> struct FieldCodec<AnimatorLayers> {
     static Json Write(const AnimatorLayers& v);
 };
 
+class AnimationSystem;
+
 class Animator : public Behaviour {
     RT_TYPE(Animator, Behaviour)
 public:
@@ -78,6 +82,8 @@ protected:
     void LateUpdate() override;
 
 private:
+    friend class AnimationSystem;
+    enum class PosePart { Transforms, Fields, All };
     // What one track of the playing clip drives.
     struct Target {
         Ref<GameObject> object;
@@ -89,14 +95,21 @@ private:
         float time = 0;
         bool fresh = true;  // events at time 0 are still due
         std::vector<Target> targets;  // per track of the state's clip
+        bool fields = false;          // some target is a field
     };
     void Prepare();
     void Enter(size_t layer, int state);
     void BindField(const AnimationTrack& track, GameObject& object, Target& target);
-    void Apply(size_t layer);
+    void Apply(size_t layer, PosePart part = PosePart::All);
+    // Moves every layer's clock by `seconds`, entering next states and collecting
+    // the events that are due; true when a layer changed state.
+    bool Tick(float seconds, std::vector<std::string>& due);
+    void ApplyPose(PosePart part);
 
     std::vector<Playing> playing;
     const void* preparedFor = nullptr;  // the layer data `playing` was built for
+    AnimationSystem* batch = nullptr;     // the engine's, when it has one
+    unsigned stagger = 0;                 // spreads level-of-detail frames; 0 until first asked
 };
 
 }  // namespace rt

@@ -14,6 +14,7 @@ public:
         if (c.liveSlot >= 0) return;
         c.liveSlot = int(items.size());
         items.push_back(&c);
+        ++changes;
     }
     // Order is not kept: the last entry takes the removed one's place.
     void Remove(T& c) {
@@ -23,11 +24,15 @@ public:
         last->liveSlot = c.liveSlot;
         items.pop_back();
         c.liveSlot = -1;
+        ++changes;
     }
     const std::vector<T*>& all() const { return items; }
+    // Counts every join and leave: an unchanged count is an unchanged list.
+    unsigned long long version() const { return changes; }
 
 private:
     std::vector<T*> items;
+    unsigned long long changes = 0;
 };
 
 }  // namespace rt

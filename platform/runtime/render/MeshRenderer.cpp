@@ -40,6 +40,7 @@ MeshRenderer::~MeshRenderer() { List().Remove(*this); }
 void MeshRenderer::OnEnable() { List().Add(*this); }
 void MeshRenderer::OnDisable() { List().Remove(*this); }
 const std::vector<MeshRenderer*>& MeshRenderer::Live() { return List().all(); }
+unsigned long long MeshRenderer::LiveVersion() { return List().version(); }
 
 MeshShape MeshRenderer::shape() const {
     MeshShape s;

@@ -40,6 +40,7 @@ public:
     Mat4 shapeMatrix() const;
 
     static const std::vector<MeshRenderer*>& Live();
+    static unsigned long long LiveVersion();  // changes whenever Live() does
 
 protected:
     void OnEnable() override;
@@ -66,6 +67,12 @@ private:
     Vec3 shapeSizeOf{0}, shapeOffsetOf{0};
     MeshKind shapeKindOf = MeshKind::Box;
     Mat4 cachedShapeMatrix{1};
+    // The instance matrix and its bounding sphere for the object's world matrix of
+    // that version (0: none yet).
+    unsigned long long modelOfVersion = 0;
+    Mat4 cachedModel{1};
+    Vec3 cachedCentre{0};
+    float cachedRadius = 0;
 };
 
 }  // namespace rt

@@ -194,12 +194,12 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
     }
     const Frustum sunView(f.lightViewProjection);
 
-    // Meshes, culled against the view (and the sun's view for casters).
-    items.clear();
-    shadowItems.clear();
+    // Meshes, culled against the view (and the sun's view for casters), walked in
+    // batch order: the order is sorted again only when renderers come or go or
+    // change mesh or material, and a renderer whose object has not moved keeps its
+    // instance matrix and bounds.
+    bool reorder = MeshRenderer::LiveVersion() != sortedVersion || sorted.size() != MeshRenderer::Live().size();
     for (MeshRenderer* r : MeshRenderer::Live()) {
-        GameObject& o = r->gameObject();
-        if (!camera.cullingMask.Contains(o.layer)) continue;
         const MeshShape shape = r->shape();
         const MaterialKey material = r->material();
         if (r->tableId != tableId || !(r->idShape == shape) || !(r->idMaterial == material)) {
@@ -208,25 +208,50 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
             r->idMaterial = material;
             r->meshId = MeshId(shape);
             r->materialId = MaterialId(material);
+            reorder = true;
         }
-        DrawItem item;
-        item.mesh = r->meshId;
-        item.material = r->materialId;
+    }
+    if (reorder) {
+        sorted = MeshRenderer::Live();
+        std::stable_sort(sorted.begin(), sorted.end(), [](const MeshRenderer* a, const MeshRenderer* b) {
+            return a->meshId != b->meshId ? a->meshId < b->meshId : a->materialId < b->materialId;
+        });
+        sortedVersion = MeshRenderer::LiveVersion();
+    }
+    f.instances.clear();
+    f.batches.clear();
+    f.shadowInstances.clear();
+    f.shadowBatches.clear();
+    const auto add = [](std::vector<InstanceData>& instances, std::vector<Batch>& batches, uint32_t mesh,
+                        uint32_t material, const InstanceData& instance) {
+        if (batches.empty() || batches.back().mesh != mesh || batches.back().material != material)
+            batches.push_back({mesh, material, uint32_t(instances.size()), 0});
+        instances.push_back(instance);
+        ++batches.back().count;
+    };
+    for (MeshRenderer* r : sorted) {
+        GameObject& o = r->gameObject();
+        if (!camera.cullingMask.Contains(o.layer)) continue;
+        bool reshape = false;
         if (!r->hasShapeMatrix || r->shapeSizeOf != r->size || r->shapeOffsetOf != r->offset || r->shapeKindOf != r->mesh) {
             r->hasShapeMatrix = true;
             r->shapeSizeOf = r->size;
             r->shapeOffsetOf = r->offset;
             r->shapeKindOf = r->mesh;
             r->cachedShapeMatrix = r->shapeMatrix();
+            reshape = true;
         }
-        item.instance.model = o.transform().localToWorld() * r->cachedShapeMatrix;
-        const Mat4& m = item.instance.model;
-        const Vec3 centre(m[3]);
-        const float radius =
-            0.5f * std::sqrt(glm::dot(Vec3(m[0]), Vec3(m[0])) + glm::dot(Vec3(m[1]), Vec3(m[1])) +
-                             glm::dot(Vec3(m[2]), Vec3(m[2])));
-        const bool seen = view.Sees(centre, radius);
-        const bool casts = f.shadows && r->castShadows && sunView.Sees(centre, radius);
+        const Transform& t = o.transform();
+        const unsigned long long version = t.worldVersion();
+        if (reshape || version != r->modelOfVersion) {
+            r->modelOfVersion = version;
+            const Mat4& m = r->cachedModel = t.localToWorld() * r->cachedShapeMatrix;
+            r->cachedCentre = Vec3(m[3]);
+            r->cachedRadius = 0.5f * std::sqrt(glm::dot(Vec3(m[0]), Vec3(m[0])) + glm::dot(Vec3(m[1]), Vec3(m[1])) +
+                                               glm::dot(Vec3(m[2]), Vec3(m[2])));
+        }
+        const bool seen = view.Sees(r->cachedCentre, r->cachedRadius);
+        const bool casts = f.shadows && r->castShadows && sunView.Sees(r->cachedCentre, r->cachedRadius);
         if (!seen && !casts) continue;
         if (!r->hasLinear || !(r->linearOf == r->color) || !(r->linearEmissionOf == r->emission) ||
             r->linearIntensityOf != r->emissionIntensity || r->linearScaleOf != r->textureScale ||
@@ -241,17 +266,11 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
             r->linearEmission = Vec4(Linear(r->emission) * std::max(r->emissionIntensity, 0.0f),
                                      std::clamp(r->smoothness, 0.0f, 1.0f));
         }
-        item.instance.color = r->linearColor;
-        item.instance.emission = r->linearEmission;
-        if (seen) items.push_back(item);
-        if (casts) {
-            // The sun's depth map needs no material: its casters batch by mesh alone.
-            item.material = 0;
-            shadowItems.push_back(item);
-        }
+        const InstanceData instance{r->cachedModel, r->linearColor, r->linearEmission};
+        if (seen) add(f.instances, f.batches, r->meshId, r->materialId, instance);
+        // The sun's depth map needs no material: its casters batch by mesh alone.
+        if (casts) add(f.shadowInstances, f.shadowBatches, r->meshId, 0, instance);
     }
-    BuildBatches(items, f.instances, f.batches);
-    BuildBatches(shadowItems, f.shadowInstances, f.shadowBatches);
 
     // Particles: alpha-blended ones back to front, then additive ones in any order.
     f.particles.clear();

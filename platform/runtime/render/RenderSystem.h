@@ -19,6 +19,7 @@
 namespace rt {
 
 class Camera;
+class MeshRenderer;
 class GlRenderer;
 class Window;
 
@@ -60,7 +61,9 @@ private:
 
     // Scratch kept between frames to avoid reallocating.
     RenderFrame frame;
-    std::vector<DrawItem> items, shadowItems;
+    // Every live mesh renderer in batch order (mesh, then material, then live order).
+    std::vector<MeshRenderer*> sorted;
+    unsigned long long sortedVersion = ~0ull;
     int drawCalls = 0;
     bool warnedNoCamera = false;
 };

@@ -369,6 +369,42 @@ TEST_F(World, TeleportingSleepersIntoEachOtherWakesThemAndTheyPart) {
     EXPECT_GT(world.Position(b).x - world.Position(a).x, 0.9f);
 }
 
+// A body moved by code is found where it now is by every kind of query before the
+// next step, whichever layers the queries look at first, and after a step too.
+TEST_F(World, QueriesFindABodyMovedByCodeAtItsNewPlaceBeforeAndAfterTheStep) {
+    world.SetGravity({0, 0, 0});
+    constexpr int kLayer = 3;
+    BodyId ball = Ball({0, 0, 0}, kLayer);
+    const ShapeId shape = lastShape;
+    Step();
+    const unsigned other = ~(1u << kLayer);
+    const unsigned its = 1u << kLayer;
+    struct Case {
+        const char* what;
+        Vec3 to;
+        bool sleepAfterMove;
+        bool stepFirst;
+    };
+    for (const Case& c : std::vector<Case>{{"far off", {40, 0, 0}, false, false},
+                                           {"far off, put to sleep, stepped", {-40, 0, 25}, true, true},
+                                           {"nearby, stepped", {3, 0, 0}, false, true}}) {
+        const Vec3 from = world.Position(ball);
+        world.Teleport(ball, c.to, Quat(1, 0, 0, 0));
+        if (c.sleepAfterMove) world.Sleep(ball);
+        // A query that cannot meet its layer first: it must not hide the body from the next.
+        EXPECT_FALSE(world.Raycast(c.to + Vec3(0, 5, 0), c.to - Vec3(0, 5, 0), other)) << c.what;
+        if (c.stepFirst) Step();
+        const auto hit = world.Raycast(c.to + Vec3(0, 5, 0), c.to - Vec3(0, 5, 0), its);
+        ASSERT_TRUE(hit) << c.what;
+        EXPECT_EQ(hit->shape, shape) << c.what;
+        EXPECT_NEAR(hit->point.y, 0.5f, 1e-3) << c.what;
+        const auto found = world.OverlapSphere(c.to, 0.2f, its);
+        EXPECT_EQ(found, std::vector<ShapeId>{shape}) << c.what;
+        EXPECT_TRUE(world.OverlapSphere(from, 0.2f, its).empty()) << c.what << ": nothing left at the old place";
+        Step();
+    }
+}
+
 TEST_F(World, FrozenAxesHold) {
     Ground();
     BodyId ball = Ball({0, 3, 0});

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/runtime/core/Jobs.h"
 #include "platform/runtime/core/Log.h"
+#include "platform/runtime/render/AnimationSystem.h"
 #include "platform/runtime/render/Animator.h"
 #include "platform/runtime/render/Light.h"
 #include "tests/platform/runtime/render/RenderFixture.h"
@@ -262,6 +264,103 @@ TEST_F(Animators, FieldTracksDriveComponentFieldsThroughReflection) {
     EXPECT_TRUE(light->enabled()) << "switches are not animated";
     EXPECT_EQ(log.Count("with a number field enabled"), 1u);
     EXPECT_EQ(log.Count("has no Camera with a number field fieldOfView"), 1u);
+}
+
+// Poses handed to the engine's animation system, applied after every LateUpdate.
+struct BatchedPoses {
+    Vec3 bodyPosition, bodyScale;
+    Quat armRotation;
+    bool operator==(const BatchedPoses&) const = default;
+};
+
+// Forty figures walking, some switched to an attack, some hit (which moves on to
+// the walk by itself), with a flash of a light's field on each: the pose of every
+// part after each frame. `workers` 0: an engine without the animation system.
+std::vector<std::vector<BatchedPoses>> PlayFigures(int workers) {
+    RegisterCoreTypes();
+    RegisterRenderTypes();
+    Striker::StaticType();
+    Engine engine{AssetsConfig()};
+    engine.AddSystem(std::make_unique<RenderSystem>(engine));
+    if (workers > 0) engine.AddSystem(std::make_unique<AnimationSystem>());
+    jobs::SetWorkers(std::max(workers, 1));
+    engine.templates().Add("Figure", Json::parse(kFigure), "Figure.json");
+    std::vector<GameObject*> figures;
+    for (int i = 0; i < 40; ++i) {
+        figures.push_back(Instantiate(engine.templates().Get("Figure")));
+        figures.back()->transform().SetPosition({float(i) * 3, 0, 0});
+        figures.back()->GetComponent<Animator>()->speed = 1 + float(i % 7) * 0.1f;
+    }
+    std::vector<std::vector<BatchedPoses>> frames;
+    for (int f = 0; f < 60; ++f) {
+        for (size_t i = 0; i < figures.size(); ++i) {
+            if (f == 10 && i % 3 == 0) figures[i]->GetComponent<Animator>()->Play("Attack");
+            if (f == 20 && i % 5 == 0) figures[i]->GetComponent<Animator>()->Play("Hit");
+        }
+        engine.Frame(0.02);
+        std::vector<BatchedPoses>& poses = frames.emplace_back();
+        for (GameObject* o : figures) {
+            const Transform& body = *o->transform().Find("Body");
+            poses.push_back({body.localPosition(), body.localScale(), o->transform().Find("Body/Arm")->localRotation()});
+        }
+    }
+    jobs::SetWorkers(jobs::kMaxWorkers);
+    return frames;
+}
+
+TEST(AnimationBatch, PosesAreTheSameWithTheWorkersOnOrOffAndAsAppliedAtOnce) {
+    const auto atOnce = PlayFigures(0);
+    EXPECT_EQ(PlayFigures(1), atOnce) << "one worker";
+    EXPECT_EQ(PlayFigures(jobs::kMaxWorkers), atOnce) << "every worker";
+    EXPECT_NE(atOnce.front(), atOnce.back()) << "the figures move";
+}
+
+// With a camera: near figures are posed every frame, far ones every second or
+// third frame, and a figure whose state changes is posed on that frame.
+TEST_F(Animators, DistantFiguresArePosedEveryFewFramesAndAtOnceWhenTheirStateChanges) {
+    AnimationSystem* batch = engine.AddSystem(std::make_unique<AnimationSystem>());
+    AddCamera({0, 2, -10}, {0, 0, 0});
+    struct Case {
+        float distance;
+        int posesIn12Frames;
+    };
+    std::vector<Case> cases{{10, 12}, {50, 6}, {100, 4}};
+    std::vector<GameObject*> figures;
+    for (const Case& c : cases) {
+        figures.push_back(Instantiate(engine.templates().Get("Figure")));
+        figures.back()->transform().SetPosition({0, 0, c.distance});
+    }
+    Frames(1);  // every figure's first pose
+    std::vector<int> poses(cases.size(), 0);
+    std::vector<Vec3> last;
+    for (GameObject* o : figures) last.push_back(o->transform().Find("Body")->localPosition());
+    for (int f = 0; f < 12; ++f) {
+        Frames(1);
+        for (size_t i = 0; i < figures.size(); ++i) {
+            const Vec3 now = figures[i]->transform().Find("Body")->localPosition();
+            poses[i] += now != last[i];
+            last[i] = now;
+        }
+    }
+    for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(poses[i], cases[i].posesIn12Frames) << cases[i].distance << " m";
+
+    // A hit (which drives only the scale) that ends moves the far figure on to its
+    // walk: the walk's pose comes on that very frame.
+    Animator* far = figures.back()->GetComponent<Animator>();
+    Transform& farBody = *figures.back()->transform().Find("Body");
+    far->Play("Hit");
+    Vec3 held = farBody.localPosition();
+    for (int f = 0; f < 100 && far->CurrentState() == "Hit"; ++f) {
+        held = farBody.localPosition();
+        Frames(1);
+    }
+    ASSERT_EQ(far->CurrentState(), "Walk");
+    EXPECT_NE(farBody.localPosition(), held);
+
+    batch->lod = false;
+    const Vec3 before = figures.back()->transform().Find("Body")->localPosition();
+    Frames(1);
+    EXPECT_NE(figures.back()->transform().Find("Body")->localPosition(), before) << "every frame without the level of detail";
 }
 
 TEST(AnimatorContent, BadKeysAreReportedWithTheFileAndPath) {

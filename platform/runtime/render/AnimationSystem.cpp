@@ -1,0 +1,59 @@
+#include "platform/runtime/render/AnimationSystem.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/runtime/core/GameObject.h"
+#include "platform/runtime/core/Jobs.h"
+#include "platform/runtime/core/Time.h"
+#include "platform/runtime/render/Animator.h"
+#include "platform/runtime/render/Camera.h"
+
+namespace rt {
+
+void AnimationSystem::FindCamera() {
+    const long long frame = Time::frameCount();
+    if (frame == cameraFrame) return;
+    cameraFrame = frame;
+    const Camera* camera = Camera::main();
+    hasCamera = camera != nullptr;
+    if (camera) cameraPosition = camera->transform().position();
+}
+
+bool AnimationSystem::PoseDue(Animator& a, bool stateChanged) {
+    if (a.stagger == 0) a.stagger = ++nextStagger;
+    if (stateChanged || !lod) return true;
+    FindCamera();
+    if (!hasCamera) return true;
+    const Vec3 d = a.transform().position() - cameraPosition;
+    const float d2 = glm::dot(d, d);
+    const unsigned interval = d2 < lodNear * lodNear ? 1 : d2 < lodFar * lodFar ? 2 : 3;
+    return (unsigned(Time::frameCount()) + a.stagger) % interval == 0;
+}
+
+void AnimationSystem::Queue(Animator& a) { queued.emplace_back(&a); }
+
+void AnimationSystem::AfterLateUpdate() {
+    if (queued.empty()) return;
+    std::vector<Animator*> list;
+    list.reserve(queued.size());
+    for (const Ref<Animator>& r : queued)
+        if (Animator* a = r.Get()) list.push_back(a);
+    queued.clear();
+
+    // One job per hierarchy, its animators in the order they ran: (root, order)
+    // sorted, each run of one root a job.
+    std::vector<std::pair<const Transform*, uint32_t>> byRoot(list.size());
+    for (size_t i = 0; i < list.size(); ++i) byRoot[i] = {list[i]->transform().root(), uint32_t(i)};
+    std::sort(byRoot.begin(), byRoot.end());
+    std::vector<uint32_t> starts;
+    for (size_t i = 0; i < byRoot.size(); ++i)
+        if (i == 0 || byRoot[i].first != byRoot[i - 1].first) starts.push_back(uint32_t(i));
+    starts.push_back(uint32_t(byRoot.size()));
+    jobs::ParallelFor(starts.size() - 1, 16, [&](size_t g) {
+        for (uint32_t i = starts[g]; i < starts[g + 1]; ++i) list[byRoot[i].second]->ApplyPose(Animator::PosePart::Transforms);
+    });
+    for (Animator* a : list) a->ApplyPose(Animator::PosePart::Fields);
+}
+
+}  // namespace rt
