@@ -1,6 +1,7 @@
 #include "platform/runtime/render/PostProcess.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/runtime/render/Gl.h"
 #include "platform/runtime/render/GlRenderer.h"
@@ -178,17 +179,18 @@ bool PostProcess::Apply(unsigned source, int sourceWidth, int sourceHeight, int 
         gl::BindTexture(GL_TEXTURE_2D, st.scene.texture);
         st.FullScreen(&st.bloomA, bw, bh, drawCalls);
 
-        // Two rounds of a separable blur: the second, wider, gives the soft halo.
+        // One round of a separable blur, spread as wide as two rounds of one and two
+        // texels would reach (the spreads' squares add up): the same soft halo for
+        // two full-screen passes fewer, which a crowded frame's draw budget needs.
+        const float spread = std::sqrt(5.0f);
         gl::UseProgram(st.blur);
         gl::Uniform1i(Loc(st.blur, "uSource"), 0);
-        for (float spread : {1.0f, 2.0f}) {
-            gl::Uniform2f(Loc(st.blur, "uStep"), spread / float(bw), 0);
-            gl::BindTexture(GL_TEXTURE_2D, st.bloomA.texture);
-            st.FullScreen(&st.bloomB, bw, bh, drawCalls);
-            gl::Uniform2f(Loc(st.blur, "uStep"), 0, spread / float(bh));
-            gl::BindTexture(GL_TEXTURE_2D, st.bloomB.texture);
-            st.FullScreen(&st.bloomA, bw, bh, drawCalls);
-        }
+        gl::Uniform2f(Loc(st.blur, "uStep"), spread / float(bw), 0);
+        gl::BindTexture(GL_TEXTURE_2D, st.bloomA.texture);
+        st.FullScreen(&st.bloomB, bw, bh, drawCalls);
+        gl::Uniform2f(Loc(st.blur, "uStep"), 0, spread / float(bh));
+        gl::BindTexture(GL_TEXTURE_2D, st.bloomB.texture);
+        st.FullScreen(&st.bloomA, bw, bh, drawCalls);
     }
 
     gl::UseProgram(st.composite);

@@ -18,7 +18,7 @@
 namespace game::test {
 namespace {
 
-class HordePictures : public GameTest {
+class HordePictures : public GameTest, public ::testing::WithParamInterface<const char*> {
 protected:
     HordePictures() : GameTest(WindowedTestOptions(640, 360)) {
         window = engine->GetSystem<rt::Window>();
@@ -41,8 +41,10 @@ protected:
     rt::RenderSystem* renderer = nullptr;
 };
 
-TEST_F(HordePictures, AThousandZombiesAroundABurningVehicleStayWithinThirtyDrawCalls) {
-    LoadScene("Level_Wave01");
+// Each arena in its light: the farm by day, the town at dusk, the graveyard at night.
+TEST_P(HordePictures, AThousandZombiesAroundABurningVehicleStayWithinThirtyDrawCalls) {
+    const std::string scene = GetParam();
+    LoadScene(scene);
     QX_PlayerManager* vehicle = nullptr;
     ASSERT_TRUE(RunUntil([&] { return (vehicle = QX_GamePlayManager::Instance()->playerVehicle.Get()) != nullptr; }, 2));
     Run(8, 0.1);  // past the intro and the countdown
@@ -65,9 +67,12 @@ TEST_F(HordePictures, AThousandZombiesAroundABurningVehicleStayWithinThirtyDrawC
         SCOPED_TRACE(level);
         rt::Quality::SetLevel(level);
         engine->Frame(0.02);
-        EXPECT_LE(Draws("quality-" + std::to_string(level)), 30);
+        EXPECT_LE(Draws(scene + "-quality-" + std::to_string(level)), 30);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Arenas, HordePictures, ::testing::Values("Level_Wave01", "Level_Wave12", "Level_Wave21"),
+                         [](const auto& info) { return std::string(info.param).substr(6); });
 
 }  // namespace
 }  // namespace game::test

@@ -73,8 +73,8 @@ TEST_F(PostProcessPictures, BloomHalosWhatGlowsAndNotWhatIsMerelyBright) {
     EXPECT_GT(Brightness(PixelAt(plain, *camera, {2, 1, 0})), 600);
     EXPECT_NEAR(Brightness(PixelAt(bloom, *camera, besideBox)), Brightness(PixelAt(plain, *camera, besideBox)), 6);
     EXPECT_NEAR(Brightness(PixelAt(bloom, *camera, far)), Brightness(PixelAt(plain, *camera, far)), 6);
-    // One masked copy, two rounds of a two-way blur, one composite.
-    EXPECT_EQ(drawCalls, plainDraws + 6);
+    // One masked copy, one round of a two-way blur, one composite.
+    EXPECT_EQ(drawCalls, plainDraws + 4);
 }
 
 TEST_F(PostProcessPictures, TheVignetteDarkensTheCornersOnly) {
