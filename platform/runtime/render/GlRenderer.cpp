@@ -469,17 +469,36 @@ int GlRenderer::Draw(const RenderFrame& f, const std::vector<MeshShape>& meshes,
     gl::CullFace(GL_BACK);
     gl::FrontFace(GL_CW);
     gl::Disable(GL_BLEND);
+    const int lightCount = std::min<int>(int(f.lights.size()), std::min(quality.maxLights, shaders::kMaxLights));
+    std::vector<Vec4> positions, colors, directions;
+    for (int i = 0; i < lightCount; ++i) {
+        const PointLightData& l = f.lights[size_t(i)];
+        positions.emplace_back(l.position, std::max(l.range, 0.001f));
+        colors.emplace_back(l.color, l.cosInner);
+        directions.emplace_back(glm::normalize(l.direction), l.spot ? l.cosOuter : -2.0f);
+    }
+    // What every program lit by the sun and the lamps and fogged by distance reads.
+    const auto lightAndFog = [&](Program& p) {
+        p.Mat4("uViewProjection", viewProjection);
+        p.Vec3("uCameraPosition", f.cameraPosition);
+        p.Vec3("uAmbientSky", f.ambientSky);
+        p.Int("uSun", f.sun ? 1 : 0);
+        p.Vec3("uToSun", toSun);
+        p.Vec3("uSunColor", f.sunColor);
+        p.Int("uLightCount", lightCount);
+        p.Vec4Array("uLightPosition", positions);
+        p.Vec4Array("uLightColor", colors);
+        p.Vec4Array("uLightDirection", directions);
+        p.Int("uFog", f.fog ? 1 : 0);
+        p.Vec3("uFogColor", fogColor);
+        p.Vec2("uFogRange", fogRange);
+    };
     Program& lit = st.lit;
     gl::UseProgram(lit.id);
-    lit.Mat4("uViewProjection", viewProjection);
+    lightAndFog(lit);
     lit.Mat4("uLightViewProjection", f.lightViewProjection);
-    lit.Vec3("uCameraPosition", f.cameraPosition);
-    lit.Vec3("uAmbientSky", f.ambientSky);
     lit.Vec3("uAmbientGround", f.ambientGround);
     lit.Float("uOcclusion", quality.ambientOcclusion);
-    lit.Int("uSun", f.sun ? 1 : 0);
-    lit.Vec3("uToSun", toSun);
-    lit.Vec3("uSunColor", f.sunColor);
     lit.Int("uShadows", shadows ? 1 : 0);
     if (shadows) {
         // Normal offset of about one and a half texels against shadow acne.
@@ -495,21 +514,6 @@ int GlRenderer::Draw(const RenderFrame& f, const std::vector<MeshShape>& meshes,
     } else {
         lit.Float("uShadowNormalOffset", 0);
     }
-    const int lightCount = std::min<int>(int(f.lights.size()), std::min(quality.maxLights, shaders::kMaxLights));
-    std::vector<Vec4> positions, colors, directions;
-    for (int i = 0; i < lightCount; ++i) {
-        const PointLightData& l = f.lights[size_t(i)];
-        positions.emplace_back(l.position, std::max(l.range, 0.001f));
-        colors.emplace_back(l.color, l.cosInner);
-        directions.emplace_back(glm::normalize(l.direction), l.spot ? l.cosOuter : -2.0f);
-    }
-    lit.Int("uLightCount", lightCount);
-    lit.Vec4Array("uLightPosition", positions);
-    lit.Vec4Array("uLightColor", colors);
-    lit.Vec4Array("uLightDirection", directions);
-    lit.Int("uFog", f.fog ? 1 : 0);
-    lit.Vec3("uFogColor", fogColor);
-    lit.Vec2("uFogRange", fogRange);
     drawBatches(f.batches, 0, &lit);
 
     // Ground marks: blended over the ground, behind everything standing on it.
@@ -523,19 +527,7 @@ int GlRenderer::Draw(const RenderFrame& f, const std::vector<MeshShape>& meshes,
         gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);  // keep the bloom mask
         Program& d = st.decals;
         gl::UseProgram(d.id);
-        d.Mat4("uViewProjection", viewProjection);
-        d.Vec3("uCameraPosition", f.cameraPosition);
-        d.Vec3("uAmbientSky", f.ambientSky);
-        d.Int("uSun", f.sun ? 1 : 0);
-        d.Vec3("uToSun", toSun);
-        d.Vec3("uSunColor", f.sunColor);
-        d.Int("uLightCount", lightCount);
-        d.Vec4Array("uLightPosition", positions);
-        d.Vec4Array("uLightColor", colors);
-        d.Vec4Array("uLightDirection", directions);
-        d.Int("uFog", f.fog ? 1 : 0);
-        d.Vec3("uFogColor", fogColor);
-        d.Vec2("uFogRange", fogRange);
+        lightAndFog(d);
         gl::BindVertexArray(st.particleVao);
         PointParticles(st.decalBuffer, 0);
         gl::DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(f.decals.size()));

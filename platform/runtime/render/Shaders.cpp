@@ -89,10 +89,6 @@ uniform int uShadows;
 uniform highp sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 uniform float uShadowDistance;
-uniform int uLightCount;
-uniform vec4 uLightPosition[MAX_LIGHTS];   // xyz, range
-uniform vec4 uLightColor[MAX_LIGHTS];      // rgb, cosine where a spot starts to fade
-uniform vec4 uLightDirection[MAX_LIGHTS];  // xyz, cosine of the spot's edge (-2: a point light)
 uniform int uFog;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
@@ -150,21 +146,9 @@ void main() {
     }
 
     for (int i = 0; i < uLightCount; ++i) {
-        vec3 d = uLightPosition[i].xyz - vWorldPosition;
-        float dist = length(d);
-        float range = uLightPosition[i].w;
-        if (dist >= range) continue;
-        vec3 l = d / max(dist, 0.0001);
-        float x = dist / range;
-        float window = clamp(1.0 - x * x, 0.0, 1.0);
-        float attenuation = window * window / (1.0 + 4.0 * x * x);
-        float cosOuter = uLightDirection[i].w;
-        if (cosOuter > -1.5) {
-            float c = dot(-l, uLightDirection[i].xyz);
-            attenuation *= smoothstep(cosOuter, uLightColor[i].w, c);
-        }
+        vec3 l;
+        vec3 radiance = LampLight(i, vWorldPosition, l);
         float ndl = max(dot(n, l), 0.0);
-        vec3 radiance = uLightColor[i].rgb * attenuation;
         diffuse += radiance * ndl;
         vec3 h = normalize(l + v);
         specular += radiance * pow(max(dot(n, h), 0.0), shininess) * specularStrength * step(0.0001, ndl);
@@ -345,10 +329,6 @@ uniform vec3 uAmbientSky;
 uniform int uSun;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
-uniform int uLightCount;
-uniform vec4 uLightPosition[MAX_LIGHTS];
-uniform vec4 uLightColor[MAX_LIGHTS];
-uniform vec4 uLightDirection[MAX_LIGHTS];
 uniform int uFog;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
@@ -398,17 +378,8 @@ void main() {
     vec3 diffuse = uAmbientSky;
     if (uSun != 0) diffuse += uSunColor * max(uToSun.y, 0.0);
     for (int i = 0; i < uLightCount; ++i) {
-        vec3 d = uLightPosition[i].xyz - vWorld;
-        float dist = length(d);
-        float range = uLightPosition[i].w;
-        if (dist >= range) continue;
-        vec3 l = d / max(dist, 0.0001);
-        float x = dist / range;
-        float window = clamp(1.0 - x * x, 0.0, 1.0);
-        float attenuation = window * window / (1.0 + 4.0 * x * x);
-        float cosOuter = uLightDirection[i].w;
-        if (cosOuter > -1.5) attenuation *= smoothstep(cosOuter, uLightColor[i].w, dot(-l, uLightDirection[i].xyz));
-        diffuse += uLightColor[i].rgb * attenuation * max(l.y, 0.0);
+        vec3 l;
+        diffuse += LampLight(i, vWorld, l) * max(l.y, 0.0);
     }
     vec3 color = albedo * diffuse;
     if (uFog != 0) {
@@ -420,7 +391,30 @@ void main() {
 }
 )";
 
+// The nearby lamps, shared by everything lit by them: what lamp i brings to a point
+// (a smooth window to its range and, for a spot, its cone) and the way to it.
+const char* kLamps = R"(
+uniform int uLightCount;
+uniform vec4 uLightPosition[MAX_LIGHTS];   // xyz, range
+uniform vec4 uLightColor[MAX_LIGHTS];      // rgb, cosine where a spot starts to fade
+uniform vec4 uLightDirection[MAX_LIGHTS];  // xyz, cosine of the spot's edge (-2: a point light)
+vec3 LampLight(int i, vec3 world, out vec3 toLamp) {
+    vec3 d = uLightPosition[i].xyz - world;
+    float dist = length(d);
+    float range = uLightPosition[i].w;
+    toLamp = d / max(dist, 0.0001);
+    if (dist >= range) return vec3(0.0);
+    float x = dist / range;
+    float window = clamp(1.0 - x * x, 0.0, 1.0);
+    float attenuation = window * window / (1.0 + 4.0 * x * x);
+    float cosOuter = uLightDirection[i].w;
+    if (cosOuter > -1.5) attenuation *= smoothstep(cosOuter, uLightColor[i].w, dot(-toLamp, uLightDirection[i].xyz));
+    return uLightColor[i].rgb * attenuation;
+}
+)";
+
 std::string Fragment(const char* body) { return std::string(kEncode) + body; }
+std::string LampLitFragment(const char* body) { return std::string(kEncode) + kLamps + body; }
 
 }  // namespace
 
@@ -431,11 +425,11 @@ std::string Preamble(Dialect dialect) {
     return p;
 }
 
-ProgramSource Lit() { return {"lit", kLitVertex, Fragment(kLitFragment)}; }
+ProgramSource Lit() { return {"lit", kLitVertex, LampLitFragment(kLitFragment)}; }
 ProgramSource Shadow() { return {"shadow", kShadowVertex, kShadowFragment}; }
 ProgramSource Sky() { return {"sky", kSkyVertex, Fragment(kSkyFragment)}; }
 ProgramSource Particles() { return {"particles", kParticleVertex, Fragment(kParticleFragment)}; }
-ProgramSource Decals() { return {"decals", kDecalVertex, Fragment(kDecalFragment)}; }
+ProgramSource Decals() { return {"decals", kDecalVertex, LampLitFragment(kDecalFragment)}; }
 
 std::vector<ProgramSource> All() {
     return {Lit(),  Shadow(), Sky(), Particles(), Decals(), PostProcess::BloomDownProgram(), PostProcess::BlurProgram(),
