@@ -126,8 +126,8 @@ public:
     rt::RenderFrame gathered;
 };
 
-// Plain Bullet: copies of the game world's collision objects (sharing their
-// shapes, which neither side changes), the same layer filters, and each frame the
+// Plain Bullet: copies of the game world's collision objects and their shapes
+// (the same sizes, poses and masses), the same layer filters, and each frame the
 // zombies walk and turn towards the car as the game moves them, the car copied
 // from the game's.
 struct BareWorld {
@@ -136,6 +136,9 @@ struct BareWorld {
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    // Copies of the game's shapes: the game frees a body's shapes when the body goes
+    // (a zombie killed by a weapon), and the bare world steps on after that.
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
     std::unordered_map<const btCollisionObject*, btCollisionObject*> copyOf;
 
@@ -166,14 +169,55 @@ struct BareWorld {
             }
     }
 
+    // The shapes that the game makes for moving bodies are copied; any other (the
+    // arena's static meshes) lives as long as the scene and is shared.
+    btCollisionShape* Clone(const btCollisionShape* shape) {
+        std::unique_ptr<btCollisionShape> c;
+        switch (shape->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE:
+            c = std::make_unique<btBoxShape>(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin());
+            break;
+        case SPHERE_SHAPE_PROXYTYPE:
+            c = std::make_unique<btSphereShape>(static_cast<const btSphereShape*>(shape)->getRadius());
+            break;
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+            const float r = capsule->getRadius(), h = 2 * capsule->getHalfHeight();
+            if (capsule->getUpAxis() == 0) c = std::make_unique<btCapsuleShapeX>(r, h);
+            else if (capsule->getUpAxis() == 2) c = std::make_unique<btCapsuleShapeZ>(r, h);
+            else c = std::make_unique<btCapsuleShape>(r, h);
+            break;
+        }
+        case CONVEX_HULL_SHAPE_PROXYTYPE: {
+            const auto* hull = static_cast<const btConvexHullShape*>(shape);
+            c = std::make_unique<btConvexHullShape>(&hull->getUnscaledPoints()->getX(), hull->getNumPoints(),
+                                                    int(sizeof(btVector3)));
+            break;
+        }
+        case COMPOUND_SHAPE_PROXYTYPE: {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            auto copy = std::make_unique<btCompoundShape>(true, compound->getNumChildShapes());
+            for (int i = 0; i < compound->getNumChildShapes(); ++i)
+                copy->addChildShape(compound->getChildTransform(i), Clone(compound->getChildShape(i)));
+            c = std::move(copy);
+            break;
+        }
+        default:
+            return const_cast<btCollisionShape*>(shape);
+        }
+        c->setMargin(shape->getMargin());
+        c->setLocalScaling(shape->getLocalScaling());
+        shapes.push_back(std::move(c));
+        return shapes.back().get();
+    }
+
     void Copy(const btCollisionObject& o) {
         const btBroadphaseProxy* proxy = o.getBroadphaseHandle();
         const int group = proxy ? proxy->m_collisionFilterGroup : -1;
         const int mask = proxy ? proxy->m_collisionFilterMask : -1;
         if (const btRigidBody* r = btRigidBody::upcast(&o)) {
             const float mass = r->getInvMass() > 0 ? 1 / r->getInvMass() : 0;
-            btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, const_cast<btCollisionShape*>(r->getCollisionShape()),
-                                                          r->getLocalInertia());
+            btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, Clone(r->getCollisionShape()), r->getLocalInertia());
             info.m_startWorldTransform = r->getWorldTransform();
             info.m_friction = r->getFriction();
             info.m_restitution = r->getRestitution();
@@ -191,7 +235,7 @@ struct BareWorld {
             return;
         }
         auto copy = std::make_unique<btCollisionObject>();
-        copy->setCollisionShape(const_cast<btCollisionShape*>(o.getCollisionShape()));
+        copy->setCollisionShape(Clone(o.getCollisionShape()));
         copy->setWorldTransform(o.getWorldTransform());
         copy->setCollisionFlags(o.getCollisionFlags());
         world.addCollisionObject(copy.get(), group, mask);
