@@ -109,7 +109,7 @@ void WheelTrail::Mark(Wheel& state, rt::Vec3 to) {
     if (!layer) return;
     const rt::Vec3 travel = to - state.from;
     const float length = glm::length(travel);
-    rt::DecalSpec mark;
+    rt::Decal mark;
     mark.position = (state.from + to) * 0.5f;
     mark.yaw = glm::degrees(std::atan2(travel.x, travel.z));
     mark.size = rt::Vec2(treadWidth, length + treadWidth * 0.5f);  // overlaps the next one, no gaps in curves

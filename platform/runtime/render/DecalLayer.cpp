@@ -8,12 +8,12 @@
 
 namespace rt {
 
-RT_REFLECT(DecalSpec) {
-    t.Field("position", &DecalSpec::position);
-    t.Field("yaw", &DecalSpec::yaw);
-    t.Field("size", &DecalSpec::size);
-    t.Field("color", &DecalSpec::color);
-    t.Field("shape", &DecalSpec::shape);
+RT_REFLECT(Decal) {
+    t.Field("position", &Decal::position);
+    t.Field("yaw", &Decal::yaw);
+    t.Field("size", &Decal::size);
+    t.Field("color", &Decal::color);
+    t.Field("shape", &Decal::shape);
 }
 
 RT_REFLECT(DecalLayer) {
@@ -51,12 +51,12 @@ DecalLayer* DecalLayer::Main() { return Live().empty() ? nullptr : Live().front(
 void DecalLayer::OnEnable() { List().Add(*this); }
 void DecalLayer::OnDisable() { List().Remove(*this); }
 
-void DecalLayer::Add(const DecalSpec& decal) {
+void DecalLayer::Add(const Decal& decal) {
     const size_t limit = size_t(std::max(capacity, 1));
     while (entries.size() >= limit) entries.pop_front();
     Entry e;
-    e.spec = decal;
-    e.spec.position.y += lift;
+    e.decal = decal;
+    e.decal.position.y += lift;
     e.born = Time::time();
     e.seed = Scatter(++added);
     entries.push_back(e);
@@ -82,13 +82,13 @@ void DecalLayer::Update() {
 }
 
 namespace {
-void Emit(const DecalSpec& spec, float strength, float seed, float lifted, std::vector<DecalInstance>& out) {
-    strength *= std::clamp(spec.color.a, 0.0f, 1.0f);
+void Emit(const Decal& mark, float strength, float seed, float lifted, std::vector<DecalInstance>& out) {
+    strength *= std::clamp(mark.color.a, 0.0f, 1.0f);
     if (strength <= 0) return;
     DecalInstance d;
-    d.positionYaw = Vec4(spec.position + Vec3(0, lifted, 0), glm::radians(spec.yaw));
-    d.sizeShape = Vec4(std::max(spec.size.x, 0.01f), std::max(spec.size.y, 0.01f), float(int(spec.shape)), seed);
-    d.color = Vec4(Linear(spec.color), strength);
+    d.positionYaw = Vec4(mark.position + Vec3(0, lifted, 0), glm::radians(mark.yaw));
+    d.sizeShape = Vec4(std::max(mark.size.x, 0.01f), std::max(mark.size.y, 0.01f), float(int(mark.shape)), seed);
+    d.color = Vec4(Linear(mark.color), strength);
     out.push_back(d);
 }
 }  // namespace
@@ -102,7 +102,7 @@ void DecalLayer::GatherDropped(size_t budget, std::vector<DecalInstance>& out) c
     const double now = Time::time();
     const size_t n = std::min(budget, entries.size());
     for (size_t i = entries.size() - n; i < entries.size(); ++i)
-        Emit(entries[i].spec, Strength(entries[i], now), entries[i].seed, 0, out);  // lifted when added
+        Emit(entries[i].decal, Strength(entries[i], now), entries[i].seed, 0, out);  // lifted when added
 }
 
 void DecalLayer::Gather(size_t budget, std::vector<DecalInstance>& out) const {
@@ -114,7 +114,7 @@ void DecalLayer::Gather(size_t budget, std::vector<DecalInstance>& out) const {
 bool DecalLayer::Splat(Vec3 position, float diameter) {
     DecalLayer* layer = Main();
     if (!layer) return false;
-    DecalSpec d;
+    Decal d;
     d.position = position;
     d.yaw = Scatter(layer->added * 7u + 3u) * 360;
     d.size = Vec2(diameter, diameter);

@@ -27,8 +27,8 @@ namespace rt {
 enum class DecalShape { Splat, Tread, Patch, Paint };
 RT_ENUM(DecalShape, "Splat", "Tread", "Patch", "Paint");
 
-struct DecalSpec {
-    RT_RECORD(DecalSpec)
+struct Decal {
+    RT_RECORD(Decal)
     Vec3 position{0};  // on the ground; the layer lifts it a little
     float yaw = 0;     // degrees about the world up axis; 0 runs the length along +Z
     Vec2 size{1, 1};   // metres across (x) and along (y)
@@ -44,11 +44,11 @@ public:
     float fadeTime = 8;       // seconds from full strength to gone
     float lift = 0.015f;      // metres above the given point, so the ground does not hide it
     Color splatColor{0.32f, 0.02f, 0.02f, 0.85f};  // what Splat drops (blood)
-    std::vector<DecalSpec> fixedMarks;  // lie where they are given, lifted like the others; never fade
+    std::vector<Decal> fixedMarks;  // lie where they are given, lifted like the others; never fade
 
     ~DecalLayer() override;
 
-    void Add(const DecalSpec& decal);
+    void Add(const Decal& decal);
     void Clear();
     size_t count() const { return entries.size(); }
     // 1 while fresh, falling to 0 over the fade time; 0 for an index out of range.
@@ -78,7 +78,7 @@ private:
     int liveSlot = -1;
 
     struct Entry {
-        DecalSpec spec;
+        Decal decal;
         double born = 0;   // game time
         float seed = 0;    // varies the shape's details, 0..1
     };

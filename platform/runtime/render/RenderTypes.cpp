@@ -18,7 +18,7 @@ void RegisterRenderTypes() {
     Environment::StaticType();
     Animator::StaticType();
     ParticleSystem::StaticType();
-    DecalSpec::StaticType();
+    Decal::StaticType();
     BloodSplatter::StaticType();
     DecalLayer::StaticType();
 }

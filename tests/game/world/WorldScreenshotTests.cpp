@@ -141,7 +141,7 @@ TEST_F(WorldPictures, AFullyMarkedGroundUnderAThousandZombiesCostsOneDrawCall) {
         const std::vector<rt::DecalLayer*> layers = rt::DecalLayer::Live();
         for (rt::DecalLayer* layer : layers)
             for (int i = 0; i < layer->capacity; ++i) {
-                rt::DecalSpec mark;
+                rt::Decal mark;
                 mark.position = {float(i % 50) * 2 - 50, 0, float(i / 50) * 1.5f - 40};
                 mark.shape = layer == rt::DecalLayer::Main() ? rt::DecalShape::Splat : rt::DecalShape::Tread;
                 layer->Add(mark);

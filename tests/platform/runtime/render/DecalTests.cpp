@@ -20,8 +20,8 @@ protected:
         layer->fadeTime = fadeTime;
         return layer;
     }
-    static DecalSpec At(float x, DecalShape shape = DecalShape::Tread) {
-        DecalSpec d;
+    static Decal At(float x, DecalShape shape = DecalShape::Tread) {
+        Decal d;
         d.position = {x, 0, 0};
         d.size = {0.3f, 1};
         d.color = {0.1f, 0.1f, 0.1f, 0.5f};
