@@ -16,25 +16,20 @@
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/runtime/ui/Canvas.h"
 #include "tests/game/GameTest.h"
+#include "tests/platform/runtime/services/TempFolder.h"
 
 extern char** environ;
 
 namespace game::test {
 namespace {
 
-struct TempFolder {
-    std::filesystem::path path = MakeDataFolder();
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
+using rt::test::TempFolder;
 
 TEST(Engines, ThreeBuiltOneAfterTheOtherShareNoState) {
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE("engine " + std::to_string(run));
         TempFolder data;
-        auto engine = BuildEngine(TestOptions(data.path));
+        auto engine = BuildEngine(TestOptions(data.path()));
         EXPECT_TRUE(rt::Camera::allCameras().empty());
         EXPECT_TRUE(rt::Canvas::Enabled().empty());
         EXPECT_EQ(rt::AudioListener::active(), nullptr);
@@ -65,7 +60,7 @@ constexpr const char* kChildOutput = "DEADAXLE_DETERMINISM_OUT";
 // of the world's state.
 std::vector<uint64_t> PlayWaveOne() {
     TempFolder data;
-    EngineOptions o = TestOptions(data.path);
+    EngineOptions o = TestOptions(data.path());
     o.seed = 1;
     o.fixedFrameTime = 0.02;
     o.autopilot = true;
@@ -115,7 +110,7 @@ TEST(Determinism, WaveOneIsTheSameInTwoRunsAndInAChildProcess) {
     EXPECT_NE(first.front(), first.back()) << "the hashes follow a game that moves";
     EXPECT_EQ(PlayWaveOne(), first) << "a second run in the same process";
     TempFolder out;
-    EXPECT_EQ(PlayWaveOneInAChild(out.path / "hashes.txt"), first) << "a run in a child process";
+    EXPECT_EQ(PlayWaveOneInAChild(out.path() / "hashes.txt"), first) << "a run in a child process";
 }
 
 }  // namespace

@@ -13,17 +13,12 @@
 #include "platform/runtime/ui/Button.h"
 #include "platform/runtime/ui/UiSystem.h"
 #include "tests/game/GameTest.h"
+#include "tests/platform/runtime/services/TempFolder.h"
 
 namespace game::test {
 namespace {
 
-struct TempFolder {
-    std::filesystem::path path = MakeDataFolder();
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
+using rt::test::TempFolder;
 
 // The control a player clicks to start the wave: the button bound to StartGame.
 rt::Button* StartControl() {
@@ -58,10 +53,10 @@ EngineOptions Options(const std::filesystem::path& data) {
 
 TEST(Replay, WindowedRunOfWaveOneWithAClickAndKeysReplaysHeadlessToTheSameTrace) {
     TempFolder recordedStore, replayedStore, files;
-    const auto script = files.path / "run.json";
-    const auto trace = files.path / "trace.txt";
+    const auto script = files.path() / "run.json";
+    const auto trace = files.path() / "trace.txt";
     {
-        EngineOptions o = Options(recordedStore.path);
+        EngineOptions o = Options(recordedStore.path());
         o.record = script;
         o.traceHash = trace;
         auto engine = BuildEngine(o);
@@ -103,7 +98,7 @@ TEST(Replay, WindowedRunOfWaveOneWithAClickAndKeysReplaysHeadlessToTheSameTrace)
     EXPECT_TRUE(drove) << "no throttle from the W key in the recording";
     ASSERT_GE(ReadStateTrace(trace).size(), 15u);
 
-    EngineOptions o = Options(replayedStore.path);
+    EngineOptions o = Options(replayedStore.path());
     o.script = script;
     o.verifyTrace = trace;
     auto engine = BuildEngine(o);
@@ -117,9 +112,9 @@ TEST(Replay, WindowedRunOfWaveOneWithAClickAndKeysReplaysHeadlessToTheSameTrace)
 // A replay that goes another way is caught at the first second that differs.
 TEST(Replay, ATraceOfAnotherRunDiffersAtItsFirstDifferentSecond) {
     TempFolder store, files;
-    const auto trace = files.path / "trace.txt";
+    const auto trace = files.path() / "trace.txt";
     {
-        EngineOptions o = Options(store.path);
+        EngineOptions o = Options(store.path());
         o.traceHash = trace;
         o.autopilot = true;
         auto engine = BuildEngine(o);
@@ -127,7 +122,7 @@ TEST(Replay, ATraceOfAnotherRunDiffersAtItsFirstDifferentSecond) {
         for (int i = 0; i < 20 * 50; ++i) engine->Frame();
     }
     TempFolder idleStore;
-    EngineOptions o = Options(idleStore.path);
+    EngineOptions o = Options(idleStore.path());
     o.verifyTrace = trace;  // nobody drives: the car stands where the autopilot drove off
     auto engine = BuildEngine(o);
     engine->scenes().LoadSceneNow("Level_Wave01");
@@ -152,7 +147,7 @@ TEST(Replay, BrokenTraceFilesNameTheFileAndTheLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const auto file = files.path / "broken.txt";
+        const auto file = files.path() / "broken.txt";
         std::ofstream(file) << c.text;
         try {
             ReadStateTrace(file);
