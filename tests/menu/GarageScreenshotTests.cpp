@@ -20,6 +20,7 @@
 #include "platform/runtime/ui/UiSystem.h"
 #include "tests/game/ScreenShapes.h"
 #include "tests/menu/GarageTest.h"
+#include "tests/platform/runtime/render/TakeScreenshot.h"
 
 namespace menu::test {
 namespace {
@@ -41,14 +42,7 @@ protected:
     ~GaragePictures() override { rt::Application::SetHeadless(true); }
 
     void Shoot(const std::string& what) {
-        const auto file = std::filesystem::path(DEADAXLE_BINARY_DIR) / "screenshots" / "garage" /
-                          (std::string(GetParam().name) + "-" + what + ".png");
-        std::filesystem::create_directories(file.parent_path());
-        window->RequestScreenshot(file);
-        engine->Frame(0.02);
-        std::string error;
-        const rt::ImageData image = rt::LoadPng(file, error);
-        EXPECT_TRUE(error.empty()) << error;
+        rt::test::TakeScreenshot(*engine, *window, "garage/" + std::string(GetParam().name) + "-" + what);
     }
     // The object is shown and its rect lies on the screen.
     void ExpectOnScreen(const std::string& path) {

@@ -24,6 +24,7 @@
 #include "platform/runtime/ui/UiSystem.h"
 #include "tests/game/GameTest.h"
 #include "tests/game/ScreenShapes.h"
+#include "tests/platform/runtime/render/TakeScreenshot.h"
 
 namespace game::test {
 namespace {
@@ -39,15 +40,7 @@ protected:
     ~FeedbackPictures() override { rt::Application::SetHeadless(true); }
 
     rt::ImageData Shoot(const std::string& what) {
-        const auto file = std::filesystem::path(DEADAXLE_BINARY_DIR) / "screenshots" / "feedback" /
-                          (std::string(GetParam().name) + "-" + what + ".png");
-        std::filesystem::create_directories(file.parent_path());
-        window->RequestScreenshot(file);
-        engine->Frame(0.02);
-        std::string error;
-        rt::ImageData image = rt::LoadPng(file, error);
-        EXPECT_TRUE(error.empty()) << error;
-        return image;
+        return rt::test::TakeScreenshot(*engine, *window, "feedback/" + std::string(GetParam().name) + "-" + what);
     }
     // The mean of red minus the mean of green and blue over a rect of the image
     // (fractions of its size).

@@ -14,6 +14,7 @@
 #include "platform/runtime/render/RenderSystem.h"
 #include "platform/runtime/render/Window.h"
 #include "tests/game/GameTest.h"
+#include "tests/platform/runtime/render/TakeScreenshot.h"
 
 namespace game::test {
 namespace {
@@ -30,11 +31,7 @@ protected:
         rt::Application::SetHeadless(true);
     }
     int Draws(const std::string& what) {
-        const auto file = std::filesystem::path(DEADAXLE_BINARY_DIR) / "screenshots" / "horde" / (what + ".png");
-        std::filesystem::create_directories(file.parent_path());
-        window->RequestScreenshot(file);
-        engine->Frame(0.02);
-        EXPECT_TRUE(std::filesystem::exists(file));
+        rt::test::TakeScreenshot(*engine, *window, "horde/" + what);
         return renderer->lastDrawCalls();
     }
     rt::Window* window = nullptr;

@@ -20,6 +20,7 @@
 #include "platform/runtime/ui/UiSystem.h"
 #include "tests/game/GameTest.h"
 #include "tests/game/ScreenShapes.h"
+#include "tests/platform/runtime/render/TakeScreenshot.h"
 
 namespace game::test {
 namespace {
@@ -37,15 +38,7 @@ protected:
     ~HudPictures() override { rt::Application::SetHeadless(true); }
 
     rt::ImageData Shoot(const std::string& what) {
-        const auto file = std::filesystem::path(DEADAXLE_BINARY_DIR) / "screenshots" / "hud" /
-                          (std::string(GetParam().name) + "-" + what + ".png");
-        std::filesystem::create_directories(file.parent_path());
-        window->RequestScreenshot(file);
-        engine->Frame(0.02);
-        std::string error;
-        rt::ImageData image = rt::LoadPng(file, error);
-        EXPECT_TRUE(error.empty()) << error;
-        return image;
+        return rt::test::TakeScreenshot(*engine, *window, "hud/" + std::string(GetParam().name) + "-" + what);
     }
     // The share of an object's on-screen rect (shrunk by a margin) close to a colour.
     float Share(const rt::ImageData& img, const std::string& path, rt::Color c, float margin = 4, int tolerance = 40) {

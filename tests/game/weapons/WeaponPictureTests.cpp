@@ -20,6 +20,7 @@
 #include "platform/runtime/render/Window.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "tests/game/GameTest.h"
+#include "tests/platform/runtime/render/TakeScreenshot.h"
 
 namespace game::test {
 namespace {
@@ -78,15 +79,8 @@ protected:
         const rt::Vec3 target = vehicle->transform().TransformPoint({0, 1, 0});
         const rt::Vec3 eye = vehicle->transform().TransformPoint(offset);
         camera->transform().SetPositionAndRotation(eye, rt::math::LookRotation(target - eye));
-        const auto file = std::filesystem::path(DEADAXLE_BINARY_DIR) / "screenshots" / "weapons" /
-                          (vehicle->gameObject().name + "-" + GetParam().light + "-" + what + ".png");
-        std::filesystem::create_directories(file.parent_path());
-        window->RequestScreenshot(file);
-        engine->Frame(kDt);
-        std::string error;
-        rt::ImageData image = rt::LoadPng(file, error);
-        EXPECT_TRUE(error.empty()) << error;
-        return image;
+        return rt::test::TakeScreenshot(*engine, *window,
+                                        "weapons/" + vehicle->gameObject().name + "-" + GetParam().light + "-" + what, kDt);
     }
     static double ShareChanged(const rt::ImageData& a, const rt::ImageData& b) {
         if (a.rgba.size() != b.rgba.size() || a.rgba.empty()) return 0;

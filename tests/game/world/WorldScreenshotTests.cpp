@@ -22,6 +22,7 @@
 #include "platform/runtime/render/Screenshot.h"
 #include "platform/runtime/render/Window.h"
 #include "tests/game/GameTest.h"
+#include "tests/platform/runtime/render/TakeScreenshot.h"
 
 namespace game::test {
 namespace {
@@ -49,13 +50,7 @@ protected:
         camera.LookAt(target);
     }
     void Shoot(const std::string& what) {
-        const auto file = std::filesystem::path(DEADAXLE_BINARY_DIR) / "screenshots" / "world" / (what + ".png");
-        std::filesystem::create_directories(file.parent_path());
-        window->RequestScreenshot(file);
-        engine->Frame(0.02);
-        std::string error;
-        const rt::ImageData image = rt::LoadPng(file, error);
-        EXPECT_TRUE(error.empty()) << error;
+        const rt::ImageData image = rt::test::TakeScreenshot(*engine, *window, "world/" + what);
         EXPECT_EQ(image.width, window->size().x);
     }
     QX_PlayerManager* Vehicle() { return QX_GamePlayManager::Instance()->playerVehicle.Get(); }

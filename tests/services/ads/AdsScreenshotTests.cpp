@@ -21,6 +21,7 @@
 #include "platform/runtime/ui/UiSystem.h"
 #include "services/ads/AdsController.h"
 #include "tests/game/GameTest.h"
+#include "tests/platform/runtime/render/TakeScreenshot.h"
 
 namespace ads::test {
 namespace {
@@ -84,14 +85,7 @@ protected:
     }
 
     rt::ImageData Shoot(const std::string& what) {
-        const auto file = std::filesystem::path(DEADAXLE_BINARY_DIR) / "screenshots" / "ads" / (what + ".png");
-        std::filesystem::create_directories(file.parent_path());
-        window->RequestScreenshot(file);
-        engine->Frame(0.02);
-        std::string error;
-        rt::ImageData image = rt::LoadPng(file, error);
-        EXPECT_TRUE(error.empty()) << error;
-        return image;
+        return rt::test::TakeScreenshot(*engine, *window, "ads/" + what);
     }
     // The share of an object's on-screen rect (shrunk by a margin) close to a colour.
     float Share(const rt::ImageData& img, const std::string& root, const std::string& path, rt::Color c) {

@@ -7,6 +7,7 @@
 #include "platform/runtime/render/Screenshot.h"
 #include "platform/runtime/render/Window.h"
 #include "tests/platform/runtime/render/RenderFixture.h"
+#include "tests/platform/runtime/render/TakeScreenshot.h"
 
 namespace rt::test {
 
@@ -41,16 +42,8 @@ protected:
 
     // Runs frames and returns the last one's picture, through a PNG file.
     ImageData Shoot(const std::string& name, int frames = 2) {
-        const auto file = std::filesystem::path(DEADAXLE_BINARY_DIR) / "screenshots" / (name + ".png");
-        std::filesystem::remove(file);
         for (int i = 1; i < frames; ++i) engine.Frame(0.02);
-        window->RequestScreenshot(file);
-        engine.Frame(0.02);
-        EXPECT_FALSE(window->screenshotFailed());
-        std::string error;
-        ImageData image = LoadPng(file, error);
-        EXPECT_TRUE(error.empty()) << error;
-        return image;
+        return TakeScreenshot(engine, *window, name);
     }
 
     Engine engine{AssetsConfig()};
