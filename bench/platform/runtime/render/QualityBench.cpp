@@ -5,24 +5,13 @@
 // run ("x_very_low"), the draw calls per frame and the instances drawn.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
 #include <map>
 
+#include "bench/platform/runtime/render/HordeScene.h"
 #include "platform/runtime/core/Application.h"
-#include "platform/runtime/core/Engine.h"
-#include "platform/runtime/core/Log.h"
-#include "platform/runtime/core/Scene.h"
-#include "platform/runtime/core/Types.h"
-#include "platform/runtime/render/Animator.h"
-#include "platform/runtime/render/Camera.h"
 #include "platform/runtime/render/Environment.h"
 #include "platform/runtime/render/Light.h"
 #include "platform/runtime/render/MeshRenderer.h"
-#include "platform/runtime/render/RenderSystem.h"
-#include "platform/runtime/render/RenderTypes.h"
-#include "platform/runtime/render/Window.h"
 
 namespace {
 
@@ -34,15 +23,7 @@ std::map<int64_t, double>& VeryLowSeconds() {
 // A night square of `count` walking figures under a moon, with four lamps, so that
 // every effect of the image pass has something to work on.
 void NightHorde(rt::Engine& engine, int count) {
-    rt::GameObject& zombie = engine.templates().Get("SampleZombie");
-    const int side = int(std::ceil(std::sqrt(double(count))));
-    const float spacing = 1.6f;
-    for (int i = 0; i < count; ++i) {
-        const float x = (float(i % side) - float(side) / 2) * spacing;
-        const float z = float(i / side) * spacing;
-        rt::GameObject* copy = rt::Instantiate(zombie, {x, 0, z}, rt::math::Euler(0, 180, 0));
-        copy->GetComponent<rt::Animator>()->Advance(float(i % 17) * 0.05f);
-    }
+    const float depth = bench::PlaceHorde(engine, count).depth;
     rt::GameObject* env = engine.CreateObject("Environment");
     auto* e = env->AddComponent<rt::Environment>();
     e->skyColor = {0.03f, 0.04f, 0.09f, 1};
@@ -55,7 +36,6 @@ void NightHorde(rt::Engine& engine, int count) {
     auto* moon = sun->AddComponent<rt::Light>();
     moon->type = rt::LightType::Directional;
     moon->intensity = 0.3f;
-    const float depth = float(side) * spacing;
     for (int i = 0; i < 4; ++i) {
         rt::GameObject* lamp = engine.CreateObject("Lamp");
         lamp->transform().SetPosition({(float(i % 2) - 0.5f) * depth, 4, float(i / 2) * depth});
@@ -67,47 +47,18 @@ void NightHorde(rt::Engine& engine, int count) {
         bulb->emission = {1, 0.85f, 0.6f, 1};
         bulb->emissionIntensity = 3;
     }
-    rt::GameObject* cam = engine.CreateObject("Main Camera");
-    cam->tag = "MainCamera";
-    cam->transform().SetPosition({0, depth * 0.6f + 6, -depth * 0.5f - 8});
-    cam->transform().LookAt({0, 0, depth * 0.45f});
-    cam->AddComponent<rt::Camera>();
 }
 
 void BM_RenderedHordeAtQuality(benchmark::State& state) {
     const int figures = int(state.range(0));
     const int level = int(state.range(1));
-    rt::log::SetConsole(false);
-    rt::RegisterCoreTypes();
-    rt::RegisterRenderTypes();
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    rt::EngineConfig cfg;
-    cfg.assetsDir = DEADAXLE_ASSETS_DIR;
-    cfg.fixedFrameTime = 1.0 / 60;
-    rt::Engine engine(cfg);
+    rt::Engine engine(bench::HordeConfig());
     rt::Quality::SetLevel(level);
-    rt::WindowOptions options;
-    options.width = 1280;
-    options.height = 720;
-    options.vsync = false;
-    options.pacing = false;
-    rt::Window* window = nullptr;
-    try {
-        window = engine.AddSystem(std::make_unique<rt::Window>(engine, options));
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return;
-    }
-    auto* renderer = engine.AddSystem(std::make_unique<rt::RenderSystem>(engine, window));
+    rt::RenderSystem* renderer = bench::AddWindowedRenderer(engine, state, 1280, 720);
+    if (!renderer) return;
     NightHorde(engine, figures);
     engine.Frame();
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        engine.Frame();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    const double perFrame = state.iterations() > 0 ? total / double(state.iterations()) : 0;
+    const double perFrame = bench::SecondsPerFrame(engine, state);
     if (level == 0) VeryLowSeconds()[figures] = perFrame;
     const auto base = VeryLowSeconds().find(figures);
     if (base != VeryLowSeconds().end() && base->second > 0) state.counters["x_very_low"] = perFrame / base->second;
