@@ -16,31 +16,13 @@
 #include "platform/runtime/services/PrefsStore.h"
 #include "services/remote/MainRemoteManager.h"
 #include "tests/platform/runtime/services/TempFolder.h"
-#include "tests/services/SettleHttp.h"
+#include "tests/services/consent/ConsentFixture.h"
 #include "tools/backend/BackendServer.h"
 
 namespace {
 
-constexpr double kFrame = 0.02;
-
-class Consent : public ::testing::Test {
+class Consent : public service_test::BackendTest {
 protected:
-    void SetUp() override {
-        rt::RegisterCoreTypes();
-        RegisterRemoteTypes();
-        RegisterConsentTypes();
-        rt::Application::SetDataPath(dataDir);
-        rt::Application::SetOrientation(rt::ScreenOrientation::LandscapeLeft);
-        server.emplace(backend::BackendOptions{.root = std::filesystem::path(DEADAXLE_ASSETS_DIR) / "backend"});
-        ASSERT_GT(server->Start(), 0);
-    }
-    void TearDown() override {
-        engine.reset();
-        server.reset();
-        rt::Prefs::Close();
-        rt::Application::SetOrientation(rt::ScreenOrientation::LandscapeLeft);
-    }
-
     // A start of the game with the backend answering `country` ("none": no code).
     GDPR& StartGame(const std::string& country, std::string geoUrl = {}) {
         engine.reset();
@@ -67,9 +49,6 @@ protected:
         o->SetActive(false);
         return o;
     }
-    void Frame() {
-        service_test::FrameAndSettleHttp(*engine, kFrame);
-    }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();
     }
@@ -81,10 +60,6 @@ protected:
         return p;
     }
 
-    rt::test::TempFolder data;
-    const std::filesystem::path dataDir = data.path();
-    std::optional<backend::BackendServer> server;
-    std::optional<rt::Engine> engine;
     MainRemoteManager* mrm = nullptr;
 };
 

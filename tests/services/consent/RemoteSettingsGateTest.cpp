@@ -15,39 +15,12 @@
 #include "services/consent/UpdateManager.h"
 #include "services/remote/MainRemoteManager.h"
 #include "tests/platform/runtime/services/TempFolder.h"
-#include "tests/services/SettleHttp.h"
+#include "tests/services/consent/ConsentFixture.h"
 #include "tools/backend/BackendServer.h"
 
 namespace {
 
-class Gate : public ::testing::Test {
-protected:
-    void SetUp() override {
-        rt::RegisterCoreTypes();
-        RegisterRemoteTypes();
-        RegisterConsentTypes();
-        rt::Application::SetDataPath(dataDir);
-        rt::Application::SetOrientation(rt::ScreenOrientation::LandscapeLeft);
-        savedVersion = rt::Application::version();
-        server.emplace(backend::BackendOptions{.root = std::filesystem::path(DEADAXLE_ASSETS_DIR) / "backend"});
-        ASSERT_GT(server->Start(), 0);
-    }
-    void TearDown() override {
-        engine.reset();
-        server.reset();
-        rt::Prefs::Close();
-        rt::Application::SetVersion(savedVersion);
-    }
-    void Frame() {
-        service_test::FrameAndSettleHttp(*engine, 0.02);
-    }
-
-    rt::test::TempFolder data;
-    const std::filesystem::path dataDir = data.path();
-    std::string savedVersion;
-    std::optional<backend::BackendServer> server;
-    std::optional<rt::Engine> engine;
-};
+using Gate = service_test::BackendTest;
 
 TEST_F(Gate, TheUpdatePromptDecidesOnTheSettingsOfThisStart) {
     struct Case {
