@@ -78,7 +78,7 @@ TEST_F(PostProcessPictures, BloomHalosWhatGlowsAndNotWhatIsMerelyBright) {
 }
 
 TEST_F(PostProcessPictures, TheVignetteDarkensTheCornersOnly) {
-    const ImageData plain = With("post-plain", 0, 0);
+    const ImageData plain = With("post-vignette-off", 0, 0);
     const int plainDraws = drawCalls;
     const ImageData vignette = With("post-vignette", 0, 0.6f);
     auto at = [](const ImageData& image, int x, int y) {
