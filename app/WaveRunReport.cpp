@@ -17,7 +17,12 @@ WaveRunReport::WaveRunReport() {
         [this](bool success, int points, int bonus) { Finished(success, points, bonus); });
 }
 
-WaveRunReport::~WaveRunReport() { QX_GamePlayManager::OnGameFinished.Unsubscribe(subscription); }
+// A run stopped by --frames or --max-seconds while a finished wave's result was
+// still on screen reports that wave too: its coins are already paid and stored.
+WaveRunReport::~WaveRunReport() {
+    QX_GamePlayManager::OnGameFinished.Unsubscribe(subscription);
+    if (result) rt::log::Info("{}", line);
+}
 
 void WaveRunReport::Finished(bool success, int points, int bonus) {
     if (result) return;

@@ -146,8 +146,7 @@ void Engine::EndOfFrame() {
     }
     sceneManager->ProcessPending();
     for (size_t i = 0; i < systems.size(); ++i) systems[i]->EndFrame();
-    std::erase_if(pool, [](const std::unique_ptr<GameObject>& o) { return o == nullptr; });
-    for (size_t i = 0; i < pool.size(); ++i) pool[i]->poolIndex = i;
+    CompactPool();
 }
 
 void Engine::SetApplicationPaused(bool paused) {
@@ -477,7 +476,23 @@ void Engine::DestroyNow(GameObject& root) {
         const size_t index = o->poolIndex;
         assert(index < pool.size() && pool[index].get() == o);
         pool[index].reset();
+        ++poolGaps;
     }
+}
+
+// Closes the gaps that destroyed objects left, in creation order: a frame that
+// destroyed nothing does not walk the pool.
+void Engine::CompactPool() {
+    if (poolGaps == 0) return;
+    size_t kept = 0;
+    for (size_t i = 0; i < pool.size(); ++i) {
+        if (!pool[i]) continue;
+        if (kept != i) pool[kept] = std::move(pool[i]);
+        pool[kept]->poolIndex = kept;
+        ++kept;
+    }
+    pool.resize(kept);
+    poolGaps = 0;
 }
 
 void Engine::DestroyComponentNow(Component& component) {
@@ -500,8 +515,7 @@ void Engine::DestroySceneObjects(Scene& scene) {
         if (o && !o->destroyed && o->ownerScene == &scene && !o->tf.parent()) roots.emplace_back(o.get());
     for (auto& r : roots)
         if (GameObject* o = r.Get()) DestroyNow(*o);
-    std::erase_if(pool, [](const std::unique_ptr<GameObject>& o) { return o == nullptr; });
-    for (size_t i = 0; i < pool.size(); ++i) pool[i]->poolIndex = i;
+    CompactPool();
 }
 
 std::vector<GameObject*> Engine::Objects() const {

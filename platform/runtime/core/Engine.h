@@ -200,6 +200,7 @@ private:
     void RunRoutines(bool fixedPhase);
     void RunInvocations();
     void EndOfFrame();
+    void CompactPool();
     void DestroyNow(GameObject& object);
     void DestroyComponentNow(Component& component);
     void Resume(RoutineState& state);
@@ -217,6 +218,7 @@ private:
     MainThreadQueue mainQueue;
 
     std::vector<std::unique_ptr<GameObject>> pool;  // live objects, in creation order
+    size_t poolGaps = 0;                            // entries of destroyed objects, not yet closed
     std::vector<Behaviour*> lists[3];
     bool listGaps[3] = {false, false, false};
     std::vector<Behaviour*> startQueue;

@@ -8,16 +8,17 @@
 namespace rt {
 
 void Transform::MarkDirty() {
-    hasChanged = true;
-    worldDirty = true;
-    for (Transform* c : childList)
-        if (!c->subtreeMarked) c->MarkDirty();
-    subtreeMarked = true;
+    changedHere = true;
+    localDirty = true;
+}
+
+bool Transform::hasChanged() const {
+    return changedHere || (parentTf && parentTf->worldVersion() != parentVersionCleared);
 }
 
 void Transform::ClearChanged() {
-    hasChanged = false;
-    for (Transform* t = this; t && t->subtreeMarked; t = t->parentTf) t->subtreeMarked = false;
+    changedHere = false;
+    parentVersionCleared = parentTf ? parentTf->worldVersion() : 0;
 }
 
 void Transform::SetLocalPosition(Vec3 p) {
@@ -35,8 +36,11 @@ void Transform::SetLocalScale(Vec3 s) {
 Vec3 Transform::localEulerAngles() const { return math::EulerAngles(localRot); }
 void Transform::SetLocalEulerAngles(Vec3 d) { SetLocalRotation(math::Euler(d)); }
 
+// Worked out anew only when the node's own values or its parent's world changed
+// since the last time: a read walks up to the root, never down.
 const Mat4& Transform::localToWorld() const {
-    if (worldDirty) {
+    const Mat4* parentWorld = parentTf ? &parentTf->localToWorld() : nullptr;
+    if (localDirty || (parentTf && parentTf->version != parentVersionSeen)) {
         // translate * rotate * scale, written out: the rotation's columns scaled,
         // the position as the last column.
         Mat4 local = glm::mat4_cast(localRot);
@@ -44,10 +48,10 @@ const Mat4& Transform::localToWorld() const {
         local[1] *= localScl.y;
         local[2] *= localScl.z;
         local[3] = Vec4(localPos, 1);
-        world = parentTf ? parentTf->localToWorld() * local : local;
-        worldDirty = false;
+        world = parentWorld ? *parentWorld * local : local;
+        parentVersionSeen = parentTf ? parentTf->version : 0;
+        localDirty = false;
         ++version;
-        subtreeMarked = false;
     }
     return world;
 }

@@ -75,11 +75,12 @@ public:
     Transform* root();
     bool IsChildOf(const Transform& ancestor) const;  // true for itself too
 
-    // Set by every change made through this interface (on the object and everything
-    // below it); the physics backend clears it after syncing a body, so a move from
-    // code can be told from a simulated one. Clear it with ClearChanged(), which
-    // keeps the shortcut of the next change's walk down the hierarchy right.
-    bool hasChanged = false;
+    // True after any change made through this interface to the object or to an
+    // object above it, until ClearChanged(); the physics backend clears it after
+    // syncing a body, so a move from code can be told from a simulated one. A
+    // change marks only its own node: a node below learns of it by its parent's
+    // world version, so moving a figure of many parts costs one mark, not a walk.
+    bool hasChanged() const;
     void ClearChanged();
 
 private:
@@ -94,12 +95,13 @@ private:
     Quat localRot{1, 0, 0, 0};
     Vec3 localScl{1};
     mutable Mat4 world{1};
-    mutable bool worldDirty = true;
     mutable unsigned long long version = 0;
-    // This node and every node below it are world-dirty and changed since their
-    // last change: a change above need not walk into it again. Cleared on this
-    // node and its ancestors whenever a node below stops being dirty or changed.
-    mutable bool subtreeMarked = false;
+    // The parent's world version that `world` was worked out from.
+    mutable unsigned long long parentVersionSeen = 0;
+    // The parent's world version when the changed mark was last cleared.
+    mutable unsigned long long parentVersionCleared = 0;
+    mutable bool localDirty = true;  // the local values changed since `world` was worked out
+    bool changedHere = false;        // a change of this node's own since ClearChanged()
 };
 
 }  // namespace rt

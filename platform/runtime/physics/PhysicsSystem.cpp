@@ -260,7 +260,7 @@ void PhysicsSystem::FollowTransforms() {
     for (Rigidbody* r : bodies) {
         if (!physics.IsValid(r->body)) continue;
         Transform& tf = r->transform();
-        if (!tf.hasChanged) continue;
+        if (!tf.hasChanged()) continue;
         if (r->kinematic) physics.MoveKinematic(r->body, tf.position(), tf.rotation());
         else physics.Teleport(r->body, tf.position(), tf.rotation());
         r->writtenPosition = tf.position();
@@ -276,7 +276,7 @@ void PhysicsSystem::FollowTransforms() {
             physics.SetLayer(c.shape, c.placedLayer);
         }
         Transform& tf = c.transform();
-        if (!tf.hasChanged) continue;
+        if (!tf.hasChanged()) continue;
         tf.ClearChanged();
         if (!c.body) {
             const BodyId b = physics.BodyOf(c.shape);
@@ -307,7 +307,7 @@ void PhysicsSystem::WriteBack() {
         Transform& tf = r->transform();
         const Vec3 p = physics.Position(r->body);
         const Quat q = physics.Rotation(r->body);
-        if (!tf.hasChanged && p == r->writtenPosition && q == r->writtenRotation) continue;
+        if (!tf.hasChanged() && p == r->writtenPosition && q == r->writtenRotation) continue;
         r->writtenPosition = p;
         r->writtenRotation = q;
         tf.SetPositionAndRotation(p, q);

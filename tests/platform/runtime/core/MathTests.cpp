@@ -83,9 +83,9 @@ TEST(Math, PerlinNoiseIsContinuousAndStaysWithinZeroToOne) {
     EXPECT_GT(highest, 0.75f);
 }
 
-// A change walks down only into the part of the hierarchy that is not already
-// dirty and changed: every interleaving of moves, reads and cleared marks must
-// still leave every node's world placement and changed mark right.
+// A change marks only its own node and the nodes below learn of it when read:
+// every interleaving of moves, reads and cleared marks must still leave every
+// node's world placement and changed mark right.
 TEST(Math, RepeatedChangesKeepEveryNodesPlacementAndChangedMarkRight) {
     Engine engine;
     Transform* chain[4];
@@ -97,24 +97,34 @@ TEST(Math, RepeatedChangesKeepEveryNodesPlacementAndChangedMarkRight) {
     Transform& root = *chain[0];
     Transform& mid = *chain[1];
     Transform& leaf = *chain[3];
-    // Moves with no read between them: the second stops at the dirty children.
+    // Moves with no read between them.
     root.Translate({0, 0, 1});
     root.Rotate(math::Up, 90);
     EXPECT_NEAR(glm::distance(leaf.position(), Vec3(1, 0, -2)), 0, 1e-4);
-    for (Transform* t : chain) EXPECT_TRUE(t->hasChanged);
+    for (Transform* t : chain) EXPECT_TRUE(t->hasChanged());
     // A mark cleared below a dirty node comes back with the next change above it.
     root.SetLocalPosition({4, 0, 0});  // everything below is dirty again, unread
     leaf.ClearChanged();
     mid.ClearChanged();
     root.SetLocalPosition({5, 0, 0});
-    EXPECT_TRUE(mid.hasChanged);
-    EXPECT_TRUE(leaf.hasChanged);
+    EXPECT_TRUE(mid.hasChanged());
+    EXPECT_TRUE(leaf.hasChanged());
     EXPECT_NEAR(glm::distance(leaf.position(), Vec3(5, 0, -3)), 0, 1e-4);
     // A read of the leaf cleans its ancestors; a change of the middle still reaches it.
     mid.SetLocalRotation(math::Euler(0, -90, 0));
     root.SetPositionAndRotation({0, 0, 0}, Quat(1, 0, 0, 0));
     EXPECT_NEAR(glm::distance(leaf.position(), Vec3(1, 0, 2)), 0, 1e-4);
     EXPECT_NEAR(glm::distance(chain[2]->position(), Vec3(1, 0, 1)), 0, 1e-4);
+    // Cleared marks stay clear while nothing above moves, read or not, and a
+    // change below reaches no node above it.
+    for (Transform* t : chain) t->ClearChanged();
+    EXPECT_NEAR(glm::distance(leaf.position(), Vec3(1, 0, 2)), 0, 1e-4);
+    for (Transform* t : chain) EXPECT_FALSE(t->hasChanged());
+    chain[2]->SetLocalScale(Vec3(2));
+    EXPECT_FALSE(mid.hasChanged());
+    EXPECT_TRUE(chain[2]->hasChanged());
+    EXPECT_TRUE(leaf.hasChanged());
+    EXPECT_NEAR(glm::distance(leaf.position(), Vec3(1, 0, 3)), 0, 1e-4);
 }
 
 TEST(Random, IntegerRangesExcludeTheUpperEndAndFloatRangesIncludeBoth) {
