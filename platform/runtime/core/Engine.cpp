@@ -466,6 +466,7 @@ void Engine::DestroyNow(GameObject& root) {
         }
     }
     for (GameObject* o : tree) o->destroyed = true;
+    destroyedSoFar.fetch_add(tree.size(), std::memory_order_relaxed);
     for (GameObject* o : tree)
         for (size_t i = 0; i < systems.size(); ++i) systems[i]->ObjectDestroyed(*o);
     if (Transform* p = root.tf.parent()) std::erase(p->childList, &root.tf);

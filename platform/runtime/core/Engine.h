@@ -7,6 +7,7 @@
 // [SECTION] Free functions used by game code
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -84,6 +85,9 @@ public:
     // Prefs) and a component's registries. Systems and drivers are handed their engine.
     static Engine& Current();
     static bool HasCurrent();
+    // How many objects any engine of this process has destroyed so far: a cache of
+    // plain pointers to objects stays good while this stays the same.
+    static unsigned long long ObjectsDestroyed() { return destroyedSoFar.load(std::memory_order_relaxed); }
 
     const EngineConfig& config() const { return cfg; }
     TimeState& time() { return clock; }
@@ -218,7 +222,8 @@ private:
     MainThreadQueue mainQueue;
 
     std::vector<std::unique_ptr<GameObject>> pool;  // live objects, in creation order
-    size_t poolGaps = 0;                            // entries of destroyed objects, not yet closed
+    size_t poolGaps = 0;
+    static inline std::atomic<unsigned long long> destroyedSoFar{0};                            // entries of destroyed objects, not yet closed
     std::vector<Behaviour*> lists[3];
     bool listGaps[3] = {false, false, false};
     std::vector<Behaviour*> startQueue;

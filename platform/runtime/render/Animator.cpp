@@ -105,7 +105,10 @@ void Animator::Enter(size_t layer, int state) {
         Transform* t = track.path.empty() ? &transform() : transform().Find(track.path);
         if (!t && WarnOnce(&track)) log::Warning("Animator on {}: no child {} for a track", gameObject().Path(), track.path);
         if (t && !track.field.empty()) BindField(track, t->gameObject(), target);
-        else if (t) target.object = &t->gameObject();
+        else if (t) {
+            target.object = &t->gameObject();
+            target.tf = t;
+        }
         p.fields = p.fields || target.field;
         p.targets.push_back(std::move(target));
     }
@@ -161,12 +164,18 @@ void WriteField(const FieldInfo& field, void* owner, Vec4 v, int count) {
 void Animator::Apply(size_t layer, PosePart part) {
     const Playing& p = playing[layer];
     if (p.state < 0) return;
+    // A pose drives a figure's parts through plain pointers, looked over again only
+    // after some object was destroyed: a reference's own check costs a cache miss a part.
+    if (const unsigned long long destroyed = Engine::ObjectsDestroyed(); destroyed != checkedDestroys) {
+        checkedDestroys = destroyed;
+        for (Playing& each : playing)
+            for (Target& t : each.targets)
+                if (t.tf && !t.object.Get()) t.tf = nullptr;
+    }
     const AnimationClip& clip = layers.get()[layer].states[size_t(p.state)].clip;
     const float t = clip.ClipTime(p.time);
     for (size_t i = 0; i < clip.tracks.size() && i < p.targets.size(); ++i) {
         const Target& bound = p.targets[i];
-        GameObject* target = bound.object.Get();
-        if (!target) continue;
         const AnimationTrack& track = clip.tracks[i];
         if (track.keys.empty()) continue;
         if (bound.field) {
@@ -174,8 +183,8 @@ void Animator::Apply(size_t layer, PosePart part) {
             if (Component* c = bound.component.Get()) WriteField(*bound.field, c, track.SampleValue(t), track.keys.front().count);
             continue;
         }
-        if (part == PosePart::Fields) continue;
-        Transform& tf = target->transform();
+        if (part == PosePart::Fields || !bound.tf) continue;
+        Transform& tf = *bound.tf;
         switch (track.property) {
             case TrackProperty::Position: tf.SetLocalPosition(track.SampleVector(t)); break;
             case TrackProperty::Rotation: tf.SetLocalRotation(track.SampleRotation(t)); break;

@@ -87,6 +87,7 @@ private:
     // What one track of the playing clip drives.
     struct Target {
         Ref<GameObject> object;
+        Transform* tf = nullptr;         // the object's, while it lives (see checkedDestroys)
         Ref<Component> component;        // field tracks only
         const FieldInfo* field = nullptr;  // field tracks only
     };
@@ -110,6 +111,8 @@ private:
     const void* preparedFor = nullptr;  // the layer data `playing` was built for
     AnimationSystem* batch = nullptr;     // the engine's, when it has one
     unsigned stagger = 0;                 // spreads level-of-detail frames; 0 until first asked
+    // Engine::ObjectsDestroyed() when the targets' plain pointers were last checked.
+    unsigned long long checkedDestroys = 0;
 };
 
 }  // namespace rt

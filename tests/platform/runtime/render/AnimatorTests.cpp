@@ -124,6 +124,19 @@ TEST_F(Animators, EachLayerStartsAtItsDefaultStateAndPosesFollowTheClock) {
     }
 }
 
+// Poses reach parts through plain pointers; a part destroyed while its track plays
+// is left alone (the sanitizer build would catch a write to it) and the rest moves on.
+TEST_F(Animators, APartDestroyedWhilePlayingIsSkippedAndTheRestStillMoves) {
+    Frames(5);
+    engine.DestroyImmediate(arm);
+    Frames(15);
+    EXPECT_NEAR(body->transform().localPosition().y, 1.8f, 1e-4);
+    animator->Play("Wave");
+    Frames(2);
+    EXPECT_EQ(animator->CurrentState(1), "Wave");
+    EXPECT_EQ(figure->transform().Find("Body/Arm"), nullptr);
+}
+
 TEST_F(Animators, PlaySwitchesTheFirstLayerThatHasTheStateAtOnce) {
     Frames(10);
     animator->Play("Attack");
