@@ -60,6 +60,7 @@ public:
     // point cannot be seen. Without it world-space canvases are not shown.
     using WorldToScreen = std::function<std::optional<Vec3>(Vec3)>;
     void SetWorldToScreen(WorldToScreen fn) { worldToScreen = std::move(fn); }
+    bool showsWorldCanvases() const { return bool(worldToScreen); }
     // The scale from canvas units to pixels of a screen-space canvas: from its
     // reference resolution for the orientation, raised until its smallest text is
     // minimumTextSize pixels tall.

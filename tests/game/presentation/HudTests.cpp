@@ -354,13 +354,25 @@ TEST_F(Hud, TouchControlsAppearAfterATouchAndDriveTheVehicle) {
     EXPECT_TRUE(Shown("GamePlay/Touch/Pad"));
 }
 
+// Bars turn while world canvases are shown, as a window shows them (here through
+// a stand-in projection), and are left alone in a run that shows nothing.
 TEST_F(Hud, ZombieHealthBarsFaceTheCameraTheRightWayRound) {
     Play();
     StartAndWaitForTheWave();
+    Run(0.2);
+    auto zombies = rt::FindObjectsOfType<QX_Enemy>();
+    ASSERT_FALSE(zombies.empty());
+    rt::Transform* unseen = zombies.front()->transform().Find("UI_ZombieHealthBar(Clone)/Facing");
+    ASSERT_NE(unseen, nullptr);
+    const rt::Quat before = unseen->localRotation();
+    Run(0.2);
+    EXPECT_EQ(unseen->localRotation(), before) << "turned with no screen to show it";
+
+    rt::UiSystem::Get()->SetWorldToScreen([](rt::Vec3 p) -> std::optional<rt::Vec3> { return p; });
     Run(1);
     const rt::Camera* camera = rt::Camera::main();
     ASSERT_NE(camera, nullptr);
-    auto zombies = rt::FindObjectsOfType<QX_Enemy>();
+    zombies = rt::FindObjectsOfType<QX_Enemy>();
     ASSERT_FALSE(zombies.empty());
     for (QX_Enemy* z : zombies) {
         rt::Transform* facing = z->transform().Find("UI_ZombieHealthBar(Clone)/Facing");
