@@ -5,6 +5,7 @@
 #include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -18,12 +19,18 @@ int Clamp(int count) {
     return std::clamp(count, 1, std::min(kMaxWorkers, cores));
 }
 
-// One arena of `workers` threads for every batch; by default as many as the limit allows.
+// One arena per worker count, made when first used and kept: switching the
+// workers off and on again (a bench does it every frame) starts no threads.
 struct Pool {
-    std::mutex lock;  // guards changing the arena; batches run from the main thread
+    std::mutex lock;  // guards the arenas; batches run from the main thread
     int workers = Clamp(kMaxWorkers);
-    std::unique_ptr<oneapi::tbb::task_arena> arena =
-        workers > 1 ? std::make_unique<oneapi::tbb::task_arena>(workers) : nullptr;
+    std::array<std::unique_ptr<oneapi::tbb::task_arena>, kMaxWorkers + 1> arenas;
+    oneapi::tbb::task_arena* Arena() {
+        if (workers <= 1) return nullptr;
+        auto& arena = arenas[size_t(workers)];
+        if (!arena) arena = std::make_unique<oneapi::tbb::task_arena>(workers);
+        return arena.get();
+    }
 };
 
 Pool& ThePool() {
@@ -36,22 +43,23 @@ Pool& ThePool() {
 void SetWorkers(int count) {
     Pool& pool = ThePool();
     const std::lock_guard guard(pool.lock);
-    const int workers = Clamp(count);
-    if (workers == pool.workers) return;
-    pool.workers = workers;
-    pool.arena.reset();
-    if (workers > 1) pool.arena = std::make_unique<oneapi::tbb::task_arena>(workers);
+    pool.workers = Clamp(count);
 }
 
 int Workers() { return ThePool().workers; }
 
 void ParallelFor(size_t count, size_t grain, const std::function<void(size_t)>& fn) {
     Pool& pool = ThePool();
-    if (pool.workers <= 1 || !pool.arena || count <= std::max<size_t>(grain, 1)) {
+    oneapi::tbb::task_arena* arena = nullptr;
+    if (pool.workers > 1 && count > std::max<size_t>(grain, 1)) {
+        const std::lock_guard guard(pool.lock);
+        arena = pool.Arena();
+    }
+    if (!arena) {
         for (size_t i = 0; i < count; ++i) fn(i);
         return;
     }
-    pool.arena->execute([&] {
+    arena->execute([&] {
         oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<size_t>(0, count, std::max<size_t>(grain, 1)),
                                   [&](const oneapi::tbb::blocked_range<size_t>& r) {
                                       for (size_t i = r.begin(); i != r.end(); ++i) fn(i);
