@@ -50,6 +50,10 @@ void PhysicsWorldState::CollectContacts() {
         const ObjectTag* t1 = TagOf(m->getBody1());
         if (!t0 || !t1 || !t0->body->alive || !t1->body->alive) continue;
         const bool trigger = t0->sensor || t1->sensor;
+        // A manifold's points mostly belong to one pair of shapes: its state is
+        // looked up again only when the pair changes.
+        uint64_t lastKey = 0;
+        PairState* last = nullptr;
         for (int p = 0; p < n; ++p) {
             const btManifoldPoint& cp = m->getContactPoint(p);
             if (cp.getDistance() > (trigger ? 0.0f : kContactOffset)) continue;
@@ -62,14 +66,18 @@ void PhysicsWorldState::CollectContacts() {
             const bool swap = trigger ? !t0->sensor : s0.slot > s1.slot;
             const ShapeId a = swap ? s1 : s0, b = swap ? s0 : s1;
             const uint64_t key = PairKey(a, b);
-            auto [it, inserted] = pairs.try_emplace(key);
-            PairState& ps = it->second;
-            if (inserted) {
-                ps.a = a;
-                ps.b = b;
-                ps.trigger = trigger;
-                ps.fresh = true;
+            if (!last || key != lastKey) {
+                auto [it, inserted] = pairs.try_emplace(key);
+                last = &it->second;
+                lastKey = key;
+                if (inserted) {
+                    last->a = a;
+                    last->b = b;
+                    last->trigger = trigger;
+                    last->fresh = true;
+                }
             }
+            PairState& ps = *last;
             if (ps.seenStep != stepCount) {
                 ps.touchIndex = uint32_t(touched.size());
                 touched.push_back(key);
