@@ -25,7 +25,10 @@ bool AnimationSystem::PoseDue(Animator& a, bool stateChanged) {
     if (stateChanged || !lod) return true;
     FindCamera();
     if (!hasCamera) return true;
-    const Vec3 d = a.transform().position() - cameraPosition;
+    // The figure's place from its parent's world matrix, without working out the
+    // figure's own (the renderer does that, when there is one).
+    const Transform& t = a.transform();
+    const Vec3 d = (t.parent() ? t.parent()->TransformPoint(t.localPosition()) : t.localPosition()) - cameraPosition;
     const float d2 = glm::dot(d, d);
     const unsigned interval = d2 < lodNear * lodNear ? 1 : d2 < lodFar * lodFar ? 2 : 3;
     return (unsigned(Time::frameCount()) + a.stagger) % interval == 0;
