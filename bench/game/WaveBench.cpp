@@ -17,7 +17,7 @@
 // between off and on so that both see the same load. A second
 // benchmark plays the same wave with every weapon of the vehicle owned and again
 // without weapons (the autopilot driving, so that the horde meets the weapons),
-// each against the plain world, in one run.
+// each against the plain world, in one run, the vehicle kept whole in both.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -98,8 +98,11 @@ public:
         rt::Input::SetAxis("Horizontal", 0.35f);
         engine->Frame(kDt);
     }
-    // A frame with the autopilot deciding the input.
+    // A frame with the autopilot deciding the input. The vehicle is kept whole, so
+    // that a bare-handed car under a big horde is not wrecked and the wave goes on
+    // for the whole measurement, as the armed one's does.
     void DrivenFrame() {
+        if (QX_PlayerManager* vehicle = QX_GamePlayManager::Instance()->playerVehicle.Get()) vehicle->hp = 100;
         autopilot->PollInput();
         engine->Frame(kDt);
     }
