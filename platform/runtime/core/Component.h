@@ -104,14 +104,25 @@ protected:
     virtual void OnApplicationQuit() {}
     // The contact callbacks a class does not override note so on their first call,
     // and the dispatcher stops building and sending that kind to this behaviour.
-    virtual void OnCollisionEnter(const Collision&) { ignoredContacts |= 1u << 0; }
-    virtual void OnCollisionStay(const Collision&) { ignoredContacts |= 1u << 1; }
-    virtual void OnCollisionExit(const Collision&) { ignoredContacts |= 1u << 2; }
-    virtual void OnTriggerEnter(Collider&) { ignoredContacts |= 1u << 3; }
-    virtual void OnTriggerStay(Collider&) { ignoredContacts |= 1u << 4; }
-    virtual void OnTriggerExit(Collider&) { ignoredContacts |= 1u << 5; }
+    virtual void OnCollisionEnter(const Collision&) { Ignore(0); }
+    virtual void OnCollisionStay(const Collision&) { Ignore(1); }
+    virtual void OnCollisionExit(const Collision&) { Ignore(2); }
+    virtual void OnTriggerEnter(Collider&) { Ignore(3); }
+    virtual void OnTriggerStay(Collider&) { Ignore(4); }
+    virtual void OnTriggerExit(Collider&) { Ignore(5); }
 
 private:
+    friend struct ContactDispatch;
+    void Ignore(int callback) {
+        if (ignoredContacts & (1u << callback)) return;
+        ignoredContacts |= 1u << callback;
+        ++contactAnswers;
+    }
+    // Grows whenever some object's answer to which contact callbacks it takes may
+    // have changed: a component came or went, or a behaviour showed that it leaves
+    // a callback as the default. Objects keep their answer while it stays the same.
+    static inline unsigned long long contactAnswers = 1;
+
     bool isEnabled = true;
     // Lifecycle state, owned by the engine.
     bool awoken = false;
@@ -131,6 +142,8 @@ struct ContactDispatch {
     static Behaviour* AsBehaviour(Component& c) { return c.behaviour; }
     // False once the behaviour has shown that it leaves that callback as the default.
     static bool Wants(const Behaviour& b, unsigned bit) { return !(b.ignoredContacts & bit); }
+    static unsigned long long AnswersVersion() { return Behaviour::contactAnswers; }
+    static void ComponentsChanged() { ++Behaviour::contactAnswers; }
     static void CollisionEnter(Behaviour& b, const Collision& c) { b.OnCollisionEnter(c); }
     static void CollisionStay(Behaviour& b, const Collision& c) { b.OnCollisionStay(c); }
     static void CollisionExit(Behaviour& b, const Collision& c) { b.OnCollisionExit(c); }

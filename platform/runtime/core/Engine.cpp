@@ -359,6 +359,7 @@ GameObject* Engine::CloneTree(GameObject& original, Transform* parent, CopyConte
         auto* comp = static_cast<Component*>(made.release());
         comp->owner = copy;
         copy->comps.emplace_back(comp);
+        ContactDispatch::ComponentsChanged();
     }
     for (Transform* child : original.tf.childList) CloneTree(child->gameObject(), &copy->tf, ctx);
     return copy;
@@ -508,6 +509,7 @@ void Engine::DestroyComponentNow(Component& component) {
         DropFromStartQueue(*b);
     }
     std::erase_if(o.comps, [&](const std::unique_ptr<Component>& c) { return c.get() == &component; });
+    ContactDispatch::ComponentsChanged();
 }
 
 void Engine::DestroySceneObjects(Scene& scene) {

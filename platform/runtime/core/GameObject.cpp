@@ -34,8 +34,25 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
     auto* c = static_cast<Component*>(made.release());
     c->owner = this;
     comps.emplace_back(c);
+    ContactDispatch::ComponentsChanged();
     EngineAccess::OnComponentAdded(engine, *this, *c);
     return c;
+}
+
+unsigned GameObject::ContactCallbacksTaken() const {
+    const unsigned long long now = ContactDispatch::AnswersVersion();
+    if (contactsTakenOf != now) {
+        unsigned taken = 0;
+        for (const auto& c : comps)
+            if (const Behaviour* b = ContactDispatch::AsBehaviour(*c))
+                for (bool trigger : {false, true})
+                    for (int phase = 0; phase < 3; ++phase)
+                        if (const unsigned bit = ContactDispatch::Bit(trigger, phase); ContactDispatch::Wants(*b, bit))
+                            taken |= bit;
+        contactsTaken = taken;
+        contactsTakenOf = now;
+    }
+    return contactsTaken;
 }
 
 Component* GameObject::GetComponent(const TypeInfo& type) const {

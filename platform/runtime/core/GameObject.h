@@ -48,6 +48,10 @@ public:
     Component* AddComponent(const TypeInfo& type);
 
     const std::vector<std::unique_ptr<Component>>& components() const { return comps; }
+    // The contact callbacks (ContactDispatch::Bit) that some behaviour of this object
+    // may still take, kept until a component comes or goes or a callback is found
+    // left as the default anywhere.
+    unsigned ContactCallbacksTaken() const;
     Component* GetComponent(const TypeInfo& type) const;
     template <typename T> T* GetComponent() const;
     template <typename T> std::vector<T*> GetComponents() const;
@@ -77,6 +81,8 @@ private:
     Engine& engine;
     Transform tf{*this};
     std::vector<std::unique_ptr<Component>> comps;
+    mutable unsigned contactsTaken = 0;
+    mutable unsigned long long contactsTakenOf = 0;  // ContactDispatch::AnswersVersion() then
     Scene* ownerScene = nullptr;
     bool selfActive = true;
     bool isTemplate = false;

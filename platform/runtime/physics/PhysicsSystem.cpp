@@ -421,11 +421,8 @@ bool PhysicsSystem::Wanted(ContactPhase phase, bool trigger, Collider& self) {
     const unsigned bit = ContactDispatch::Bit(trigger, int(phase));
     GameObject* receivers[2] = {&self.gameObject(), self.body ? &self.body->gameObject() : nullptr};
     if (receivers[1] == receivers[0]) receivers[1] = nullptr;  // a collider on its body's own object
-    for (GameObject* o : receivers) {
-        if (!o || !o->activeInHierarchy()) continue;
-        for (const auto& c : o->components())
-            if (Behaviour* b = ContactDispatch::AsBehaviour(*c); b && ContactDispatch::Wants(*b, bit)) return true;
-    }
+    for (GameObject* o : receivers)
+        if (o && o->activeInHierarchy() && (o->ContactCallbacksTaken() & bit)) return true;
     return false;
 }
 

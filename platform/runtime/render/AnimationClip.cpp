@@ -87,7 +87,12 @@ Quat AnimationTrack::SampleRotation(float time) const {
     const Span s = Find(keys, time);
     const Quat a = KeyRotation(keys[s.a]);
     if (s.a == s.b) return a;
-    return glm::slerp(a, KeyRotation(keys[s.b]), s.t);  // glm takes the shorter arc
+    // Normalised linear blending along the shorter arc: between keys a few tens of
+    // degrees apart it is within a fraction of a degree of spherical blending, at a
+    // tenth of the cost over a horde's every part.
+    Quat b = KeyRotation(keys[s.b]);
+    if (glm::dot(a, b) < 0) b = -b;
+    return glm::normalize(a * (1 - s.t) + b * s.t);
 }
 
 void AnimationTrack::Prepare() {

@@ -55,6 +55,13 @@ TEST(AnimationClips, RotationsTurnTheShortWayRound) {
     const AnimationTrack track = Track(TrackProperty::Rotation, {Key(0, 0, 0, 0), Key(1, 0, 350, 0)});
     const Vec3 forward = track.SampleRotation(0.5f) * math::Forward;
     EXPECT_NEAR(math::Angle(forward, math::Euler(0, -5, 0) * math::Forward), 0, 0.05);
+    // Between keys a right angle apart, a sample stays within a degree of an even
+    // turn, at either end of the turn and across the middle.
+    const AnimationTrack quarter = Track(TrackProperty::Rotation, {Key(0, 0, 0, 0), Key(1, 0, 90, 0)});
+    for (float t : {0.0f, 0.1f, 0.25f, 0.5f, 0.75f, 0.9f, 1.0f}) {
+        const Vec3 f = quarter.SampleRotation(t) * math::Forward;
+        EXPECT_NEAR(math::Angle(f, math::Euler(0, 90 * t, 0) * math::Forward), 0, 1.0) << "at " << t;
+    }
 }
 
 // A figure with a body and an arm; the base layer walks or attacks, a second
