@@ -8,7 +8,6 @@
 
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/GameObject.h"
-#include "platform/runtime/core/Jobs.h"
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/physics/Collider.h"
 #include "platform/runtime/physics/Collision.h"
@@ -301,27 +300,19 @@ void PhysicsSystem::FollowTransforms() {
 }
 
 // Only bodies whose pose differs from the one their object holds are written: a
-// resting crate or a zombie held in place costs nothing. A body on a root object
-// writes that object's own values and nothing else, so those are written by the
-// job workers; bodies under a parent read their parent's placement and follow
-// on this thread, in order.
+// resting crate or a zombie held in place costs nothing.
 void PhysicsSystem::WriteBack() {
-    const auto write = [this](Rigidbody& r) {
-        if (!physics.IsValid(r.body) || r.kinematic || physics.IsSleeping(r.body)) return;
-        Transform& tf = r.transform();
-        const Vec3 p = physics.Position(r.body);
-        const Quat q = physics.Rotation(r.body);
-        if (!tf.hasChanged() && p == r.writtenPosition && q == r.writtenRotation) return;
-        r.writtenPosition = p;
-        r.writtenRotation = q;
+    for (Rigidbody* r : bodies) {
+        if (!physics.IsValid(r->body) || r->kinematic || physics.IsSleeping(r->body)) continue;
+        Transform& tf = r->transform();
+        const Vec3 p = physics.Position(r->body);
+        const Quat q = physics.Rotation(r->body);
+        if (!tf.hasChanged() && p == r->writtenPosition && q == r->writtenRotation) continue;
+        r->writtenPosition = p;
+        r->writtenRotation = q;
         tf.SetPositionAndRotation(p, q);
         tf.ClearChanged();
-    };
-    jobs::ParallelFor(bodies.size(), 64, [&](size_t i) {
-        if (!bodies[i]->transform().parent()) write(*bodies[i]);
-    });
-    for (Rigidbody* r : bodies)
-        if (r->transform().parent()) write(*r);
+    }
     // Child colliders were marked by their body's move; that was no move of theirs.
     for (Collider* c : colliders)
         if (c->body) c->transform().ClearChanged();

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "platform/runtime/core/Engine.h"
-#include "platform/runtime/core/Jobs.h"
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/core/Time.h"
 #include "platform/runtime/core/Types.h"
@@ -452,39 +451,6 @@ TEST_F(Physical, ChildCollidersBelongToTheBodyAndBothObjectsHearTheirContacts) {
     Destroy(rb);
     Frames(1);
     EXPECT_EQ(bladeBox->attachedRigidbody(), nullptr);
-}
-
-// Poses reach the objects of top-level bodies through the job workers and those of
-// bodies under a parent after them: a pile of balls, one of them under a moving
-// carrier, lands the same, bit for bit, with the workers off and on.
-TEST(PhysicalJobs, PosesWrittenBackAreTheSameWithTheWorkersOnOrOff) {
-    auto run = [](int workers) {
-        jobs::SetWorkers(workers);
-        struct World : Physical {
-            void TestBody() override {}
-        } world;
-        world.Ground();
-        std::vector<GameObject*> balls;
-        for (int i = 0; i < 150; ++i)
-            balls.push_back(world.Ball("b" + std::to_string(i), {float(i % 5) * 0.7f, 1 + float(i / 5), float(i % 3) * 0.4f}));
-        GameObject* carrier = world.engine->CreateObject("Carrier");
-        balls.back()->transform().SetParent(&carrier->transform(), true);
-        for (int f = 0; f < 60; ++f) {
-            carrier->transform().Translate({0.01f, 0, 0});
-            world.Frames(1);
-        }
-        std::vector<Vec3> poses;
-        for (GameObject* b : balls) {
-            poses.push_back(b->transform().position());
-            poses.push_back(b->transform().eulerAngles());
-        }
-        return poses;
-    };
-    const auto off = run(1);
-    const auto on = run(jobs::kMaxWorkers);
-    jobs::SetWorkers(jobs::kMaxWorkers);
-    ASSERT_EQ(off.size(), on.size());
-    for (size_t i = 0; i < off.size(); ++i) EXPECT_EQ(off[i], on[i]) << "value " << i;
 }
 
 // Takes only the beginning of a collision, as most game behaviours do.
