@@ -98,7 +98,7 @@ void PhysicsWorld::SetKind(BodyId id, BodyKind kind) {
         b.rigid->setLinearVelocity(btVector3(0, 0, 0));
         b.rigid->setAngularVelocity(btVector3(0, 0, 0));
     }
-    b.motion->setWorldTransform(t);
+    if (b.motion) b.motion->setWorldTransform(t);
     b.rigid->setInterpolationWorldTransform(t);
     s->RebuildBody(b);
 }
@@ -146,7 +146,7 @@ void PhysicsWorld::SetCenterOfMass(BodyId id, Vec3 local) {
     const btTransform com = frame * btTransform(btQuaternion::getIdentity(), ToBt(local));
     b.rigid->setWorldTransform(com);
     b.rigid->setInterpolationWorldTransform(com);
-    b.motion->setWorldTransform(com);
+    if (b.motion) b.motion->setWorldTransform(com);
     s->RebuildBody(b);
 }
 
@@ -174,7 +174,7 @@ void PhysicsWorld::Teleport(BodyId id, Vec3 position, Quat rotation) {
     const btTransform com = s->CenterOfMassFrame(b);
     b.rigid->setWorldTransform(com);
     b.rigid->setInterpolationWorldTransform(com);
-    b.motion->setWorldTransform(com);
+    if (b.motion) b.motion->setWorldTransform(com);
     if (b.sensor) b.sensor->setWorldTransform(s->BodyFrame(b));
     if (b.rigidInWorld) {
         if (b.def.kind == BodyKind::Dynamic) s->DeferBounds(b);
@@ -218,7 +218,7 @@ void PhysicsWorld::MoveKinematic(BodyId id, Vec3 position, Quat rotation) {
     }
     b.def.position = position;
     b.def.rotation = glm::normalize(rotation);
-    b.motion->setWorldTransform(s->CenterOfMassFrame(b));
+    if (b.motion) b.motion->setWorldTransform(s->CenterOfMassFrame(b));
 }
 
 Vec3 PhysicsWorld::Velocity(BodyId id) const { return FromBt(s->BodyOrDie(id, "Velocity").rigid->getLinearVelocity()); }

@@ -276,8 +276,8 @@ void PhysicsWorldState::RebuildBody(BodyRecord& b) {
 
     const btTransform comFrame = b.rigid ? b.rigid->getWorldTransform() : CenterOfMassFrame(b);
     if (!b.rigid) {
-        b.motion = std::make_unique<btDefaultMotionState>(comFrame);
-        btRigidBody::btRigidBodyConstructionInfo info(0, b.motion.get(), solidShape);
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, solidShape);
+        info.m_startWorldTransform = comFrame;
         b.rigid = std::make_unique<btRigidBody>(info);
         b.rigid->setUserPointer(&b.rigidTag);
         b.rigid->setSleepingThresholds(0.1f, 0.1f);
@@ -285,6 +285,16 @@ void PhysicsWorldState::RebuildBody(BodyRecord& b) {
         b.rigid->setAngularVelocity(ToBt(b.def.angularVelocity));
     } else {
         b.rigid->setCollisionShape(solidShape);
+    }
+    // Only a kinematic body is driven through a motion state: Bullet reads its next
+    // pose there. The others are read straight off the body, and Bullet writes no
+    // motion state for each of them after every step.
+    if (b.def.kind == BodyKind::Kinematic && !b.motion) {
+        b.motion = std::make_unique<btDefaultMotionState>(b.rigid->getWorldTransform());
+        b.rigid->setMotionState(b.motion.get());
+    } else if (b.def.kind != BodyKind::Kinematic && b.motion) {
+        b.rigid->setMotionState(nullptr);
+        b.motion.reset();
     }
     ApplyMassAndFlags(b);
 

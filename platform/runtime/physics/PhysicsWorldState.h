@@ -54,7 +54,7 @@ struct BodyRecord {
     BodyDef def;  // kind, mass, drag, gravity, freeze axes, centre of mass, owner
     bool neverSleep = false;
 
-    std::unique_ptr<btDefaultMotionState> motion;
+    std::unique_ptr<btDefaultMotionState> motion;  // kinematic bodies only
     std::unique_ptr<btRigidBody> rigid;          // carries the solid shapes
     std::unique_ptr<btCompoundShape> compound;   // when the solid shapes need one
     std::unique_ptr<btCollisionObject> sensor;   // carries the trigger shapes, when any
