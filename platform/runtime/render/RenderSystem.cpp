@@ -102,6 +102,14 @@ struct GatherRecord {
 
 namespace {
 constexpr uint8_t kSeen = 1, kCasts = 2;
+constexpr size_t kAhead = 12;  // records between a prefetch and its use
+
+void Prefetch(const GameObject& o) {
+    const char* t = reinterpret_cast<const char*>(&o.transform());
+    __builtin_prefetch(&o.layer);
+    __builtin_prefetch(t + 64);
+    __builtin_prefetch(t + sizeof(Transform) - 8);
+}
 }  // namespace
 
 RenderSystem::RenderSystem(Engine& engine, Window* window)
@@ -291,6 +299,10 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
     bool reorder = false;
     for (size_t i = 0; i < records.size(); ++i) {
         GatherRecord& d = records[i];
+        // The objects lie all over memory: ask for the lines that a later record
+        // reads (the layer, the transform's version and world matrix) while this
+        // one is worked on.
+        if (i + kAhead < records.size()) Prefetch(*records[i + kAhead].object);
         recordSeen[i] = 0;
         if (!camera.cullingMask.Contains(d.object->layer)) continue;
         bool reshape = false;
