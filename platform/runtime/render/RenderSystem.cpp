@@ -93,7 +93,8 @@ struct GatherRecord {
     bool known = false;
     bool castShadows = false;
     unsigned long long changes = 0;
-    Mat4 shapeMatrix{1};
+    // The shape matrix (MeshRenderer::shapeMatrix) is a scale and then an offset.
+    Vec3 shapeScale{1}, shapeOffset{0};
     // The world matrix version that the instance and bounds were made from.
     unsigned long long worldVersion = 0;
     Vec3 centre{0};
@@ -104,11 +105,11 @@ namespace {
 constexpr uint8_t kSeen = 1, kCasts = 2;
 constexpr size_t kAhead = 12;  // records between a prefetch and its use
 
-void Prefetch(const GameObject& o) {
-    const char* t = reinterpret_cast<const char*>(&o.transform());
-    __builtin_prefetch(&o.layer);
-    __builtin_prefetch(t + 64);
-    __builtin_prefetch(t + sizeof(Transform) - 8);
+// The lines of a transform: its parent, local values, world matrix and version.
+void Prefetch(const Transform& t) {
+    const char* at = reinterpret_cast<const char*>(&t);
+    for (size_t offset = 0; offset < sizeof(Transform); offset += 64) __builtin_prefetch(at + offset);
+    __builtin_prefetch(at + sizeof(Transform) - 1);
 }
 }  // namespace
 
@@ -302,7 +303,14 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
         // The objects lie all over memory: ask for the lines that a later record
         // reads (the layer, the transform's version and world matrix) while this
         // one is worked on.
-        if (i + kAhead < records.size()) Prefetch(*records[i + kAhead].object);
+        if (i + kAhead < records.size()) {
+            __builtin_prefetch(&records[i + kAhead].object->layer);
+            Prefetch(records[i + kAhead].object->transform());
+        }
+        // By half way its parent's address is in: the parent's world matrix is read
+        // when the object's is worked out anew.
+        if (i + kAhead / 2 < records.size())
+            if (const Transform* parent = records[i + kAhead / 2].object->transform().parent()) Prefetch(*parent);
         recordSeen[i] = 0;
         if (!camera.cullingMask.Contains(d.object->layer)) continue;
         bool reshape = false;
@@ -315,7 +323,9 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
             d.known = true;
             d.changes = r.changes;
             d.castShadows = r.castShadows();
-            d.shapeMatrix = r.shapeMatrix();
+            const Mat4 shape = r.shapeMatrix();
+            d.shapeScale = {shape[0][0], shape[1][1], shape[2][2]};
+            d.shapeOffset = Vec3(shape[3]);
             InstanceData& instance = recordInstances[i];
             instance.color = Vec4(Linear(r.color()), r.textureScale());
             instance.emission = Vec4(Linear(r.emission()) * std::max(r.emissionIntensity(), 0.0f),
@@ -326,7 +336,13 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
         const unsigned long long version = t.worldVersion();
         if (reshape || version != d.worldVersion) {
             d.worldVersion = version;
-            const Mat4& m = recordInstances[i].model = t.localToWorld() * d.shapeMatrix;
+            // The world matrix times the shape matrix, without the products by zero.
+            const Mat4& w = t.localToWorld();
+            Mat4& m = recordInstances[i].model;
+            m[0] = w[0] * d.shapeScale.x;
+            m[1] = w[1] * d.shapeScale.y;
+            m[2] = w[2] * d.shapeScale.z;
+            m[3] = w[0] * d.shapeOffset.x + w[1] * d.shapeOffset.y + w[2] * d.shapeOffset.z + w[3];
             d.centre = Vec3(m[3]);
             d.radius = 0.5f * std::sqrt(glm::dot(Vec3(m[0]), Vec3(m[0])) + glm::dot(Vec3(m[1]), Vec3(m[1])) +
                                         glm::dot(Vec3(m[2]), Vec3(m[2])));
