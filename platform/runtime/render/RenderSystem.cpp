@@ -114,8 +114,8 @@ void Prefetch(const Transform& t) {
 }  // namespace
 
 RenderSystem::RenderSystem(Engine& engine, Window* window)
-    : window(window), tableId(NextTableId()), changes(engine.Registry<RendererChanges>()) {
-    changes.Join();
+    : window(window), tableId(NextTableId()), changed(engine.Registry<RendererChanges>()) {
+    changed.Join();
     const auto& assets = engine.config().assetsDir;
     if (!assets.empty()) {
         const auto file = assets / "quality.json";
@@ -134,7 +134,7 @@ RenderSystem::RenderSystem(Engine& engine, Window* window)
 }
 
 RenderSystem::~RenderSystem() {
-    changes.Leave();
+    changed.Leave();
     if (window && Window::Get() == window) {
         window->RemoveOverlay(overlayId);
         window->RemoveCloseListener(closeId);
@@ -285,17 +285,17 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
     // their changes; only with other render systems about (none drains the list
     // then) is every renderer asked for its change count. The pass that fills the
     // frame then walks the records in batch order.
-    if (changes.readersVersion() != readersSeen) {
+    if (changed.readersVersion() != readersSeen) {
         records.clear();
-        readersSeen = changes.readersVersion();
+        readersSeen = changed.readersVersion();
     }
     if (MeshRenderer::LiveVersion() != recordsVersion || records.size() != MeshRenderer::Live().size()) Reorder();
-    const bool alone = changes.readers() == 1;
+    const bool alone = changed.readers() == 1;
     if (alone) {
-        for (MeshRenderer* r : changes.renderers())
+        for (MeshRenderer* r : changed.renderers())
             if (r->gatherTable == tableId && r->gatherSlot < records.size() && records[r->gatherSlot].renderer == r)
                 records[r->gatherSlot].known = false;
-        changes.Clear();
+        changed.Clear();
     }
     bool reorder = false;
     for (size_t i = 0; i < records.size(); ++i) {

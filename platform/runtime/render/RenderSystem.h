@@ -58,7 +58,7 @@ private:
     int overlayId = 0;
     int closeId = 0;
     unsigned tableId;  // tells mesh renderers whose records are ours
-    RendererChanges& changes;
+    RendererChanges& changed;  // the scene's list of changed renderers
 
     std::vector<MeshShape> meshes;
     std::unordered_map<MeshShape, uint32_t, MeshShapeHash> meshIds;
