@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <stdexcept>
 
@@ -208,6 +209,14 @@ void RenderSystem::Reorder() {
         r->gatherTable = tableId;
         r->gatherSlot = uint32_t(i);
     }
+    // The objects of a figure were made one after the other, parent first: walked
+    // in the order of their addresses, a figure's objects are read together and
+    // its parents' world matrices are still at hand for the parts below them.
+    walk.resize(records.size());
+    for (size_t i = 0; i < walk.size(); ++i) walk[i] = uint32_t(i);
+    std::sort(walk.begin(), walk.end(), [this](uint32_t a, uint32_t b) {
+        return std::less<const GameObject*>()(records[a].object, records[b].object);
+    });
     recordsVersion = MeshRenderer::LiveVersion();
 }
 
@@ -298,19 +307,17 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
         changed.Clear();
     }
     bool reorder = false;
-    for (size_t i = 0; i < records.size(); ++i) {
+    const size_t count = records.size();
+    for (size_t j = 0; j < count; ++j) {
+        const size_t i = walk[j];
         GatherRecord& d = records[i];
-        // The objects lie all over memory: ask for the lines that a later record
-        // reads (the layer, the transform's version and world matrix) while this
-        // one is worked on.
-        if (i + kAhead < records.size()) {
-            __builtin_prefetch(&records[i + kAhead].object->layer);
-            Prefetch(records[i + kAhead].object->transform());
+        // Ask for the lines that a later record reads (the layer, the transform's
+        // version and world matrix) while this one is worked on.
+        if (j + kAhead < count) {
+            const GameObject* later = records[walk[j + kAhead]].object;
+            __builtin_prefetch(&later->layer);
+            Prefetch(later->transform());
         }
-        // By half way its parent's address is in: the parent's world matrix is read
-        // when the object's is worked out anew.
-        if (i + kAhead / 2 < records.size())
-            if (const Transform* parent = records[i + kAhead / 2].object->transform().parent()) Prefetch(*parent);
         recordSeen[i] = 0;
         if (!camera.cullingMask.Contains(d.object->layer)) continue;
         bool reshape = false;

@@ -75,6 +75,7 @@ private:
     std::vector<GatherRecord> records;
     std::vector<InstanceData> recordInstances;
     std::vector<uint8_t> recordSeen;  // kSeen | kCasts, from the last cull
+    std::vector<uint32_t> walk;       // the records in the order the cull visits them
     unsigned long long recordsVersion = ~0ull;  // MeshRenderer::LiveVersion() they were ordered for
     unsigned long long readersSeen = ~0ull;     // RendererChanges::readersVersion() they were made under
     int drawCalls = 0;
