@@ -292,19 +292,30 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
     // keep what was worked out from each renderer: one that has not changed and
     // whose object has not moved since is only culled again. The renderers report
     // their changes; only with other render systems about (none drains the list
-    // then) is every renderer asked for its change count. The pass that fills the
-    // frame then walks the records in batch order.
+    // then) is every renderer asked for its change count. The cull walks the
+    // records in the order of their objects in memory, the pass that fills the
+    // frame in batch order.
     if (changed.readersVersion() != readersSeen) {
         records.clear();
         readersSeen = changed.readersVersion();
     }
     if (MeshRenderer::LiveVersion() != recordsVersion || records.size() != MeshRenderer::Live().size()) Reorder();
-    const bool alone = changed.readers() == 1;
-    if (alone) {
+    // The changed renderers' records are to be worked out again. Meshes and
+    // materials new to the tables get their ids here, in the order of the changes
+    // (or of the records), so that the batch order is the same on every run.
+    const auto forget = [this](GatherRecord& d) {
+        d.known = false;
+        MeshId(d.renderer->shape());
+        MaterialId(d.renderer->material());
+    };
+    if (changed.readers() == 1) {
         for (MeshRenderer* r : changed.renderers())
             if (r->gatherTable == tableId && r->gatherSlot < records.size() && records[r->gatherSlot].renderer == r)
-                records[r->gatherSlot].known = false;
+                forget(records[r->gatherSlot]);
         changed.Clear();
+    } else {
+        for (GatherRecord& d : records)
+            if (d.known && d.renderer->changes != d.changes) forget(d);
     }
     bool reorder = false;
     const size_t count = records.size();
@@ -321,7 +332,7 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
         recordSeen[i] = 0;
         if (!camera.cullingMask.Contains(d.object->layer)) continue;
         bool reshape = false;
-        if (!d.known || (!alone && d.renderer->changes != d.changes)) {
+        if (!d.known) {
             const MeshRenderer& r = *d.renderer;
             const uint32_t mesh = MeshId(r.shape()), material = MaterialId(r.material());
             reorder = reorder || mesh != d.mesh || material != d.material;
