@@ -19,7 +19,7 @@ void HitFlash::Flash() {
         // since the last one flash with their current emission.
         parts.clear();
         for (rt::MeshRenderer* r : gameObject().GetComponentsInChildren<rt::MeshRenderer>())
-            parts.push_back({r, r->emission, r->emissionIntensity});
+            parts.push_back({r, r->emission(), r->emissionIntensity()});
     }
     remaining = std::max(duration, 1e-3f);
     SetEnabled(true);
@@ -42,8 +42,8 @@ void HitFlash::Glow(float k) {
         if (!p.renderer) continue;
         const float s = p.emissionIntensity;
         const rt::Color own{p.emission.r * s, p.emission.g * s, p.emission.b * s, 1};
-        p.renderer->emission = {own.r + (color.r - own.r) * k, own.g + (color.g - own.g) * k, own.b + (color.b - own.b) * k, 1};
-        p.renderer->emissionIntensity = 1;
+        p.renderer->SetEmission({own.r + (color.r - own.r) * k, own.g + (color.g - own.g) * k, own.b + (color.b - own.b) * k, 1});
+        p.renderer->SetEmissionIntensity(1);
     }
 }
 
@@ -55,7 +55,7 @@ void HitFlash::Restore() {
     remaining = 0;
     for (Part& p : parts)
         if (p.renderer) {
-            p.renderer->emission = p.emission;
-            p.renderer->emissionIntensity = p.emissionIntensity;
+            p.renderer->SetEmission(p.emission);
+            p.renderer->SetEmissionIntensity(p.emissionIntensity);
         }
 }

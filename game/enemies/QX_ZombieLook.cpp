@@ -61,7 +61,7 @@ void QX_ZombieLook::Start() {
         for (const std::string& path : slot.parts) {
             rt::Transform* part = transform().Find(path);
             rt::MeshRenderer* r = part ? part->gameObject().GetComponent<rt::MeshRenderer>() : nullptr;
-            if (r) r->color = c;
+            if (r) r->SetColor(c);
             else rt::log::Warning("{}: no mesh renderer at {} for its look", gameObject().Path(), path);
         }
     }

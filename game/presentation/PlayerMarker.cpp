@@ -65,12 +65,12 @@ void PlayerMarker::Build() {
         bar->transform().SetLocalPosition({std::sin(a) * ringRadius, 0, std::cos(a) * ringRadius});
         bar->transform().SetLocalRotation(rt::math::Euler(0, a * 360 / kTurn, 0));
         auto* mesh = bar->AddComponent<rt::MeshRenderer>();
-        mesh->mesh = rt::MeshKind::Box;
-        mesh->size = {length, 0.03f, ringWidth};
-        mesh->color = ringColor;
-        mesh->emission = ringColor;
-        mesh->emissionIntensity = ringGlow;
-        mesh->castShadows = false;
+        mesh->SetMesh(rt::MeshKind::Box);
+        mesh->SetSize({length, 0.03f, ringWidth});
+        mesh->SetColor(ringColor);
+        mesh->SetEmission(ringColor);
+        mesh->SetEmissionIntensity(ringGlow);
+        mesh->SetCastShadows(false);
     }
     ringObject = ringRoot;
 

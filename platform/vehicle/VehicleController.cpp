@@ -260,7 +260,10 @@ void VehicleController::SetPaintColor(Color color, bool save) {
         if (!o) continue;
         for (const auto& comp : o->components()) {
             const FieldInfo* f = comp->Type().FindField("color");
-            if (f && f->kind == FieldKind::Color) *static_cast<Color*>(f->address(comp.get())) = color;
+            if (f && f->kind == FieldKind::Color) {
+                *static_cast<Color*>(f->address(comp.get())) = color;
+                comp->OnFieldsWritten();
+            }
         }
     }
     if (save) Prefs::SetString(gameObject().name + "_PaintColor", ColorToText(color));

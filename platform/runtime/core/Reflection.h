@@ -89,6 +89,10 @@ struct TypeInfo {
 class Reflected : public Trackable {
 public:
     virtual const TypeInfo& Type() const = 0;
+    // Called after code that knows this object only through its reflection table (an
+    // animation's field track, the developer overlay, a vehicle's paint) has written
+    // to its fields, so that what the object worked out from them is worked out anew.
+    virtual void OnFieldsWritten() {}
 };
 
 namespace types {

@@ -163,6 +163,7 @@ void ReadComponentFields(Component& c, const Json& entry, ReadContext& ctx, cons
         }
         ReadGuarded(ctx, [&] { f->read(&c, it.value(), ctx); });
     }
+    c.OnFieldsWritten();
 }
 
 const TypeInfo& ComponentClass(const std::string& name, ReadContext& ctx) {

@@ -180,7 +180,10 @@ void Animator::Apply(size_t layer, PosePart part) {
         if (track.keys.empty()) continue;
         if (bound.field) {
             if (part == PosePart::Transforms) continue;
-            if (Component* c = bound.component.Get()) WriteField(*bound.field, c, track.SampleValue(t), track.keys.front().count);
+            if (Component* c = bound.component.Get()) {
+                WriteField(*bound.field, c, track.SampleValue(t), track.keys.front().count);
+                c->OnFieldsWritten();
+            }
             continue;
         }
         if (part == PosePart::Fields || !bound.tf) continue;

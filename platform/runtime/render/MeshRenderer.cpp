@@ -9,19 +9,19 @@
 namespace rt {
 
 RT_REFLECT(MeshRenderer) {
-    t.Field("mesh", &MeshRenderer::mesh);
-    t.Field("size", &MeshRenderer::size);
-    t.Field("offset", &MeshRenderer::offset);
-    t.Field("segments", &MeshRenderer::segments);
-    t.Field("flatShading", &MeshRenderer::flatShading);
-    t.Field("bevel", &MeshRenderer::bevel);
-    t.Field("color", &MeshRenderer::color);
-    t.Field("emission", &MeshRenderer::emission);
-    t.Field("emissionIntensity", &MeshRenderer::emissionIntensity);
-    t.Field("texture", &MeshRenderer::texture);
-    t.Field("textureScale", &MeshRenderer::textureScale);
-    t.Field("smoothness", &MeshRenderer::smoothness);
-    t.Field("castShadows", &MeshRenderer::castShadows);
+    t.Field("mesh", &MeshRenderer::meshKind);
+    t.Field("size", &MeshRenderer::shapeSize);
+    t.Field("offset", &MeshRenderer::shapeOffset);
+    t.Field("segments", &MeshRenderer::roundSegments);
+    t.Field("flatShading", &MeshRenderer::flat);
+    t.Field("bevel", &MeshRenderer::bevelShare);
+    t.Field("color", &MeshRenderer::baseColor);
+    t.Field("emission", &MeshRenderer::glowColor);
+    t.Field("emissionIntensity", &MeshRenderer::glowIntensity);
+    t.Field("texture", &MeshRenderer::pattern);
+    t.Field("textureScale", &MeshRenderer::patternScale);
+    t.Field("smoothness", &MeshRenderer::gloss);
+    t.Field("castShadows", &MeshRenderer::casts);
 }
 
 namespace {
@@ -36,7 +36,38 @@ float CapsuleAspect(Vec3 size) {
 }
 }  // namespace
 
-MeshRenderer::~MeshRenderer() { List().Remove(*this); }
+MeshRenderer::~MeshRenderer() {
+    List().Remove(*this);
+    RendererChanges::Current().Remove(*this);
+}
+
+void MeshRenderer::Changed() {
+    ++changes;
+    if (gatherTable != 0) RendererChanges::Current().Add(*this);
+}
+
+RendererChanges& RendererChanges::Current() { return CurrentRegistry<RendererChanges>(); }
+
+void RendererChanges::Add(MeshRenderer& r) {
+    if (r.changedSlot >= 0) return;
+    r.changedSlot = int(list.size());
+    list.push_back(&r);
+}
+
+// Order is not kept: the last entry takes the removed one's place.
+void RendererChanges::Remove(MeshRenderer& r) {
+    if (r.changedSlot < 0) return;
+    MeshRenderer* last = list.back();
+    list[size_t(r.changedSlot)] = last;
+    last->changedSlot = r.changedSlot;
+    list.pop_back();
+    r.changedSlot = -1;
+}
+
+void RendererChanges::Clear() {
+    for (MeshRenderer* r : list) r->changedSlot = -1;
+    list.clear();
+}
 void MeshRenderer::OnEnable() { List().Add(*this); }
 void MeshRenderer::OnDisable() { List().Remove(*this); }
 const std::vector<MeshRenderer*>& MeshRenderer::Live() { return List().all(); }
@@ -44,28 +75,28 @@ unsigned long long MeshRenderer::LiveVersion() { return List().version(); }
 
 MeshShape MeshRenderer::shape() const {
     MeshShape s;
-    s.kind = mesh;
-    const bool round = mesh != MeshKind::Box && mesh != MeshKind::Plane && mesh != MeshKind::BevelBox;
-    s.segments = round ? std::clamp(segments, 3, 64) : 0;
-    s.flat = round && flatShading;
-    if (mesh == MeshKind::Capsule) s.aspect = CapsuleAspect(size);
+    s.kind = meshKind;
+    const bool round = meshKind != MeshKind::Box && meshKind != MeshKind::Plane && meshKind != MeshKind::BevelBox;
+    s.segments = round ? std::clamp(roundSegments, 3, 64) : 0;
+    s.flat = round && flat;
+    if (meshKind == MeshKind::Capsule) s.aspect = CapsuleAspect(shapeSize);
     // Bevels in steps of 0.01, so that nearly equal parts share one mesh.
-    if (mesh == MeshKind::BevelBox) s.bevel = std::clamp(std::round(bevel * 100) / 100, 0.01f, 0.25f);
+    if (meshKind == MeshKind::BevelBox) s.bevel = std::clamp(std::round(bevelShare * 100) / 100, 0.01f, 0.25f);
     return s;
 }
 
 MaterialKey MeshRenderer::material() const {
-    return MaterialKey{texture};
+    return MaterialKey{pattern};
 }
 
 Mat4 MeshRenderer::shapeMatrix() const {
-    Vec3 scale = size;
-    if (mesh == MeshKind::Capsule) {
+    Vec3 scale = shapeSize;
+    if (meshKind == MeshKind::Capsule) {
         // The unit capsule is 1 tall and 1 / aspect wide.
-        const float aspect = CapsuleAspect(size);
-        scale = {size.x * aspect, size.y, size.z * aspect};
+        const float aspect = CapsuleAspect(shapeSize);
+        scale = {shapeSize.x * aspect, shapeSize.y, shapeSize.z * aspect};
     }
-    return glm::scale(glm::translate(Mat4(1), offset), scale);
+    return glm::scale(glm::translate(Mat4(1), shapeOffset), scale);
 }
 
 }  // namespace rt

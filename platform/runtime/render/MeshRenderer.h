@@ -15,29 +15,48 @@ namespace rt {
 RT_ENUM(MeshKind, "Box", "Cylinder", "Sphere", "Capsule", "Cone", "Plane", "BevelBox", "Limb", "Tyre", "Rim");
 RT_ENUM(TextureKind, "None", "Checker", "Noise", "Bricks", "Stripes", "Meadow", "Asphalt", "Mud", "Concrete");
 
+// Its fields are set through setters so that the renderer knows when it changed:
+// the gather works out an instance again only for renderers that changed or moved.
 class MeshRenderer : public Behaviour {
     RT_TYPE(MeshRenderer, Behaviour)
 public:
-    MeshKind mesh = MeshKind::Box;
-    Vec3 size{1, 1, 1};    // extents of the shape along the object's axes
-    Vec3 offset{0, 0, 0};  // centre of the shape in the object's frame
-    int segments = 16;     // around round shapes
-    bool flatShading = false;
-    float bevel = 0.1f;    // bevel box: the chamfer as a share of the shape, in steps of 0.01
-    Color color{0.8f, 0.8f, 0.8f, 1};
-    Color emission{0, 0, 0, 1};  // glow that needs no light: lamps, headlights, fire
-    float emissionIntensity = 1;
-    TextureKind texture = TextureKind::None;
-    float textureScale = 1;    // pattern repeats per metre
-    float smoothness = 0.2f;   // 0 matte .. 1 glossy highlights
-    bool castShadows = true;
-
     ~MeshRenderer() override;
+
+    MeshKind mesh() const { return meshKind; }
+    Vec3 size() const { return shapeSize; }      // extents of the shape along the object's axes
+    Vec3 offset() const { return shapeOffset; }  // centre of the shape in the object's frame
+    int segments() const { return roundSegments; }  // around round shapes
+    bool flatShading() const { return flat; }
+    float bevel() const { return bevelShare; }  // bevel box: the chamfer as a share of the shape, in steps of 0.01
+    Color color() const { return baseColor; }
+    Color emission() const { return glowColor; }  // glow that needs no light: lamps, headlights, fire
+    float emissionIntensity() const { return glowIntensity; }
+    TextureKind texture() const { return pattern; }
+    float textureScale() const { return patternScale; }  // pattern repeats per metre
+    float smoothness() const { return gloss; }           // 0 matte .. 1 glossy highlights
+    bool castShadows() const { return casts; }
+
+    void SetMesh(MeshKind v) { Set(meshKind, v); }
+    void SetSize(Vec3 v) { Set(shapeSize, v); }
+    void SetOffset(Vec3 v) { Set(shapeOffset, v); }
+    void SetSegments(int v) { Set(roundSegments, v); }
+    void SetFlatShading(bool v) { Set(flat, v); }
+    void SetBevel(float v) { Set(bevelShare, v); }
+    void SetColor(Color v) { Set(baseColor, v); }
+    void SetEmission(Color v) { Set(glowColor, v); }
+    void SetEmissionIntensity(float v) { Set(glowIntensity, v); }
+    void SetTexture(TextureKind v) { Set(pattern, v); }
+    void SetTextureScale(float v) { Set(patternScale, v); }
+    void SetSmoothness(float v) { Set(gloss, v); }
+    void SetCastShadows(bool v) { Set(casts, v); }
 
     MeshShape shape() const;
     MaterialKey material() const;
     // From the unit shape to the object's frame (size and offset).
     Mat4 shapeMatrix() const;
+
+    // Written through the reflection table (an animation, the developer overlay).
+    void OnFieldsWritten() override { Changed(); }
 
     static const std::vector<MeshRenderer*>& Live();
     static unsigned long long LiveVersion();  // changes whenever Live() does
@@ -49,30 +68,62 @@ protected:
 private:
     template <typename> friend class LiveList;
     friend class RenderSystem;
+    friend struct RendererChanges;
+    template <typename V> void Set(V& field, const V& value) {
+        field = value;
+        Changed();
+    }
+    // Counts the change and lists the renderer among the changed ones.
+    void Changed();
+
+    MeshKind meshKind = MeshKind::Box;
+    Vec3 shapeSize{1, 1, 1};
+    Vec3 shapeOffset{0, 0, 0};
+    int roundSegments = 16;
+    bool flat = false;
+    float bevelShare = 0.1f;
+    Color baseColor{0.8f, 0.8f, 0.8f, 1};
+    Color glowColor{0, 0, 0, 1};
+    float glowIntensity = 1;
+    TextureKind pattern = TextureKind::None;
+    float patternScale = 1;
+    float gloss = 0.2f;
+    bool casts = true;
+
     int liveSlot = -1;
-    // The renderer's table entries for the last shape and material seen.
-    unsigned tableId = 0;
-    uint32_t meshId = 0, materialId = 0;
-    MeshShape idShape;
-    MaterialKey idMaterial;
-    // The instance's linear colours (with the pattern's scale and the smoothness)
-    // for the last colour, emission, intensity, scale and smoothness seen, so that
-    // an unchanged renderer is not converted again.
-    bool hasLinear = false;
-    Color linearOf{}, linearEmissionOf{};
-    float linearIntensityOf = 0, linearScaleOf = 0, linearSmoothnessOf = 0;
-    Vec4 linearColor{1}, linearEmission{0};
-    // The shape matrix for the last size, offset and kind seen.
-    bool hasShapeMatrix = false;
-    Vec3 shapeSizeOf{0}, shapeOffsetOf{0};
-    MeshKind shapeKindOf = MeshKind::Box;
-    Mat4 cachedShapeMatrix{1};
-    // The instance matrix and its bounding sphere for the object's world matrix of
-    // that version (0: none yet).
-    unsigned long long modelOfVersion = 0;
-    Mat4 cachedModel{1};
-    Vec3 cachedCentre{0};
-    float cachedRadius = 0;
+    // Grows with every change to the fields above.
+    unsigned long long changes = 0;
+    int changedSlot = -1;  // position in the list of changed renderers, or -1
+    // Where the last render system to gather this renderer keeps what it worked
+    // out from it: a hint, checked against that system's own records.
+    unsigned gatherTable = 0;
+    uint32_t gatherSlot = 0;
+};
+
+// The renderers whose fields changed since the scene's render system last looked,
+// so that it need not look at the others. Only renderers that a render system has
+// gathered are listed. With more than one render system on the scene none drains
+// the list; each compares every renderer's change count instead.
+class RendererChanges {
+public:
+    static RendererChanges& Current();
+    const std::vector<MeshRenderer*>& renderers() const { return list; }
+    void Add(MeshRenderer& r);
+    void Remove(MeshRenderer& r);
+    void Clear();
+
+    // The render systems of the scene join and leave. Another one may have taken
+    // over the renderers' hints (MeshRenderer::gatherSlot) meanwhile: a system that
+    // sees the version change starts its records afresh.
+    void Join() { ++count, ++version; }
+    void Leave() { --count, ++version; }
+    int readers() const { return count; }
+    unsigned long long readersVersion() const { return version; }
+
+private:
+    std::vector<MeshRenderer*> list;
+    int count = 0;
+    unsigned long long version = 0;
 };
 
 }  // namespace rt

@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <stdexcept>
 
@@ -84,7 +85,38 @@ Mat4 SunMatrix(const Camera& camera, float aspect, float distance, Vec3 sunDirec
 
 }  // namespace
 
-RenderSystem::RenderSystem(Engine& engine, Window* window) : window(window), tableId(NextTableId()) {
+struct GatherRecord {
+    MeshRenderer* renderer = nullptr;
+    const GameObject* object = nullptr;
+    uint32_t mesh = 0, material = 0;  // table ids
+    // The rest holds for the renderer's fields as of change `changes`; not `known`:
+    // it is to be worked out again.
+    bool known = false;
+    bool castShadows = false;
+    unsigned long long changes = 0;
+    // The shape matrix (MeshRenderer::shapeMatrix) is a scale and then an offset.
+    Vec3 shapeScale{1}, shapeOffset{0};
+    // The world matrix version that the instance and bounds were made from.
+    unsigned long long worldVersion = 0;
+    Vec3 centre{0};
+    float radius = 0;
+};
+
+namespace {
+constexpr uint8_t kSeen = 1, kCasts = 2;
+constexpr size_t kAhead = 12;  // records between a prefetch and its use
+
+// The lines of a transform: its parent, local values, world matrix and version.
+void Prefetch(const Transform& t) {
+    const char* at = reinterpret_cast<const char*>(&t);
+    for (size_t offset = 0; offset < sizeof(Transform); offset += 64) __builtin_prefetch(at + offset);
+    __builtin_prefetch(at + sizeof(Transform) - 1);
+}
+}  // namespace
+
+RenderSystem::RenderSystem(Engine& engine, Window* window)
+    : window(window), tableId(NextTableId()), changed(engine.Registry<RendererChanges>()) {
+    changed.Join();
     const auto& assets = engine.config().assetsDir;
     if (!assets.empty()) {
         const auto file = assets / "quality.json";
@@ -103,6 +135,7 @@ RenderSystem::RenderSystem(Engine& engine, Window* window) : window(window), tab
 }
 
 RenderSystem::~RenderSystem() {
+    changed.Leave();
     if (window && Window::Get() == window) {
         window->RemoveOverlay(overlayId);
         window->RemoveCloseListener(closeId);
@@ -125,6 +158,67 @@ uint32_t RenderSystem::MaterialId(const MaterialKey& material) {
 // ---------------------------------------------------------------------------
 // [SECTION] Gathering a frame
 // ---------------------------------------------------------------------------
+
+void RenderSystem::Reorder() {
+    const std::vector<MeshRenderer*>& live = MeshRenderer::Live();
+    std::vector<GatherRecord> known = std::move(records);
+    std::vector<InstanceData> knownInstances = std::move(recordInstances);
+    std::vector<uint8_t> knownSeen = std::move(recordSeen);
+    // (mesh, material, live position) for each live renderer, and where its record
+    // was (or none).
+    struct Entry {
+        uint32_t mesh, material, live, from;
+    };
+    constexpr uint32_t kNone = ~0u;
+    std::vector<Entry> order(live.size());
+    for (size_t i = 0; i < live.size(); ++i) {
+        MeshRenderer* r = live[i];
+        Entry& e = order[i];
+        e.live = uint32_t(i);
+        const bool had = r->gatherTable == tableId && r->gatherSlot < known.size() && known[r->gatherSlot].renderer == r;
+        e.from = had ? r->gatherSlot : kNone;
+        if (had) {
+            e.mesh = known[e.from].mesh;
+            e.material = known[e.from].material;
+        } else {
+            e.mesh = MeshId(r->shape());
+            e.material = MaterialId(r->material());
+        }
+    }
+    std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        return a.material != b.material ? a.material < b.material : a.live < b.live;
+    });
+    records.resize(live.size());
+    recordInstances.resize(live.size());
+    recordSeen.assign(live.size(), 0);
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Entry& e = order[i];
+        MeshRenderer* r = live[e.live];
+        if (e.from != kNone) {
+            records[i] = known[e.from];
+            recordInstances[i] = knownInstances[e.from];
+            recordSeen[i] = knownSeen[e.from];
+        } else {
+            records[i] = GatherRecord{};
+            records[i].renderer = r;
+            records[i].object = &r->gameObject();
+            records[i].mesh = e.mesh;
+            records[i].material = e.material;
+        }
+        r->gatherTable = tableId;
+        r->gatherSlot = uint32_t(i);
+    }
+    // The objects of a figure were made one after the other, parent first: walked
+    // in the order of their addresses, a figure's objects are read together and
+    // its parents' world matrices are still at hand for the parts below them.
+    walk.resize(records.size());
+    for (size_t i = 0; i < walk.size(); ++i) walk[i] = uint32_t(i);
+    std::sort(walk.begin(), walk.end(), [this](uint32_t a, uint32_t b) {
+        return std::less<const GameObject*>()(records[a].object, records[b].object);
+    });
+    recordsVersion = MeshRenderer::LiveVersion();
+}
 
 void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f) {
     const QualityLevel& quality = settings();
@@ -194,30 +288,90 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
     }
     const Frustum sunView(f.lightViewProjection);
 
-    // Meshes, culled against the view (and the sun's view for casters), walked in
-    // batch order: the order is sorted again only when renderers come or go or
-    // change mesh or material, and a renderer whose object has not moved keeps its
-    // instance matrix and bounds.
-    bool reorder = MeshRenderer::LiveVersion() != sortedVersion || sorted.size() != MeshRenderer::Live().size();
-    for (MeshRenderer* r : MeshRenderer::Live()) {
-        const MeshShape shape = r->shape();
-        const MaterialKey material = r->material();
-        if (r->tableId != tableId || !(r->idShape == shape) || !(r->idMaterial == material)) {
-            r->tableId = tableId;
-            r->idShape = shape;
-            r->idMaterial = material;
-            r->meshId = MeshId(shape);
-            r->materialId = MaterialId(material);
-            reorder = true;
+    // Meshes, culled against the view (and the sun's view for casters). The records
+    // keep what was worked out from each renderer: one that has not changed and
+    // whose object has not moved since is only culled again. The renderers report
+    // their changes; only with other render systems about (none drains the list
+    // then) is every renderer asked for its change count. The cull walks the
+    // records in the order of their objects in memory, the pass that fills the
+    // frame in batch order.
+    if (changed.readersVersion() != readersSeen) {
+        records.clear();
+        readersSeen = changed.readersVersion();
+    }
+    if (MeshRenderer::LiveVersion() != recordsVersion || records.size() != MeshRenderer::Live().size()) Reorder();
+    // The changed renderers' records are to be worked out again. Meshes and
+    // materials new to the tables get their ids here, in the order of the changes
+    // (or of the records), so that the batch order is the same on every run.
+    const auto forget = [this](GatherRecord& d) {
+        d.known = false;
+        MeshId(d.renderer->shape());
+        MaterialId(d.renderer->material());
+    };
+    if (changed.readers() == 1) {
+        for (MeshRenderer* r : changed.renderers())
+            if (r->gatherTable == tableId && r->gatherSlot < records.size() && records[r->gatherSlot].renderer == r)
+                forget(records[r->gatherSlot]);
+        changed.Clear();
+    } else {
+        for (GatherRecord& d : records)
+            if (d.known && d.renderer->changes != d.changes) forget(d);
+    }
+    bool reorder = false;
+    const size_t count = records.size();
+    for (size_t j = 0; j < count; ++j) {
+        const size_t i = walk[j];
+        GatherRecord& d = records[i];
+        // Ask for the lines that a later record reads (the layer, the transform's
+        // version and world matrix) while this one is worked on.
+        if (j + kAhead < count) {
+            const GameObject* later = records[walk[j + kAhead]].object;
+            __builtin_prefetch(&later->layer);
+            Prefetch(later->transform());
         }
+        recordSeen[i] = 0;
+        if (!camera.cullingMask.Contains(d.object->layer)) continue;
+        bool reshape = false;
+        if (!d.known) {
+            const MeshRenderer& r = *d.renderer;
+            const uint32_t mesh = MeshId(r.shape()), material = MaterialId(r.material());
+            reorder = reorder || mesh != d.mesh || material != d.material;
+            d.mesh = mesh;
+            d.material = material;
+            d.known = true;
+            d.changes = r.changes;
+            d.castShadows = r.castShadows();
+            const Mat4 shape = r.shapeMatrix();
+            d.shapeScale = {shape[0][0], shape[1][1], shape[2][2]};
+            d.shapeOffset = Vec3(shape[3]);
+            InstanceData& instance = recordInstances[i];
+            instance.color = Vec4(Linear(r.color()), r.textureScale());
+            instance.emission = Vec4(Linear(r.emission()) * std::max(r.emissionIntensity(), 0.0f),
+                                     std::clamp(r.smoothness(), 0.0f, 1.0f));
+            reshape = true;
+        }
+        const Transform& t = d.object->transform();
+        const unsigned long long version = t.worldVersion();
+        if (reshape || version != d.worldVersion) {
+            d.worldVersion = version;
+            // The world matrix times the shape matrix, without the products by zero.
+            const Mat4& w = t.localToWorld();
+            Mat4& m = recordInstances[i].model;
+            m[0] = w[0] * d.shapeScale.x;
+            m[1] = w[1] * d.shapeScale.y;
+            m[2] = w[2] * d.shapeScale.z;
+            m[3] = w[0] * d.shapeOffset.x + w[1] * d.shapeOffset.y + w[2] * d.shapeOffset.z + w[3];
+            d.centre = Vec3(m[3]);
+            d.radius = 0.5f * std::sqrt(glm::dot(Vec3(m[0]), Vec3(m[0])) + glm::dot(Vec3(m[1]), Vec3(m[1])) +
+                                        glm::dot(Vec3(m[2]), Vec3(m[2])));
+        }
+        const bool seen = view.Sees(d.centre, d.radius);
+        const bool casts = f.shadows && d.castShadows && sunView.Sees(d.centre, d.radius);
+        recordSeen[i] = uint8_t((seen ? kSeen : 0) | (casts ? kCasts : 0));
     }
-    if (reorder) {
-        sorted = MeshRenderer::Live();
-        std::stable_sort(sorted.begin(), sorted.end(), [](const MeshRenderer* a, const MeshRenderer* b) {
-            return a->meshId != b->meshId ? a->meshId < b->meshId : a->materialId < b->materialId;
-        });
-        sortedVersion = MeshRenderer::LiveVersion();
-    }
+    // A renderer that changed mesh or material moves to its new batch.
+    if (reorder) Reorder();
+
     f.instances.clear();
     f.batches.clear();
     f.shadowInstances.clear();
@@ -229,47 +383,12 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
         instances.push_back(instance);
         ++batches.back().count;
     };
-    for (MeshRenderer* r : sorted) {
-        GameObject& o = r->gameObject();
-        if (!camera.cullingMask.Contains(o.layer)) continue;
-        bool reshape = false;
-        if (!r->hasShapeMatrix || r->shapeSizeOf != r->size || r->shapeOffsetOf != r->offset || r->shapeKindOf != r->mesh) {
-            r->hasShapeMatrix = true;
-            r->shapeSizeOf = r->size;
-            r->shapeOffsetOf = r->offset;
-            r->shapeKindOf = r->mesh;
-            r->cachedShapeMatrix = r->shapeMatrix();
-            reshape = true;
-        }
-        const Transform& t = o.transform();
-        const unsigned long long version = t.worldVersion();
-        if (reshape || version != r->modelOfVersion) {
-            r->modelOfVersion = version;
-            const Mat4& m = r->cachedModel = t.localToWorld() * r->cachedShapeMatrix;
-            r->cachedCentre = Vec3(m[3]);
-            r->cachedRadius = 0.5f * std::sqrt(glm::dot(Vec3(m[0]), Vec3(m[0])) + glm::dot(Vec3(m[1]), Vec3(m[1])) +
-                                               glm::dot(Vec3(m[2]), Vec3(m[2])));
-        }
-        const bool seen = view.Sees(r->cachedCentre, r->cachedRadius);
-        const bool casts = f.shadows && r->castShadows && sunView.Sees(r->cachedCentre, r->cachedRadius);
-        if (!seen && !casts) continue;
-        if (!r->hasLinear || !(r->linearOf == r->color) || !(r->linearEmissionOf == r->emission) ||
-            r->linearIntensityOf != r->emissionIntensity || r->linearScaleOf != r->textureScale ||
-            r->linearSmoothnessOf != r->smoothness) {
-            r->hasLinear = true;
-            r->linearOf = r->color;
-            r->linearEmissionOf = r->emission;
-            r->linearIntensityOf = r->emissionIntensity;
-            r->linearScaleOf = r->textureScale;
-            r->linearSmoothnessOf = r->smoothness;
-            r->linearColor = Vec4(Linear(r->color), r->textureScale);
-            r->linearEmission = Vec4(Linear(r->emission) * std::max(r->emissionIntensity, 0.0f),
-                                     std::clamp(r->smoothness, 0.0f, 1.0f));
-        }
-        const InstanceData instance{r->cachedModel, r->linearColor, r->linearEmission};
-        if (seen) add(f.instances, f.batches, r->meshId, r->materialId, instance);
+    for (size_t i = 0; i < records.size(); ++i) {
+        const uint8_t in = recordSeen[i];
+        if (!in) continue;
+        if (in & kSeen) add(f.instances, f.batches, records[i].mesh, records[i].material, recordInstances[i]);
         // The sun's depth map needs no material: its casters batch by mesh alone.
-        if (casts) add(f.shadowInstances, f.shadowBatches, r->meshId, 0, instance);
+        if (in & kCasts) add(f.shadowInstances, f.shadowBatches, records[i].mesh, 0, recordInstances[i]);
     }
 
     // Particles: alpha-blended ones back to front, then additive ones in any order.

@@ -20,8 +20,10 @@ namespace rt {
 
 class Camera;
 class MeshRenderer;
+class RendererChanges;
 class GlRenderer;
 class Window;
+struct GatherRecord;
 
 class RenderSystem : public EngineSystem {
 public:
@@ -47,12 +49,16 @@ private:
     void DrawScene();
     uint32_t MeshId(const MeshShape& shape);
     uint32_t MaterialId(const MaterialKey& material);
+    // Puts the records in batch order for the live renderers, keeping what was
+    // worked out for renderers already known.
+    void Reorder();
 
     Window* window = nullptr;
     std::unique_ptr<GlRenderer> gpu;
     int overlayId = 0;
     int closeId = 0;
-    unsigned tableId;  // tells mesh renderers whose cached ids are ours
+    unsigned tableId;  // tells mesh renderers whose records are ours
+    RendererChanges& changed;  // the scene's list of changed renderers
 
     std::vector<MeshShape> meshes;
     std::unordered_map<MeshShape, uint32_t, MeshShapeHash> meshIds;
@@ -61,9 +67,17 @@ private:
 
     // Scratch kept between frames to avoid reallocating.
     RenderFrame frame;
-    // Every live mesh renderer in batch order (mesh, then material, then live order).
-    std::vector<MeshRenderer*> sorted;
-    unsigned long long sortedVersion = ~0ull;
+    // One record per live mesh renderer, in batch order (mesh, then material, then
+    // live order), with what the gather worked out from it: its table ids, shape
+    // matrix, bounds and instance. The three lists run in parallel; the instances and
+    // the last cull's results sit apart so that the pass that fills the frame reads
+    // nothing else.
+    std::vector<GatherRecord> records;
+    std::vector<InstanceData> recordInstances;
+    std::vector<uint8_t> recordSeen;  // kSeen | kCasts, from the last cull
+    std::vector<uint32_t> walk;       // the records in the order the cull visits them
+    unsigned long long recordsVersion = ~0ull;  // MeshRenderer::LiveVersion() they were ordered for
+    unsigned long long readersSeen = ~0ull;     // RendererChanges::readersVersion() they were made under
     int drawCalls = 0;
     bool warnedNoCamera = false;
 };

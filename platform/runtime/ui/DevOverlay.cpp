@@ -105,6 +105,7 @@ bool DevOverlay::EditField(Reflected& owner, const FieldInfo& field, const Json&
         restore.mode = ReadContext::Mode::Lenient;
         field.read(&owner, before, restore);
     }
+    owner.OnFieldsWritten();
     return ok;
 }
 

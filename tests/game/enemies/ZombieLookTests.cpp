@@ -34,7 +34,7 @@ protected:
     }
     static QX_ZombieLook* LookOf(QX_Enemy* z) { return z->GetComponentInChildren<QX_ZombieLook>(); }
     static rt::Color ColourAt(QX_ZombieLook* look, const std::string& path) {
-        return look->transform().Find(path)->gameObject().GetComponent<rt::MeshRenderer>()->color;
+        return look->transform().Find(path)->gameObject().GetComponent<rt::MeshRenderer>()->color();
     }
     static bool Near(const rt::Color& c, const rt::Color& base, float shade) {
         const float got[] = {c.r, c.g, c.b}, want[] = {base.r, base.g, base.b};

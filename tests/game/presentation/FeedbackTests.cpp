@@ -122,15 +122,15 @@ TEST_F(Feedback, AKillShowsItsDamageAndItsPointsAndTheZombieFlashes) {
     std::vector<rt::MeshRenderer*> parts = z->gameObject().GetComponentsInChildren<rt::MeshRenderer>();
     ASSERT_FALSE(parts.empty());
     std::vector<rt::Color> own;
-    for (rt::MeshRenderer* p : parts) own.push_back(p->emission);
+    for (rt::MeshRenderer* p : parts) own.push_back(p->emission());
     z->Damage(4);
     HitFlash* flash = z->GetComponent<HitFlash>();
     ASSERT_NE(flash, nullptr) << "the first hit brings its flash";
     EXPECT_TRUE(flash->flashing());
-    EXPECT_GT(parts.front()->emission.r, own.front().r + 0.5f) << "the body glows at the hit";
+    EXPECT_GT(parts.front()->emission().r, own.front().r + 0.5f) << "the body glows at the hit";
     Run(flash->duration + 0.1);
     EXPECT_FALSE(flash->flashing());
-    for (size_t i = 0; i < parts.size(); ++i) EXPECT_EQ(parts[i]->emission, own[i]) << "and gets its own glow back";
+    for (size_t i = 0; i < parts.size(); ++i) EXPECT_EQ(parts[i]->emission(), own[i]) << "and gets its own glow back";
 
     z->Damage(1000);
     EXPECT_EQ(ShownLabels(), (std::vector<std::string>{"+" + std::to_string(z->points), "1004"}));
@@ -197,8 +197,8 @@ TEST_F(Feedback, TheVehicleCarriesAGlowingRingAndAnArrowThatFollowIt) {
         EXPECT_GT(arrow.y, p.y + marker->arrowHeight - marker->bobHeight - 1e-3f);
     }
     for (rt::MeshRenderer* bar : marker->ring()->GetComponentsInChildren<rt::MeshRenderer>()) {
-        EXPECT_FALSE(bar->castShadows);
-        EXPECT_EQ(bar->emission, marker->ringColor);
+        EXPECT_FALSE(bar->castShadows());
+        EXPECT_EQ(bar->emission(), marker->ringColor);
     }
     vehicle->ChangeHP(-1000);
     Run(0.04);

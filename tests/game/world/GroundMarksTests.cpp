@@ -167,7 +167,7 @@ TEST_F(GroundMarks, EveryArenaHasItsMarksLayersAndItsOwnGround) {
         auto* trail = Find("TyreTracks")->GetComponent<WheelTrail>();
         ASSERT_NE(trail, nullptr);
         EXPECT_TRUE(trail->layer && trail->dust);
-        EXPECT_EQ(Find("Ground")->GetComponent<rt::MeshRenderer>()->texture, c.ground);
+        EXPECT_EQ(Find("Ground")->GetComponent<rt::MeshRenderer>()->texture(), c.ground);
     }
 }
 

@@ -44,8 +44,8 @@ void NightHorde(rt::Engine& engine, int count) {
         light->range = 14;
         light->intensity = 2;
         auto* bulb = lamp->AddComponent<rt::MeshRenderer>();
-        bulb->emission = {1, 0.85f, 0.6f, 1};
-        bulb->emissionIntensity = 3;
+        bulb->SetEmission({1, 0.85f, 0.6f, 1});
+        bulb->SetEmissionIntensity(3);
     }
 }
 

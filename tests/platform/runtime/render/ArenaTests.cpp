@@ -30,7 +30,7 @@ protected:
         for (Light* l : FindObjectsOfType<Light>(true))
             if (l->type != LightType::Directional) l->SetEnabled(true);
         for (MeshRenderer* r : FindObjectsOfType<MeshRenderer>())
-            if (r->emission.r > 0) r->emissionIntensity = 3;
+            if (r->emission().r > 0) r->SetEmissionIntensity(3);
     }
 
     static double Mean(const ImageData& image) {

@@ -68,9 +68,9 @@ TEST_F(SceneBatching, AWaveOfCompoundFiguresCostsOneBatchPerKindOfPart) {
             child->transform().SetParent(&root->transform(), false);
             child->transform().SetLocalPosition({0, 0.5f + float(part) * 0.4f, 0});
             auto* r = child->AddComponent<MeshRenderer>();
-            r->mesh = part == 3 ? MeshKind::Sphere : MeshKind::Box;
-            r->size = {0.4f, 0.4f + float(part) * 0.1f, 0.3f};
-            r->color = {float(i % 7) / 7, 0.5f, 0.3f, 1};
+            r->SetMesh(part == 3 ? MeshKind::Sphere : MeshKind::Box);
+            r->SetSize({0.4f, 0.4f + float(part) * 0.1f, 0.3f});
+            r->SetColor({float(i % 7) / 7, 0.5f, 0.3f, 1});
         }
     }
     RenderFrame frame;
@@ -100,14 +100,14 @@ TEST_F(SceneBatching, OnlyWhatTheCameraCanSeeIsDrawnAndDisabledRenderersAreNot) 
 TEST_F(SceneBatching, DifferentPatternsAndShapesSplitBatches) {
     Camera* camera = AddCamera({0, 5, -10}, {0, 0, 0});
     AddMesh("A", MeshKind::Box, {0, 0, 0});
-    AddMesh("B", MeshKind::Box, {1, 0, 0})->texture = TextureKind::Checker;
+    AddMesh("B", MeshKind::Box, {1, 0, 0})->SetTexture(TextureKind::Checker);
     AddMesh("C", MeshKind::Cylinder, {2, 0, 0});
     MeshRenderer* faceted = AddMesh("D", MeshKind::Cylinder, {3, 0, 0});
-    faceted->flatShading = true;
+    faceted->SetFlatShading(true);
     RenderFrame frame;
     system->Gather(*camera, {1280, 720}, frame);
     EXPECT_EQ(frame.batches.size(), 4u);
-    faceted->flatShading = false;
+    faceted->SetFlatShading(false);
     system->Gather(*camera, {1280, 720}, frame);
     EXPECT_EQ(frame.batches.size(), 3u) << "a changed renderer moves to its new batch";
 }
@@ -121,7 +121,7 @@ TEST_F(SceneBatching, ShadowCastersComeFromTheSunsViewNotTheCamera) {
     AddMesh("Seen", MeshKind::Box, {0, 1, 0});
     AddMesh("BehindCamera", MeshKind::Box, {0, 1, -14});  // not on screen, but its shadow may be
     MeshRenderer* noShadow = AddMesh("NoShadow", MeshKind::Box, {1, 1, 0});
-    noShadow->castShadows = false;
+    noShadow->SetCastShadows(false);
     RenderFrame frame;
     system->Gather(*camera, {1280, 720}, frame);
     EXPECT_TRUE(frame.shadows);
@@ -138,8 +138,8 @@ TEST_F(SceneBatching, ShadowCastersBatchByMeshAlone) {
     sun->transform().SetRotation(math::Euler(50, 30, 0));
     sun->AddComponent<Light>()->type = LightType::Directional;
     AddMesh("Plain", MeshKind::Box, {-1, 1, 0});
-    AddMesh("Bricks", MeshKind::Box, {0, 1, 0})->texture = TextureKind::Bricks;
-    AddMesh("Striped", MeshKind::Box, {1, 1, 0})->texture = TextureKind::Stripes;
+    AddMesh("Bricks", MeshKind::Box, {0, 1, 0})->SetTexture(TextureKind::Bricks);
+    AddMesh("Striped", MeshKind::Box, {1, 1, 0})->SetTexture(TextureKind::Stripes);
     AddMesh("Ball", MeshKind::Sphere, {2, 1, 0});
     RenderFrame frame;
     system->Gather(*camera, {1280, 720}, frame);
@@ -155,10 +155,10 @@ TEST_F(SceneBatching, PatternScaleAndSmoothnessTravelWithEachCopy) {
     Camera* camera = AddCamera({0, 3, -10}, {0, 1, 0});
     MeshRenderer* coarse = AddMesh("Coarse", MeshKind::Box, {-1, 1, 0});
     MeshRenderer* fine = AddMesh("Fine", MeshKind::Box, {1, 1, 0});
-    for (MeshRenderer* r : {coarse, fine}) r->texture = TextureKind::Stripes;
-    coarse->textureScale = 1.5f;
-    fine->textureScale = 4;
-    fine->smoothness = 0.9f;
+    for (MeshRenderer* r : {coarse, fine}) r->SetTexture(TextureKind::Stripes);
+    coarse->SetTextureScale(1.5f);
+    fine->SetTextureScale(4);
+    fine->SetSmoothness(0.9f);
     RenderFrame frame;
     system->Gather(*camera, {1280, 720}, frame);
     ASSERT_EQ(frame.batches.size(), 1u);
@@ -168,7 +168,7 @@ TEST_F(SceneBatching, PatternScaleAndSmoothnessTravelWithEachCopy) {
     std::sort(surfaces.begin(), surfaces.end(), [](Vec2 a, Vec2 b) { return a.x < b.x; });
     EXPECT_EQ(surfaces[0], Vec2(1.5f, 0.2f));
     EXPECT_EQ(surfaces[1], Vec2(4, 0.9f));
-    coarse->smoothness = 3;  // out of range: clamped
+    coarse->SetSmoothness(3);  // out of range: clamped
     system->Gather(*camera, {1280, 720}, frame);
     float smoothest = 0;
     for (const InstanceData& i : frame.instances) smoothest = std::max(smoothest, i.emission.w);

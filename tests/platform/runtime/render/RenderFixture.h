@@ -45,8 +45,8 @@ protected:
         GameObject* o = engine.CreateObject(name);
         o->transform().SetPosition(position);
         auto* r = o->AddComponent<MeshRenderer>();
-        r->mesh = kind;
-        r->size = size;
+        r->SetMesh(kind);
+        r->SetSize(size);
         return r;
     }
 

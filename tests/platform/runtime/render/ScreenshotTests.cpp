@@ -47,7 +47,7 @@ TEST_F(Screenshots, ALitSceneIsDrawnOverTheClearColour) {
 TEST_F(Screenshots, TheSunCastsShadowsOnlyAtLevelsThatHaveThem) {
     LoadScene("ScreenshotScene.json");
     GameObject* ground = engine.Find("Ground");
-    ground->GetComponent<MeshRenderer>()->texture = TextureKind::None;  // plain, for a fair comparison
+    ground->GetComponent<MeshRenderer>()->SetTexture(TextureKind::None);  // plain, for a fair comparison
     GameObject* sun = engine.Find("Sun");
     sun->transform().SetRotation(math::Euler(45, 90, 0));  // light travels towards +X
     Camera* camera = Camera::main();
