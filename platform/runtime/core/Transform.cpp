@@ -36,25 +36,51 @@ void Transform::SetLocalScale(Vec3 s) {
 Vec3 Transform::localEulerAngles() const { return math::EulerAngles(localRot); }
 void Transform::SetLocalEulerAngles(Vec3 d) { SetLocalRotation(math::Euler(d)); }
 
+namespace {
+
+// translate * rotate * scale, written out: the rotation's columns scaled, the
+// position as the last column.
+Mat4 LocalMatrix(Vec3 position, Quat rotation, Vec3 scale) {
+    Mat4 m = glm::mat4_cast(rotation);
+    m[0] *= scale.x;
+    m[1] *= scale.y;
+    m[2] *= scale.z;
+    m[3] = Vec4(position, 1);
+    return m;
+}
+
+// The product of two placements, whose last rows are (0 0 0 1): three quarters
+// of a full matrix product.
+Mat4 Compose(const Mat4& parent, const Mat4& local) {
+    Mat4 m;
+    for (int c = 0; c < 3; ++c) m[c] = parent[0] * local[c].x + parent[1] * local[c].y + parent[2] * local[c].z;
+    m[3] = parent[0] * local[3].x + parent[1] * local[3].y + parent[2] * local[3].z + parent[3];
+    return m;
+}
+
+}  // namespace
+
 // Worked out anew only when the node's own values or its parent's world changed
 // since the last time: a read walks up to the root, never down.
 const Mat4& Transform::localToWorld() const {
-    const Mat4* parentWorld = parentTf ? &parentTf->localToWorld() : nullptr;
-    if (localDirty || (parentTf && parentTf->version != parentVersionSeen)) {
-        // translate * rotate * scale, written out: the rotation's columns scaled,
-        // the position as the last column.
-        Mat4 local = glm::mat4_cast(localRot);
-        local[0] *= localScl.x;
-        local[1] *= localScl.y;
-        local[2] *= localScl.z;
-        local[3] = Vec4(localPos, 1);
-        world = parentWorld ? *parentWorld * local : local;
-        parentVersionSeen = parentTf ? parentTf->version : 0;
+    if (!parentTf) {
+        if (localDirty) {
+            world = LocalMatrix(localPos, localRot, localScl);
+            localDirty = false;
+            ++version;
+        }
+        return world;
+    }
+    const Mat4& parentWorld = parentTf->localToWorld();
+    if (localDirty || parentTf->version != parentVersionSeen) {
+        world = Compose(parentWorld, LocalMatrix(localPos, localRot, localScl));
+        parentVersionSeen = parentTf->version;
         localDirty = false;
         ++version;
     }
     return world;
 }
+
 Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
 
 Vec3 Transform::position() const { return Vec3(localToWorld()[3]); }
