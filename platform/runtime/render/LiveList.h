@@ -7,6 +7,17 @@
 
 namespace rt {
 
+// Takes `item` out of `list` by moving the last entry into its place: order is
+// not kept. `slot` is the member holding each entry's position, -1 when out.
+template <typename T> void SwapRemove(std::vector<T*>& list, T& item, int T::*slot) {
+    if (item.*slot < 0) return;
+    T* last = list.back();
+    list[size_t(item.*slot)] = last;
+    last->*slot = item.*slot;
+    list.pop_back();
+    item.*slot = -1;
+}
+
 // T has an `int liveSlot` (initially -1) that LiveList may touch.
 template <typename T> class LiveList {
 public:
@@ -16,14 +27,9 @@ public:
         items.push_back(&c);
         ++changes;
     }
-    // Order is not kept: the last entry takes the removed one's place.
     void Remove(T& c) {
         if (c.liveSlot < 0) return;
-        T* last = items.back();
-        items[size_t(c.liveSlot)] = last;
-        last->liveSlot = c.liveSlot;
-        items.pop_back();
-        c.liveSlot = -1;
+        SwapRemove(items, c, &T::liveSlot);
         ++changes;
     }
     const std::vector<T*>& all() const { return items; }

@@ -54,15 +54,7 @@ void RendererChanges::Add(MeshRenderer& r) {
     list.push_back(&r);
 }
 
-// Order is not kept: the last entry takes the removed one's place.
-void RendererChanges::Remove(MeshRenderer& r) {
-    if (r.changedSlot < 0) return;
-    MeshRenderer* last = list.back();
-    list[size_t(r.changedSlot)] = last;
-    last->changedSlot = r.changedSlot;
-    list.pop_back();
-    r.changedSlot = -1;
-}
+void RendererChanges::Remove(MeshRenderer& r) { SwapRemove(list, r, &MeshRenderer::changedSlot); }
 
 void RendererChanges::Clear() {
     for (MeshRenderer* r : list) r->changedSlot = -1;
