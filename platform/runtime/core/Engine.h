@@ -222,8 +222,8 @@ private:
     MainThreadQueue mainQueue;
 
     std::vector<std::unique_ptr<GameObject>> pool;  // live objects, in creation order
-    size_t poolGaps = 0;
-    static inline std::atomic<unsigned long long> destroyedSoFar{0};                            // entries of destroyed objects, not yet closed
+    size_t poolGaps = 0;                            // entries of destroyed objects, not yet closed
+    static inline std::atomic<unsigned long long> destroyedSoFar{0};
     std::vector<Behaviour*> lists[3];
     bool listGaps[3] = {false, false, false};
     std::vector<Behaviour*> startQueue;
