@@ -142,6 +142,8 @@ struct ContactDispatch {
     static Behaviour* AsBehaviour(Component& c) { return c.behaviour; }
     // False once the behaviour has shown that it leaves that callback as the default.
     static bool Wants(const Behaviour& b, unsigned bit) { return !(b.ignoredContacts & bit); }
+    // Every callback's Bit() that the behaviour may still take.
+    static unsigned Taken(const Behaviour& b) { return ~b.ignoredContacts & 0x3fu; }
     static unsigned long long AnswersVersion() { return Behaviour::contactAnswers; }
     static void ComponentsChanged() { ++Behaviour::contactAnswers; }
     static void CollisionEnter(Behaviour& b, const Collision& c) { b.OnCollisionEnter(c); }

@@ -44,11 +44,7 @@ unsigned GameObject::ContactCallbacksTaken() const {
     if (contactsTakenOf != now) {
         unsigned taken = 0;
         for (const auto& c : comps)
-            if (const Behaviour* b = ContactDispatch::AsBehaviour(*c))
-                for (bool trigger : {false, true})
-                    for (int phase = 0; phase < 3; ++phase)
-                        if (const unsigned bit = ContactDispatch::Bit(trigger, phase); ContactDispatch::Wants(*b, bit))
-                            taken |= bit;
+            if (const Behaviour* b = ContactDispatch::AsBehaviour(*c)) taken |= ContactDispatch::Taken(*b);
         contactsTaken = taken;
         contactsTakenOf = now;
     }
