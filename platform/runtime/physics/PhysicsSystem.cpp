@@ -261,10 +261,10 @@ void PhysicsSystem::FollowTransforms() {
         if (!physics.IsValid(r->body)) continue;
         Transform& tf = r->transform();
         if (!tf.hasChanged()) continue;
-        if (r->kinematic) physics.MoveKinematic(r->body, tf.position(), tf.rotation());
-        else physics.Teleport(r->body, tf.position(), tf.rotation());
         r->writtenPosition = tf.position();
         r->writtenRotation = tf.rotation();
+        if (r->kinematic) physics.MoveKinematic(r->body, r->writtenPosition, r->writtenRotation);
+        else physics.Teleport(r->body, r->writtenPosition, r->writtenRotation);
         tf.ClearChanged();
     }
     for (size_t i = 0; i < colliders.size(); ++i) {
