@@ -1,7 +1,6 @@
 #include "platform/runtime/render/AnimationSystem.h"
 
 #include <algorithm>
-#include <cstdint>
 
 #include "platform/runtime/core/GameObject.h"
 #include "platform/runtime/core/Jobs.h"
@@ -38,25 +37,24 @@ void AnimationSystem::Queue(Animator& a) { queued.emplace_back(&a); }
 
 void AnimationSystem::AfterLateUpdate() {
     if (queued.empty()) return;
-    std::vector<Animator*> list;
-    list.reserve(queued.size());
+    due.clear();
     for (const Ref<Animator>& r : queued)
-        if (Animator* a = r.Get()) list.push_back(a);
+        if (Animator* a = r.Get()) due.push_back(a);
     queued.clear();
 
     // One job per hierarchy, its animators in the order they ran: (root, order)
     // sorted, each run of one root a job.
-    std::vector<std::pair<const Transform*, uint32_t>> byRoot(list.size());
-    for (size_t i = 0; i < list.size(); ++i) byRoot[i] = {list[i]->transform().root(), uint32_t(i)};
+    byRoot.resize(due.size());
+    for (size_t i = 0; i < due.size(); ++i) byRoot[i] = {due[i]->transform().root(), uint32_t(i)};
     std::sort(byRoot.begin(), byRoot.end());
-    std::vector<uint32_t> starts;
+    starts.clear();
     for (size_t i = 0; i < byRoot.size(); ++i)
         if (i == 0 || byRoot[i].first != byRoot[i - 1].first) starts.push_back(uint32_t(i));
     starts.push_back(uint32_t(byRoot.size()));
     jobs::ParallelFor(starts.size() - 1, 16, [&](size_t g) {
-        for (uint32_t i = starts[g]; i < starts[g + 1]; ++i) list[byRoot[i].second]->ApplyPose(Animator::PosePart::Transforms);
+        for (uint32_t i = starts[g]; i < starts[g + 1]; ++i) due[byRoot[i].second]->ApplyPose(Animator::PosePart::Transforms);
     });
-    for (Animator* a : list) a->ApplyPose(Animator::PosePart::Fields);
+    for (Animator* a : due) a->ApplyPose(Animator::PosePart::Fields);
 }
 
 }  // namespace rt

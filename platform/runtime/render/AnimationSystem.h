@@ -16,6 +16,8 @@
 // Engines without this system (code-built test engines) apply poses at once.
 #pragma once
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/core/Engine.h"
@@ -25,6 +27,7 @@
 namespace rt {
 
 class Animator;
+class Transform;
 
 class AnimationSystem : public EngineSystem {
 public:
@@ -43,6 +46,10 @@ private:
     void FindCamera();
 
     std::vector<Ref<Animator>> queued;
+    // A frame's hand-over, kept between frames so that a horde's does not allocate.
+    std::vector<Animator*> due;
+    std::vector<std::pair<const Transform*, uint32_t>> byRoot;  // (root, place in `due`)
+    std::vector<uint32_t> starts;                               // of each root's run in byRoot
     long long cameraFrame = -1;
     bool hasCamera = false;
     Vec3 cameraPosition{0};
