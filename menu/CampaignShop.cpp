@@ -43,8 +43,7 @@ std::optional<std::string> RepairOne(QX_MainMenuManager& garage) {
     if (!loadout) return std::nullopt;
     const QX_WeaponData* worst = nullptr;
     for (const QX_WeaponData& w : loadout->weapons) {
-        const bool offered = w.weaponMaxHP - w.weaponDamaged < w.weaponMaxHP / 3;
-        if (!rt::Prefs::HasKey(loadout->KeyOf(w)) || !offered || w.RepairCost() > QX_API::GetCurrency()) continue;
+        if (!rt::Prefs::HasKey(loadout->KeyOf(w)) || !w.RepairOffered() || w.RepairCost() > QX_API::GetCurrency()) continue;
         if (!worst || w.weaponDamaged / w.weaponMaxHP > worst->weaponDamaged / worst->weaponMaxHP) worst = &w;
     }
     if (!worst) return std::nullopt;

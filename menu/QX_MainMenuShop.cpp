@@ -70,7 +70,7 @@ void QX_MainMenuManager::CheckWeaponRows(QX_Weapons& loadout) {
         const rt::Color& o = r.orgColor;
         bar.color = {red.r + (o.r - red.r) * t, red.g + (o.g - red.g) * t, red.b + (o.b - red.b) * t,
                      red.a + (o.a - red.a) * t};
-        r.repairButton->gameObject().SetActive(r.hp->value() < r.hp->maxValue() / 3);
+        r.repairButton->gameObject().SetActive(w.RepairOffered());
         r.detachButton->gameObject().SetActive(owned);
         // The amount Repair takes: the price times the share worn, rounded down.
         r.repairPrice->text = fmt::format("Repair {} For ${}", w.weaponName, w.RepairCost());

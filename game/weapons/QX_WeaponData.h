@@ -46,5 +46,7 @@ struct QX_WeaponData {
     bool Repair();
     // What Repair would take now.
     int RepairCost() const;
+    // Whether the garage offers the repair: less than a third of weaponMaxHP is left.
+    bool RepairOffered() const { return weaponMaxHP - weaponDamaged < weaponMaxHP / 3; }
     std::string damageKey() const { return ownershipKey + "_Damage"; }
 };
