@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "game/presentation/InterfacePictures.h"
 #include "game/session/QX_GamePlayManager.h"
@@ -33,7 +34,7 @@ RT_REFLECT(PlayerMarker) {
 }
 
 namespace {
-constexpr float kTurn = 6.28318531f;
+constexpr float kTurn = std::numbers::pi_v<float> * 2;
 constexpr float kCanvasSide = 100;  // canvas units across the arrow's canvas
 }  // namespace
 
@@ -42,7 +43,7 @@ void PlayerMarker::OnEnable() { QX_GamePlayManager::OnPlayerSpawned.Subscribe(th
 void PlayerMarker::OnDisable() { QX_GamePlayManager::OnPlayerSpawned.Unsubscribe(this, &PlayerMarker::PlayerSpawned); }
 
 void PlayerMarker::PlayerSpawned(QX_PlayerManager* player) {
-    vehicle = &player->gameObject();
+    vehicle = player;
     if (!ringObject || !arrowObject) Build();
     Follow();
 }
@@ -93,8 +94,8 @@ void PlayerMarker::Build() {
 
 void PlayerMarker::LateUpdate() {
     if (!ringObject || !arrowObject) return;
-    const QX_PlayerManager* player = vehicle ? vehicle->GetComponent<QX_PlayerManager>() : nullptr;
-    if (!player || vehicle->IsPendingDestroy() || player->hasDied()) {
+    const QX_PlayerManager* player = vehicle.Get();
+    if (!player || player->gameObject().IsPendingDestroy() || player->hasDied()) {
         rt::Destroy(ringObject.Get());
         rt::Destroy(arrowObject.Get());
         return;

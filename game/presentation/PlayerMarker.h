@@ -39,7 +39,7 @@ private:
     void Build();
     void Follow();
 
-    rt::Ref<rt::GameObject> vehicle;
+    rt::Ref<QX_PlayerManager> vehicle;
     rt::Ref<rt::GameObject> ringObject;
     rt::Ref<rt::GameObject> arrowObject;
     float bobTime = 0;
