@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "game/presentation/InterfacePictures.h"
 #include "game/session/QX_PlayerManager.h"
@@ -45,7 +46,7 @@ void DamageEdge::Update() {
     float pulse = 0;
     if (player && !player->hasDied() && player->hp < lowHealth) {
         pulseTime += dt;
-        pulse = pulseStrength * (0.5f - 0.5f * std::cos(2 * 3.14159265f * pulseRate * pulseTime));
+        pulse = pulseStrength * (0.5f - 0.5f * std::cos(2 * std::numbers::pi_v<float> * pulseRate * pulseTime));
     } else {
         pulseTime = 0;
     }

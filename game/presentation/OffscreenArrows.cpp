@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "game/enemies/QX_Enemy.h"
 #include "game/enemies/QX_WaveManager.h"
@@ -25,7 +26,7 @@ RT_REFLECT(OffscreenArrows) {
 }
 
 namespace {
-constexpr float kTurn = 6.28318531f;
+constexpr float kTurn = std::numbers::pi_v<float> * 2;
 }
 
 std::optional<OffscreenArrows::Placement> OffscreenArrows::Place(rt::Vec3 screen, rt::Vec2 screenSize, float inset) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "game/session/ComfortOptions.h"
 #include "game/session/QX_GamePlayManager.h"
@@ -111,7 +112,7 @@ void QX_Camera::ApplyShake() {
     const float dt = rt::Time::deltaTime();
     shakeTime += dt;
     const float k = shake * shake;
-    const float w = 2 * 3.14159265f * shakeFrequency * shakeTime;
+    const float w = 2 * std::numbers::pi_v<float> * shakeFrequency * shakeTime;
     // Each axis stays within -1..1, so the move stays within the amplitude.
     const rt::Vec3 offset = rt::Vec3{std::sin(w) * 0.7f + std::sin(w * 2.3f + 1.3f) * 0.3f,
                                      std::sin(w * 1.2f + 0.5f) * 0.6f + std::sin(w * 2.9f + 2.1f) * 0.4f, 0} *
