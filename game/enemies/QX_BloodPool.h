@@ -11,8 +11,6 @@ public:
     float stayTime = 12;      // seconds at full size
     float fadeTime = 3;       // seconds to shrink away
 
-    float age() const { return elapsed; }
-
 protected:
     void OnEnable() override;
     void Update() override;

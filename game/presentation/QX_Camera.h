@@ -41,7 +41,6 @@ public:
 
     // Starts or strengthens a shake; `strength` adds to the current one, capped at 1.
     void Shake(float strength);
-    float shakeStrength() const { return shake; }
 
     rt::Camera* camera() const { return cam.Get(); }
     rt::Vec3 origin() const { return orgPos; }
