@@ -183,6 +183,9 @@ void Autopilot::PollInput() {
 
     const Transform& tf = car->transform();
     const Vec3 pos = tf.position();
+    // Points in the car's frame, for the weapons' boxes: one inverse for the frame.
+    const Mat4 toCar = tf.worldToLocal();
+    const auto inCar = [&toCar](Vec3 p) { return Vec3(toCar * Vec4(p, 1)); };
     const Vec3 fwd = tf.forward();
     const float speed = car->speed();
 
@@ -221,7 +224,7 @@ void Autopilot::PollInput() {
         const float len = glm::length(d);
         // One inside a working weapon is being dealt with, unless the car is
         // too weak to stay and let it.
-        if (len < crowdRadius && len > 1e-3f && (wary || !InReach(reach, tf.InverseTransformPoint(t), moving))) {
+        if (len < crowdRadius && len > 1e-3f && (wary || !InReach(reach, inCar(t), moving))) {
             ++crowd;
             away += d / (len * len);
         }
@@ -239,22 +242,19 @@ void Autopilot::PollInput() {
         const float angle = glm::degrees(std::atan2(fwd.z * escapeDirection.x - fwd.x * escapeDirection.y,
                                                     fwd.x * escapeDirection.x + fwd.z * escapeDirection.y));
         // Pinned on the way out (a wall, or the crowd itself on that side): try
-        // the way a quarter turn round, to one side and then the other.
+        // the way a quarter turn further round each time.
         if (std::abs(speed) < kStuckSpeed) stuckTime += dt;
         else stuckTime = 0;
         if (stuckTime > kStuckSeconds) {
             stuckTime = 0;
             escapeLeft = kEscapeSeconds;
-            escapeTurns = escapeTurns + 1;
-            escapeDirection = escapeTurns % 2 ? Vec2(-escapeDirection.y, escapeDirection.x)
-                                              : Vec2(escapeDirection.y, -escapeDirection.x) * -1.0f;
+            escapeDirection = Vec2(-escapeDirection.y, escapeDirection.x);
         }
         // Out backwards when the way out is behind, swinging the tail towards it.
         if (std::abs(angle) > 110) Drive(-1, angle > 0 ? -1.0f : 1.0f);
         else Drive(1, angle / kFullLockDegrees);
         return;
     }
-    escapeTurns = 0;
 
     // The best target: near the weapons' reach, ahead rather than behind, and not
     // deep in a crowd. Neighbours only add to a score, so they are counted only for
@@ -266,7 +266,7 @@ void Autopilot::PollInput() {
         const Vec3 to = t - pos;
         const float d = glm::length(Vec2(to.x, to.z));
         const float angle = std::abs(glm::degrees(std::atan2(fwd.z * to.x - fwd.x * to.z, fwd.x * to.x + fwd.z * to.z)));
-        const float near = DistanceToReach(reach, tf.InverseTransformPoint(t)) * (1 + angle / 120);
+        const float near = DistanceToReach(reach, inCar(t)) * (1 + angle / 120);
         if (best && near >= bestScore) continue;
         // With n neighbours the score is near + (n - 1) * crowd, below the best only
         // for n < room; counting stops one past it, clear of rounding.
@@ -294,7 +294,7 @@ void Autopilot::PollInput() {
         // circle it for good. Ease off, and brake when it lies far round, so that
         // the turn tightens.
         if (std::abs(angle) > kWideAngle && speed > kTurnSpeed) throttle = std::abs(angle) > 80 ? -0.5f : 0.0f;
-        const Vec3 local = tf.InverseTransformPoint(*best);
+        const Vec3 local = inCar(*best);
         // Too slow to ram: a near target ahead is met with a weapon that works
         // standing still, the car heading so that the weapon's box runs onto it.
         if (std::abs(speed) < kRamSpeed && bestDistance < kSideReach && local.z > 0) {

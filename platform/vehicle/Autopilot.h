@@ -92,9 +92,8 @@ private:
     float escapeLeft = 0;    // game seconds of driving out of a crowd still to go
     double lastReverse = -100;  // unscaled time the last backing out began
     Vec2 escapeDirection{0}; // on the ground (x, z)
-    int escapeTurns = 0;
     int escapes = 0;         // flights from crowds since the last kill
-    size_t lastTargetCount = 0;     // times the way out was pinned and turned a quarter round
+    size_t lastTargetCount = 0;  // zombies left at the last decision: fewer now means a kill
     double nextStartPress = 0;  // unscaled time of the next press of the start control
     bool tapping = false;       // "Submit" is held from the last press
     float sentThrottle = 0, sentSteer = 0;  // the axes as last set
