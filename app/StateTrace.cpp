@@ -66,11 +66,8 @@ std::vector<TraceLine> ReadStateTrace(const std::filesystem::path& file) {
 }
 
 StateTrace::StateTrace(rt::Engine& e, const std::filesystem::path& write, const std::filesystem::path& verify)
-    : engine(e), outFile(write), verifyFile(verify) {
-    if (!verify.empty()) {
-        expected = ReadStateTrace(verify);
-        verifying = true;
-    }
+    : engine(e), verifyFile(verify) {
+    if (!verify.empty()) expected = ReadStateTrace(verify);
     if (!write.empty()) {
         out.open(write, std::ios::trunc);
         if (!out) throw rt::ContentError(write.string() + ": cannot write the trace");
@@ -84,7 +81,7 @@ void StateTrace::EndFrame() {
     lastSecond = second;
     const uint64_t hash = WorldStateHash(engine);
     if (out.is_open()) out << second << ' ' << std::hex << hash << std::dec << '\n' << std::flush;
-    if (!verifying || differs()) return;
+    if (verifyFile.empty() || differs()) return;
     if (nextExpected >= expected.size()) {
         Differ(second, "the run goes on past the end of the trace");
         return;
@@ -95,7 +92,7 @@ void StateTrace::EndFrame() {
 }
 
 bool StateTrace::Finish() {
-    if (verifying && !differs()) {
+    if (!verifyFile.empty() && !differs()) {
         if (nextExpected < expected.size()) Differ(expected[nextExpected].second, "the run ended before it");
         else rt::log::Info("Trace verified: {} seconds match {}", expected.size(), verifyFile.string());
     }

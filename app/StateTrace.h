@@ -44,9 +44,8 @@ private:
 
     rt::Engine& engine;
     std::ofstream out;
-    std::filesystem::path outFile, verifyFile;
+    std::filesystem::path verifyFile;  // empty when not verifying
     std::vector<TraceLine> expected;
-    bool verifying = false;
     size_t nextExpected = 0;
     long long lastSecond = 0;
     std::optional<long long> firstDifference;
