@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace rt::jobs {
@@ -21,8 +20,8 @@ int Clamp(int count) {
 
 // One arena per worker count, made when first used and kept: switching the
 // workers off and on again (a bench does it every frame) starts no threads.
+// Only the main thread sets the workers and starts batches, so nothing is locked.
 struct Pool {
-    std::mutex lock;  // guards the arenas; batches run from the main thread
     int workers = Clamp(kMaxWorkers);
     std::array<std::unique_ptr<oneapi::tbb::task_arena>, kMaxWorkers + 1> arenas;
     oneapi::tbb::task_arena* Arena() {
@@ -41,9 +40,7 @@ Pool& ThePool() {
 }  // namespace
 
 void SetWorkers(int count) {
-    Pool& pool = ThePool();
-    const std::lock_guard guard(pool.lock);
-    pool.workers = Clamp(count);
+    ThePool().workers = Clamp(count);
 }
 
 int Workers() { return ThePool().workers; }
@@ -51,10 +48,7 @@ int Workers() { return ThePool().workers; }
 void ParallelFor(size_t count, size_t grain, const std::function<void(size_t)>& fn) {
     Pool& pool = ThePool();
     oneapi::tbb::task_arena* arena = nullptr;
-    if (pool.workers > 1 && count > std::max<size_t>(grain, 1)) {
-        const std::lock_guard guard(pool.lock);
-        arena = pool.Arena();
-    }
+    if (pool.workers > 1 && count > std::max<size_t>(grain, 1)) arena = pool.Arena();
     if (!arena) {
         for (size_t i = 0; i < count; ++i) fn(i);
         return;

@@ -6,7 +6,7 @@
 // so a run is the same with the workers on or off.
 //
 // The switch: SetWorkers(1) runs every job inline on the calling thread; up to
-// kMaxWorkers threads share the work otherwise.
+// kMaxWorkers threads share the work otherwise. Both are for the main thread only.
 #pragma once
 
 #include <cstddef>
