@@ -47,10 +47,7 @@ Vec3 Lin(float r, float g, float b) { return glm::pow(Vec3(r, g, b), Vec3(2.2f))
 
 Vec3 Mix(Vec3 a, Vec3 b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
 
-float Step(float edge0, float edge1, float x) {
-    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
-    return t * t * (3 - 2 * t);
-}
+float Step(float edge0, float edge1, float x) { return Smooth(std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f)); }
 
 // A pattern's value at one point: colour and dryness (1: dry, lower: wet).
 struct Texel {

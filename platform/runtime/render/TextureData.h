@@ -14,7 +14,7 @@
 namespace rt {
 
 enum class TextureKind { None, Checker, Noise, Bricks, Stripes, Meadow, Asphalt, Mud, Concrete };
-inline constexpr int kTextureKinds = 9;
+inline constexpr int kTextureKinds = int(TextureKind::Concrete) + 1;
 
 struct ImageData {
     int width = 0;
