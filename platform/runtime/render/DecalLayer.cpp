@@ -30,8 +30,6 @@ namespace {
 
 LiveList<DecalLayer>& List() { return CurrentRegistry<LiveList<DecalLayer>>(); }
 
-Vec3 Linear(const Color& c) { return glm::pow(glm::max(Vec3(c.r, c.g, c.b), Vec3(0)), Vec3(2.2f)); }
-
 // 0..1 from a counter, well spread.
 float Scatter(uint32_t n) {
     n = (n ^ 61u) ^ (n >> 16);

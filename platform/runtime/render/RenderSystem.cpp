@@ -35,8 +35,6 @@ unsigned NextTableId() {
     return ++next;
 }
 
-Vec3 Linear(const Color& c) { return glm::pow(glm::max(Vec3(c.r, c.g, c.b), Vec3(0)), Vec3(2.2f)); }
-
 // The six planes of a view-projection volume, for sphere tests.
 struct Frustum {
     Vec4 planes[6];
