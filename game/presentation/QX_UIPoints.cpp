@@ -31,7 +31,6 @@ struct Labels {
 }  // namespace
 
 void QX_UIPoints::Awake() {
-    text = gameObject().GetComponentInChildren<rt::Text>(true);
     for (rt::Text* t : gameObject().GetComponentsInChildren<rt::Text>(true)) texts.emplace_back(t);
     group = gameObject().GetComponentInChildren<rt::CanvasGroup>(true);
     canvas = gameObject().GetComponentInChildren<rt::Canvas>(true);
@@ -91,7 +90,6 @@ void QX_UIPoints::Absorb(QX_UIPoints& older) {
 
 void QX_UIPoints::Restyle() {
     const std::string value = score && shown > 0 ? "+" + std::to_string(shown) : std::to_string(shown);
-    text->text = value;
     for (auto& t : texts)
         if (t) t->text = value;
     if (!texts.empty() && texts.back()) texts.back()->color = score ? scoreColor : damageColor;

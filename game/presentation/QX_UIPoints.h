@@ -47,7 +47,6 @@ private:
     void Restyle();
     void Place();
 
-    rt::Ref<rt::Text> text;                 // the first text: the number
     std::vector<rt::Ref<rt::Text>> texts;   // every text of the label; the last is drawn on top
     rt::Ref<rt::CanvasGroup> group;
     rt::Ref<rt::Canvas> canvas;
