@@ -13,6 +13,7 @@
 
 #include "app/Assembly.h"
 #include "platform/runtime/core/Application.h"
+#include "platform/runtime/core/Jobs.h"
 #include "platform/runtime/services/DataFolder.h"
 #include "platform/runtime/services/PrefsCommand.h"
 #include "platform/notify/NotificationsCommand.h"
@@ -152,7 +153,8 @@ int main(int argc, char** argv) {
     app.add_option("--seed", opt.seed, "Seed of the random generator")->each([&](const std::string&) { opt.seedSet = true; });
     app.add_option("--quality", opt.quality, "Graphics quality level, 0 (Very Low) to 5 (Ultra)")
         ->check(CLI::Range(0, 5));
-    app.add_option("--jobs", opt.jobs, "Threads sharing a frame's independent work, 1 (off) to 4")->check(CLI::Range(1, 4));
+    app.add_option("--jobs", opt.jobs, fmt::format("Threads sharing a frame's independent work, 1 (off) to {}", rt::jobs::kMaxWorkers))
+        ->check(CLI::Range(1, rt::jobs::kMaxWorkers));
     app.set_version_flag("--version", std::string("deadaxle ") + DEADAXLE_VERSION);
     app.add_option("--data-dir", opt.dataDir, "The player's data folder (store, log)")
         ->check(CLI::Validator([](const std::string& dir) { return dir.empty() ? "must not be empty" : ""; }, "DIR"));
