@@ -14,6 +14,7 @@
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/core/Types.h"
+#include "platform/runtime/render/AnimationSystem.h"
 #include "platform/runtime/render/Animator.h"
 #include "platform/runtime/render/Camera.h"
 #include "platform/runtime/render/RenderSystem.h"
@@ -33,12 +34,14 @@ inline rt::EngineConfig HordeConfig() {
 }
 
 // `count` figures on a square, each a few frames into its walk, and the main
-// camera over them. Returns the square's depth and the camera.
+// camera over them, their poses handed over and thinned with distance as the
+// game's are. Returns the square's depth and the camera.
 struct Horde {
     float depth = 0;
     rt::Camera* camera = nullptr;
 };
 inline Horde PlaceHorde(rt::Engine& engine, int count) {
+    if (!engine.GetSystem<rt::AnimationSystem>()) engine.AddSystem(std::make_unique<rt::AnimationSystem>());
     rt::GameObject& zombie = engine.templates().Get("SampleZombie");
     const int side = int(std::ceil(std::sqrt(double(count))));
     const float spacing = 1.6f;
