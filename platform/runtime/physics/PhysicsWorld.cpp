@@ -338,11 +338,11 @@ PhysicsWorld::PhysicsWorld() : s(std::make_unique<PhysicsWorldState>()) {
     static InstallShapeFilter installed;
     s->layerMasks.fill(~0u);
     s->config = std::make_unique<btDefaultCollisionConfiguration>();
-    s->dispatcher = std::make_unique<btCollisionDispatcher>(s->config.get());
+    s->dispatcher = std::make_unique<PairDispatcher>(s->config.get());
     s->broadphase = std::make_unique<btDbvtBroadphase>();
     s->solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    s->world = std::make_unique<btDiscreteDynamicsWorld>(s->dispatcher.get(), s->broadphase.get(), s->solver.get(),
-                                                         s->config.get());
+    s->world = std::make_unique<IslandWorld>(s->dispatcher.get(), s->broadphase.get(), s->solver.get(),
+                                               s->config.get());
     s->world->setGravity(btVector3(0, -9.81f, 0));
     s->world->getPairCache()->setOverlapFilterCallback(&s->filter);
     // Only moving objects need their boxes refreshed; moved statics refresh their own.

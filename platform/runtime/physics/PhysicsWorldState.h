@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/runtime/physics/PhysicsJobs.h"
 #include "platform/runtime/physics/PhysicsTypes.h"
 
 namespace rt {
@@ -90,10 +91,10 @@ struct PairFilter : public btOverlapFilterCallback {
 
 struct PhysicsWorldState {
     std::unique_ptr<btDefaultCollisionConfiguration> config;
-    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<PairDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<IslandWorld> world;
     PairFilter filter;
     btEmptyShape emptyShape;
     std::array<unsigned, 32> layerMasks{};

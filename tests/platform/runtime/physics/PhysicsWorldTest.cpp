@@ -1,6 +1,8 @@
 // The Bullet layer on its own: contact pairs, layers, triggers, overlap, explosion.
 #include "platform/runtime/physics/PhysicsWorld.h"
 
+#include "platform/runtime/core/Jobs.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -466,34 +468,67 @@ TEST_F(World, RaysFindTheNearestShapeExactlyAndSkipWhatTheyAreToldTo) {
     EXPECT_FALSE(world.Raycast({0, 20, 0}, {0, 10, 0}));  // short of everything
 }
 
-TEST_F(World, TheSameWorldStepsTheSameWayTwice) {
-    auto run = [] {
-        PhysicsWorld w;
-        BodyDef g;
-        BodyId ground = w.CreateBody(g);
-        ShapeDef gs;
-        gs.size = {50, 1, 50};
-        w.AddShape(ground, gs);
-        std::vector<BodyId> balls;
-        for (int i = 0; i < 20; ++i) {
-            BodyDef d;
-            d.kind = BodyKind::Dynamic;
-            d.position = {float(i % 5) * 0.7f, 2 + float(i) * 0.9f, float(i % 3) * 0.4f};
-            BodyId b = w.CreateBody(d);
-            ShapeDef s;
-            s.kind = i % 2 ? ShapeKind::Sphere : ShapeKind::Capsule;
+// A pile of balls, capsules and two-box bodies (compounds, whose child pairs come
+// and go while they tumble), a kinematic paddle sweeping through it and a few
+// bodies removed halfway: every pose and every contact event, step by step.
+std::vector<float> PileRun(int workers) {
+    jobs::SetWorkers(workers);
+    PhysicsWorld w;
+    BodyDef g;
+    BodyId ground = w.CreateBody(g);
+    ShapeDef gs;
+    gs.size = {50, 1, 50};
+    w.AddShape(ground, gs);
+    BodyDef pd;
+    pd.kind = BodyKind::Kinematic;
+    pd.position = {-6, 1, 0};
+    BodyId paddle = w.CreateBody(pd);
+    ShapeDef ps;
+    ps.size = {0.5f, 2, 8};
+    w.AddShape(paddle, ps);
+    std::vector<BodyId> bodies;
+    for (int i = 0; i < 150; ++i) {
+        BodyDef d;
+        d.kind = BodyKind::Dynamic;
+        d.position = {float(i % 6) * 0.8f - 2, 1 + float(i / 6) * 0.9f, float(i % 4) * 0.7f - 1};
+        BodyId b = w.CreateBody(d);
+        ShapeDef s;
+        s.kind = i % 3 == 0 ? ShapeKind::Sphere : i % 3 == 1 ? ShapeKind::Capsule : ShapeKind::Box;
+        s.size = {0.6f, 0.3f, 0.3f};
+        w.AddShape(b, s);
+        if (i % 3 == 2) {
+            s.localPosition = {0, 0.3f, 0};
+            s.size = {0.3f, 0.3f, 0.6f};
             w.AddShape(b, s);
-            balls.push_back(b);
         }
-        for (int i = 0; i < 200; ++i) w.Step(kDt);
-        std::vector<float> out;
-        for (BodyId b : balls) {
-            const Vec3 p = w.Position(b);
-            out.insert(out.end(), {p.x, p.y, p.z});
-        }
-        return out;
-    };
-    EXPECT_EQ(run(), run());
+        bodies.push_back(b);
+    }
+    std::vector<float> out;
+    for (int step = 0; step < 240; ++step) {
+        w.MoveKinematic(paddle, {-6 + float(step) * 0.05f, 1, 0}, {1, 0, 0, 0});
+        if (step == 120)
+            for (size_t i = 0; i < bodies.size(); i += 7) w.DestroyBody(bodies[i]);
+        w.Step(kDt);
+        for (const ContactEvent& e : w.Events())
+            out.insert(out.end(), {float(e.phase), float(e.a.slot), float(e.b.slot), e.impulse.y});
+    }
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        if (i % 7 == 0) continue;
+        const Vec3 p = w.Position(bodies[i]);
+        out.insert(out.end(), {p.x, p.y, p.z});
+    }
+    jobs::SetWorkers(jobs::kMaxWorkers);
+    return out;
+}
+
+// The narrow phase runs in blocks over the job workers; nothing of it may show in
+// the results, bit for bit.
+TEST(PhysicsWorldRuns, TheSameWorldStepsTheSameWayTwiceAndWithAnyNumberOfWorkers) {
+    const std::vector<float> alone = PileRun(1);
+    ASSERT_GT(alone.size(), 2000u);  // plenty of contact events, not only the poses
+    EXPECT_EQ(PileRun(1), alone);
+    for (int workers = 2; workers <= jobs::kMaxWorkers; ++workers)
+        EXPECT_EQ(PileRun(workers), alone) << workers << " workers";
 }
 
 }  // namespace
