@@ -1,8 +1,8 @@
 // The parts of a physics step that are spread over the job workers: the narrow
 // phase, pair by pair, and the contact solver, batch of islands by batch. Both
 // split the work the same way whatever the number of workers and put the results
-// together in a fixed order, so a step gives the same bits with the workers on or
-// off. Only the physics layer's sources include it.
+// together in a fixed order, so a step gives the same bits as Bullet's own world,
+// with the workers on or off. Only the physics layer's sources include it.
 #pragma once
 
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
@@ -21,7 +21,6 @@ namespace rt {
 // logged with the block and applied to the dispatcher's list afterwards, block by
 // block in pair order, so the list (and the solver's order, which follows it) is
 // the one that working the pairs one by one makes, with any number of workers.
-
 class PairDispatcher : public btCollisionDispatcher {
 public:
     explicit PairDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {}
