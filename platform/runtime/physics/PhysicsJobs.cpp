@@ -68,6 +68,12 @@ void PairDispatcher::freeCollisionAlgorithm(void* ptr) {
 
 void PairDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info,
                                                btDispatcher*) {
+    // With one worker, Bullet's own loop: the blocks below end in the same list,
+    // and the loop is a little quicker on its own.
+    if (jobs::Workers() <= 1) {
+        btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, this);
+        return;
+    }
     const int count = cache->getNumOverlappingPairs();
     if (count == 0) return;
     btBroadphasePair* pairs = cache->getOverlappingPairArrayPtr();
