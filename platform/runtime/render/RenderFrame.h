@@ -38,12 +38,6 @@ struct InstanceData {
     Vec4 emission{0};  // linear rgb premultiplied by intensity; w: smoothness, 0..1
 };
 
-struct DrawItem {
-    uint32_t mesh = 0;      // index in the renderer's mesh table
-    uint32_t material = 0;  // index in the renderer's material table
-    InstanceData instance;
-};
-
 // A run of instances drawn with one instanced call.
 struct Batch {
     uint32_t mesh = 0;
@@ -51,12 +45,6 @@ struct Batch {
     uint32_t first = 0;  // into the frame's instance list
     uint32_t count = 0;
 };
-
-// Groups `items` by mesh and material. `instances` receives the instances in batch
-// order (replacing what it held) and `batches` one entry per distinct pair, ordered
-// by mesh, then material; items of one pair keep their relative order.
-void BuildBatches(const std::vector<DrawItem>& items, std::vector<InstanceData>& instances,
-                  std::vector<Batch>& batches);
 
 struct PointLightData {
     Vec3 position{0};

@@ -1,60 +1,48 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/runtime/render/Light.h"
-#include "platform/runtime/render/RenderFrame.h"
 #include "tests/platform/runtime/render/RenderFixture.h"
 
 namespace rt::test {
 namespace {
 
-DrawItem Item(uint32_t mesh, uint32_t material, float tag) {
-    DrawItem d;
-    d.mesh = mesh;
-    d.material = material;
-    d.instance.color = Vec4(tag);
-    return d;
-}
-
-TEST(Batching, FiveHundredCopiesOfOneMeshAndMaterialAreOneBatch) {
-    std::vector<DrawItem> items;
-    for (int i = 0; i < 500; ++i) items.push_back(Item(3, 1, float(i)));
-    std::vector<InstanceData> instances;
-    std::vector<Batch> batches;
-    BuildBatches(items, instances, batches);
-    ASSERT_EQ(batches.size(), 1u);
-    EXPECT_EQ(batches[0].count, 500u);
-    EXPECT_EQ(batches[0].first, 0u);
-    ASSERT_EQ(instances.size(), 500u);
-    EXPECT_EQ(instances[499].color.x, 499) << "instances keep their order inside a batch";
-}
-
-TEST(Batching, MixedItemsGroupByMeshThenMaterial) {
-    // (mesh, material) in submission order; expected batches in key order.
-    const std::vector<std::pair<uint32_t, uint32_t>> submitted{{2, 0}, {1, 1}, {2, 0}, {1, 0}, {1, 1}, {2, 0}};
-    std::vector<DrawItem> items;
-    for (size_t i = 0; i < submitted.size(); ++i) items.push_back(Item(submitted[i].first, submitted[i].second, float(i)));
-    std::vector<InstanceData> instances;
-    std::vector<Batch> batches;
-    BuildBatches(items, instances, batches);
-    struct Expected {
-        uint32_t mesh, material, first, count;
-    };
-    const std::vector<Expected> expected{{1, 0, 0, 1}, {1, 1, 1, 2}, {2, 0, 3, 3}};
-    ASSERT_EQ(batches.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(batches[i].mesh, expected[i].mesh) << i;
-        EXPECT_EQ(batches[i].material, expected[i].material) << i;
-        EXPECT_EQ(batches[i].first, expected[i].first) << i;
-        EXPECT_EQ(batches[i].count, expected[i].count) << i;
-    }
-    EXPECT_EQ(instances[1].color.x, 1);
-    EXPECT_EQ(instances[2].color.x, 4);
-    EXPECT_EQ(instances[5].color.x, 5);
-}
-
 class SceneBatching : public RenderFixture {};
+
+// Renderers made in a mixed order of shapes and patterns: one batch per pair, each
+// holding only its own pair's copies, in the order the renderers were made.
+TEST_F(SceneBatching, MixedRenderersGroupByShapeAndPatternAndKeepTheirOrderWithinABatch) {
+    Camera* camera = AddCamera({0, 5, -12}, {0, 0, 0});
+    struct Made {
+        MeshKind mesh;
+        TextureKind texture;
+    };
+    const std::vector<Made> made{{MeshKind::Sphere, TextureKind::None},  {MeshKind::Box, TextureKind::Bricks},
+                                 {MeshKind::Sphere, TextureKind::None},  {MeshKind::Box, TextureKind::None},
+                                 {MeshKind::Box, TextureKind::Bricks},   {MeshKind::Sphere, TextureKind::None}};
+    for (size_t i = 0; i < made.size(); ++i)
+        AddMesh("Part", made[i].mesh, {float(i) - 2.5f, 0, 0})->SetTexture(made[i].texture);
+    RenderFrame frame;
+    system->Gather(*camera, {1280, 720}, frame);
+    ASSERT_EQ(frame.instances.size(), made.size());
+    ASSERT_EQ(frame.batches.size(), 3u);
+    // The renderer each instance came from, by where it stands.
+    const auto madeIndex = [](const InstanceData& d) { return size_t(std::lround(d.model[3].x + 2.5f)); };
+    for (const Batch& b : frame.batches) {
+        const Made first = made[madeIndex(frame.instances[b.first])];
+        for (uint32_t k = 0; k < b.count; ++k) {
+            const size_t at = madeIndex(frame.instances[b.first + k]);
+            EXPECT_EQ(made[at].mesh, first.mesh) << "batch at " << b.first;
+            EXPECT_EQ(made[at].texture, first.texture) << "batch at " << b.first;
+            if (k > 0) {
+                EXPECT_GT(at, madeIndex(frame.instances[b.first + k - 1])) << "order within the batch";
+            }
+        }
+    }
+}
+
 
 // A wave of tinted zombie-like figures (box and sphere parts) costs one batch per
 // kind of part, however many figures there are; colour does not split batches.
