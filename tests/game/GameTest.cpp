@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "game/session/QX_GamePlayManager.h"
 #include "platform/runtime/core/Time.h"
 #include "platform/runtime/services/PrefsStore.h"
 
@@ -63,5 +64,12 @@ bool GameTest::RunUntil(const std::function<bool()>& done, double limit, double 
 }
 
 void GameTest::LoadScene(const std::string& name) { engine->scenes().LoadSceneNow(name); }
+
+void ArenaTest::SetUp() {
+    LoadScene("Level_Wave01");
+    Run(0.04);
+    vehicle = QX_GamePlayManager::Instance()->playerVehicle.Get();
+    ASSERT_NE(vehicle, nullptr);
+}
 
 }  // namespace game::test

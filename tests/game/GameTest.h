@@ -14,6 +14,8 @@
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/core/Scene.h"
 
+class QX_PlayerManager;
+
 namespace game::test {
 
 // A fresh temporary folder for a player's store.
@@ -41,6 +43,13 @@ protected:
     std::filesystem::path dataDir;
     rt::LogCapture log;
     std::unique_ptr<rt::Engine> engine;
+};
+
+// The first wave's arena loaded and running a moment, its vehicle at hand.
+class ArenaTest : public GameTest {
+protected:
+    void SetUp() override;
+    QX_PlayerManager* vehicle = nullptr;
 };
 
 }  // namespace game::test

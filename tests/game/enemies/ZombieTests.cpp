@@ -5,7 +5,6 @@
 #include "game/enemies/QX_Enemy.h"
 #include "game/enemies/QX_ThrowedObject.h"
 #include "game/presentation/QX_UIPoints.h"
-#include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
 #include "platform/runtime/physics/Collider.h"
 #include "platform/runtime/physics/Collision.h"
@@ -15,14 +14,8 @@
 namespace game::test {
 namespace {
 
-class Zombies : public GameTest {
+class Zombies : public ArenaTest {
 protected:
-    void SetUp() override {
-        LoadScene("Level_Wave01");
-        Run(0.04);
-        vehicle = QX_GamePlayManager::Instance()->playerVehicle.Get();
-        ASSERT_NE(vehicle, nullptr);
-    }
     // A zombie of `kind` `distance` units in front of the vehicle, facing it.
     QX_Enemy* Place(const char* kind, float distance) {
         rt::Transform& v = vehicle->transform();
@@ -38,7 +31,6 @@ protected:
         c.gameObject = &vehicle->gameObject();
         rt::ContactDispatch::CollisionEnter(*zombie, c);
     }
-    QX_PlayerManager* vehicle = nullptr;
 };
 
 TEST_F(Zombies, RamsHurtFromTwentyKilometresAnHourInProportionToSpeed) {

@@ -15,7 +15,6 @@
 #include "game/presentation/OffscreenArrows.h"
 #include "game/presentation/PlayerMarker.h"
 #include "game/presentation/QX_UIPoints.h"
-#include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
 #include "platform/runtime/render/Camera.h"
 #include "platform/runtime/render/MeshRenderer.h"
@@ -28,14 +27,8 @@
 namespace game::test {
 namespace {
 
-class Feedback : public GameTest {
+class Feedback : public ArenaTest {
 protected:
-    void SetUp() override {
-        LoadScene("Level_Wave01");
-        Run(0.04);
-        vehicle = QX_GamePlayManager::Instance()->playerVehicle.Get();
-        ASSERT_NE(vehicle, nullptr);
-    }
     // A label made as the vehicle (points) or a zombie (damage) makes one.
     void Label(bool points, rt::Vec3 at, int amount) {
         rt::GameObject* label = rt::Instantiate(engine->templates().Get("QX_UIPoints"), at, rt::Quat{1, 0, 0, 0});
@@ -60,7 +53,6 @@ protected:
         for (QX_UIPoints* l : engine->FindObjectsOfType<QX_UIPoints>(true)) rt::Destroy(&l->gameObject());
         Run(0.02);
     }
-    QX_PlayerManager* vehicle = nullptr;
 };
 
 TEST_F(Feedback, NumbersThatWouldCoverEachOtherMergeIntoOneTotal) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
 #include "game/presentation/QX_UIPoints.h"
 #include "platform/runtime/physics/Collider.h"
@@ -11,13 +10,11 @@
 namespace game::test {
 namespace {
 
-class PlayerVehicle : public GameTest {
+class PlayerVehicle : public ArenaTest {
 protected:
     void SetUp() override {
-        LoadScene("Level_Wave01");
-        Run(0.04);
-        vehicle = QX_GamePlayManager::Instance()->playerVehicle.Get();
-        ASSERT_NE(vehicle, nullptr);
+        ArenaTest::SetUp();
+        if (HasFatalFailure()) return;
         wall = engine->Find("WallNorth");
         prop = engine->Find("Crate0");
         ASSERT_NE(wall, nullptr);
@@ -33,7 +30,6 @@ protected:
         c.contacts.push_back({vehicle->transform().position(), normal});
         rt::ContactDispatch::CollisionEnter(*vehicle, c);
     }
-    QX_PlayerManager* vehicle = nullptr;
     rt::GameObject* wall = nullptr;
     rt::GameObject* prop = nullptr;
 };
