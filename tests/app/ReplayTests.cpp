@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 #include "app/StateTrace.h"
 #include "platform/runtime/core/Reflection.h"
@@ -51,6 +52,13 @@ EngineOptions Options(const std::filesystem::path& data) {
     return o;
 }
 
+// An engine of `o` in the first wave's arena.
+std::unique_ptr<rt::Engine> WaveOne(const EngineOptions& o) {
+    auto engine = BuildEngine(o);
+    engine->scenes().LoadSceneNow("Level_Wave01");
+    return engine;
+}
+
 TEST(Replay, WindowedRunOfWaveOneWithAClickAndKeysReplaysHeadlessToTheSameTrace) {
     TempFolder recordedStore, replayedStore, files;
     const auto script = files.path() / "run.json";
@@ -59,8 +67,7 @@ TEST(Replay, WindowedRunOfWaveOneWithAClickAndKeysReplaysHeadlessToTheSameTrace)
         EngineOptions o = Options(recordedStore.path());
         o.record = script;
         o.traceHash = trace;
-        auto engine = BuildEngine(o);
-        engine->scenes().LoadSceneNow("Level_Wave01");
+        auto engine = WaveOne(o);
         auto& ui = engine->RequireSystem<rt::UiSystem>();
         auto& input = engine->RequireSystem<rt::InputSystem>();
         auto frames = [&](double seconds) {
@@ -101,8 +108,7 @@ TEST(Replay, WindowedRunOfWaveOneWithAClickAndKeysReplaysHeadlessToTheSameTrace)
     EngineOptions o = Options(replayedStore.path());
     o.script = script;
     o.verifyTrace = trace;
-    auto engine = BuildEngine(o);
-    engine->scenes().LoadSceneNow("Level_Wave01");
+    auto engine = WaveOne(o);
     for (int i = 0; i < 5000 && !engine->IsQuitting(); ++i) engine->Frame();
     ASSERT_TRUE(engine->IsQuitting()) << "the recording ends with a quit";
     StateTrace& check = engine->RequireSystem<StateTrace>();
@@ -117,15 +123,13 @@ TEST(Replay, ATraceOfAnotherRunDiffersAtItsFirstDifferentSecond) {
         EngineOptions o = Options(store.path());
         o.traceHash = trace;
         o.autopilot = true;
-        auto engine = BuildEngine(o);
-        engine->scenes().LoadSceneNow("Level_Wave01");
+        auto engine = WaveOne(o);
         for (int i = 0; i < 20 * 50; ++i) engine->Frame();
     }
     TempFolder idleStore;
     EngineOptions o = Options(idleStore.path());
     o.verifyTrace = trace;  // nobody drives: the car stands where the autopilot drove off
-    auto engine = BuildEngine(o);
-    engine->scenes().LoadSceneNow("Level_Wave01");
+    auto engine = WaveOne(o);
     for (int i = 0; i < 20 * 50; ++i) engine->Frame();
     StateTrace& check = engine->RequireSystem<StateTrace>();
     EXPECT_FALSE(check.Finish());
