@@ -15,13 +15,16 @@ namespace rt {
 
 namespace {
 
-// The block the calling thread is working on; null outside the narrow phase, when
-// manifolds are listed and dropped at once as usual.
+// The block the calling thread is working on; null outside the narrow phase's
+// blocks, where the dispatcher is Bullet's own.
 thread_local PairDispatcher::Block* tBlock = nullptr;
 
 }  // namespace
 
+// Outside the narrow phase's blocks everything runs on one thread, as Bullet's own
+// dispatcher does it; inside, the pools are shared and the list waits.
 btPersistentManifold* PairDispatcher::getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) {
+    if (!tBlock) return btCollisionDispatcher::getNewManifold(b0, b1);
     const btScalar breaking =
         (m_dispatcherFlags & CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
             ? btMin(b0->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
@@ -35,10 +38,7 @@ btPersistentManifold* PairDispatcher::getNewManifold(const btCollisionObject* b0
     }
     if (!mem) mem = btAlignedAlloc(sizeof(btPersistentManifold), 16);
     auto* manifold = new (mem) btPersistentManifold(b0, b1, 0, breaking, processing);
-    if (tBlock)
-        tBlock->log.push_back({manifold, true});
-    else
-        Adopt(manifold);
+    tBlock->log.push_back({manifold, true});
     return manifold;
 }
 
@@ -57,11 +57,16 @@ void PairDispatcher::releaseManifold(btPersistentManifold* manifold) {
 }
 
 void* PairDispatcher::allocateCollisionAlgorithm(int size) {
+    if (!tBlock) return btCollisionDispatcher::allocateCollisionAlgorithm(size);
     std::lock_guard lock(pools_);
     return btCollisionDispatcher::allocateCollisionAlgorithm(size);
 }
 
 void PairDispatcher::freeCollisionAlgorithm(void* ptr) {
+    if (!tBlock) {
+        btCollisionDispatcher::freeCollisionAlgorithm(ptr);
+        return;
+    }
     std::lock_guard lock(pools_);
     btCollisionDispatcher::freeCollisionAlgorithm(ptr);
 }
@@ -126,7 +131,8 @@ struct IslandBatcher : btSimulationIslandManager::IslandCallback {
 };
 
 void IslandWorld::solveConstraints(btContactSolverInfo& info) {
-    if (m_constraints.size() > 0) {
+    // One worker, or joints: Bullet's own path (the batches below solve the same).
+    if (m_constraints.size() > 0 || jobs::Workers() <= 1) {
         btDiscreteDynamicsWorld::solveConstraints(info);
         return;
     }
@@ -140,13 +146,11 @@ void IslandWorld::solveConstraints(btContactSolverInfo& info) {
     m_islandManager->buildAndProcessIslands(getDispatcher(), this, &batcher);
     batcher.Close();
     // A solver keeps nothing from one group to the next but its scratch space, so
-    // with one worker a single solver serves every batch and stays warm in cache.
-    const bool alone = jobs::Workers() <= 1;
-    const size_t solverCount = alone ? 1 : batchCount_;
-    while (solvers_.size() < solverCount) solvers_.push_back(std::make_unique<btSequentialImpulseConstraintSolver>());
+    // which one solves a batch shows nowhere.
+    while (solvers_.size() < batchCount_) solvers_.push_back(std::make_unique<btSequentialImpulseConstraintSolver>());
     auto solve = [&](size_t i) {
         Batch& b = batches_[i];
-        solvers_[alone ? 0 : i]->solveGroup(b.bodies.data(), int(b.bodies.size()), b.manifolds.data(), int(b.manifolds.size()),
+        solvers_[i]->solveGroup(b.bodies.data(), int(b.bodies.size()), b.manifolds.data(), int(b.manifolds.size()),
                                 nullptr, 0, info, m_debugDrawer, getDispatcher());
     };
     jobs::ParallelFor(batchCount_, 1, [&](size_t i) {

@@ -52,8 +52,8 @@ private:
 // info's minimum of manifolds), and each batch is solved by a solver of its own.
 // Batches share no moving body, so they are solved side by side; a batch that
 // meets a kinematic body (which several islands may share, and the solver marks)
-// is solved afterwards on the calling thread. A world with joints keeps Bullet's
-// own path.
+// is solved afterwards on the calling thread. With one worker, or with joints, the
+// world keeps Bullet's own path.
 class IslandWorld : public btDiscreteDynamicsWorld {
 public:
     IslandWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
