@@ -5,7 +5,7 @@
 // circle) so that both sides do the same work whatever the driver decides.
 //
 // Counters, per frame: wave_ms (the headless game frame, single-threaded: the job
-// workers off), bare_bullet_ms (the plain world), ratio, the same in this thread's
+// workers off, from the wave's start), bare_bullet_ms (the plain world), ratio, the same in this thread's
 // processor time (wave_cpu_ms, bare_cpu_ms, cpu_ratio: steadier on a loaded
 // machine), gather_ms (what the renderer gathers for the main camera after a
 // frame; gather_again_ms the same at once again, with nothing moved), batches
@@ -67,6 +67,9 @@ class WaveRun : public game::test::GameTest {
 public:
     // `armed`: the player owns every weapon of the selected vehicle (the first).
     explicit WaveRun(int zombies, bool armed = false) {
+        // Single-threaded from the start: the horde's contacts are made in the
+        // order (and so in the memory) that one thread gives them.
+        rt::jobs::SetWorkers(1);
         if (armed) {
             const QX_PlayerManager& vehicle = *QX_PlayerVehicles::Instance()->playerVehicles.at(0).vehicle;
             for (const QX_WeaponData& kind : vehicle.GetComponent<QX_Weapons>()->weapons)
@@ -284,7 +287,6 @@ void BM_WaveFrame(benchmark::State& state) {
     const int n = int(state.range(0));
     WaveRun game(n);
     BareWorld bare(game.theEngine());
-    rt::jobs::SetWorkers(1);
     double autopilot = 0, gather = 0, gatherAgain = 0;
     size_t batches = 0;
     double gameCpu = 0, bareCpu = 0;

@@ -15,16 +15,16 @@ namespace rt {
 
 namespace {
 
-// The block the calling thread is working on; null outside the narrow phase's
-// blocks, where the dispatcher is Bullet's own.
+// The block the calling thread is working on, while the blocks run.
 thread_local PairDispatcher::Block* tBlock = nullptr;
 
 }  // namespace
 
 // Outside the narrow phase's blocks everything runs on one thread, as Bullet's own
-// dispatcher does it; inside, the pools are shared and the list waits.
+// dispatcher does it; inside, the pools are shared and the list waits. (The flag,
+// unlike the thread's block, costs nothing to ask on every call.)
 btPersistentManifold* PairDispatcher::getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) {
-    if (!tBlock) return btCollisionDispatcher::getNewManifold(b0, b1);
+    if (!inBlocks_) return btCollisionDispatcher::getNewManifold(b0, b1);
     const btScalar breaking =
         (m_dispatcherFlags & CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
             ? btMin(b0->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
@@ -48,7 +48,7 @@ void PairDispatcher::Adopt(btPersistentManifold* manifold) {
 }
 
 void PairDispatcher::releaseManifold(btPersistentManifold* manifold) {
-    if (!tBlock) {
+    if (!inBlocks_) {
         btCollisionDispatcher::releaseManifold(manifold);
         return;
     }
@@ -57,13 +57,13 @@ void PairDispatcher::releaseManifold(btPersistentManifold* manifold) {
 }
 
 void* PairDispatcher::allocateCollisionAlgorithm(int size) {
-    if (!tBlock) return btCollisionDispatcher::allocateCollisionAlgorithm(size);
+    if (!inBlocks_) return btCollisionDispatcher::allocateCollisionAlgorithm(size);
     std::lock_guard lock(pools_);
     return btCollisionDispatcher::allocateCollisionAlgorithm(size);
 }
 
 void PairDispatcher::freeCollisionAlgorithm(void* ptr) {
-    if (!tBlock) {
+    if (!inBlocks_) {
         btCollisionDispatcher::freeCollisionAlgorithm(ptr);
         return;
     }
@@ -85,12 +85,14 @@ void PairDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* cache, co
     const btNearCallback near = getNearCallback();
     const size_t blockCount = size_t((count + kBlockPairs - 1) / kBlockPairs);
     if (blocks_.size() < blockCount) blocks_.resize(blockCount);
+    inBlocks_ = true;
     jobs::ParallelFor(blockCount, 1, [&](size_t b) {
         tBlock = &blocks_[b];
         const int end = std::min(count, int(b + 1) * kBlockPairs);
         for (int i = int(b) * kBlockPairs; i < end; ++i) near(pairs[i], *this, info);
         tBlock = nullptr;
     });
+    inBlocks_ = false;
     // The list changes as it would have, had the pairs been worked on one by one.
     for (size_t b = 0; b < blockCount; ++b) {
         for (auto [manifold, made] : blocks_[b].log) {

@@ -44,6 +44,7 @@ private:
     void Adopt(btPersistentManifold* manifold);
 
     std::vector<Block> blocks_;
+    bool inBlocks_ = false;  // set by the calling thread around the blocks' run
     std::mutex pools_;  // Bullet's pools lock nothing in this build of the library
 };
 
