@@ -5,9 +5,9 @@
 // circle) so that both sides do the same work whatever the driver decides.
 //
 // Counters, per frame: wave_ms (the headless game frame, single-threaded: the job
-// workers off, from the wave's start), bare_bullet_ms (the plain world), ratio, the same in this thread's
-// processor time (wave_cpu_ms, bare_cpu_ms, cpu_ratio: steadier on a loaded
-// machine), gather_ms (what the renderer gathers for the main camera after a
+// workers off from the wave's start), bare_bullet_ms (the plain world), ratio,
+// the same in this thread's processor time (wave_cpu_ms, bare_cpu_ms, cpu_ratio:
+// steadier on a loaded machine), gather_ms (what the renderer gathers for the main camera after a
 // frame; gather_again_ms the same at once again, with nothing moved), batches
 // (the gathered draw batches), autopilot_ms and autopilot_share (its decision,
 // timed apart and then overridden by the fixed input, as a share of wave_cpu_ms);
