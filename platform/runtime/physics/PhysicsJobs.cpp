@@ -73,13 +73,13 @@ void PairDispatcher::freeCollisionAlgorithm(void* ptr) {
 
 void PairDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info,
                                                btDispatcher*) {
-    // With one worker, Bullet's own loop: the blocks below end in the same list,
-    // and the loop is a little quicker on its own.
-    if (jobs::Workers() <= 1) {
+    // With one worker, or too few pairs to pay for waking the others, Bullet's
+    // own loop: the blocks below end in the same list.
+    const int count = cache->getNumOverlappingPairs();
+    if (jobs::Workers() <= 1 || count < kParallelPairs) {
         btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, this);
         return;
     }
-    const int count = cache->getNumOverlappingPairs();
     if (count == 0) return;
     btBroadphasePair* pairs = cache->getOverlappingPairArrayPtr();
     const btNearCallback near = getNearCallback();
@@ -133,8 +133,9 @@ struct IslandBatcher : btSimulationIslandManager::IslandCallback {
 };
 
 void IslandWorld::solveConstraints(btContactSolverInfo& info) {
-    // One worker, or joints: Bullet's own path (the batches below solve the same).
-    if (m_constraints.size() > 0 || jobs::Workers() <= 1) {
+    // One worker, few contacts or joints: Bullet's own path (the batches below
+    // solve the same).
+    if (m_constraints.size() > 0 || jobs::Workers() <= 1 || getDispatcher()->getNumManifolds() < kParallelManifolds) {
         btDiscreteDynamicsWorld::solveConstraints(info);
         return;
     }

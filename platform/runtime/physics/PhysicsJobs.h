@@ -32,8 +32,9 @@ public:
     void* allocateCollisionAlgorithm(int size) override;
     void freeCollisionAlgorithm(void* ptr) override;
 
-    // Pairs per job.
+    // Pairs per job, and the fewest pairs worth spreading.
     static constexpr int kBlockPairs = 48;
+    static constexpr int kParallelPairs = 256;
 
     // A block's manifolds, made (true) or given up, in the order it happened.
     struct Block {
@@ -62,6 +63,9 @@ public:
         : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {}
 
     void solveConstraints(btContactSolverInfo& info) override;
+
+    // The fewest manifolds worth spreading.
+    static constexpr int kParallelManifolds = 256;
 
     struct Batch {
         std::vector<btCollisionObject*> bodies;

@@ -39,7 +39,7 @@ struct Pile {
         paddle = Add(0, new btBoxShape({0.25f, 1, 4}), {-6, 1, 0});
         paddle->setCollisionFlags(paddle->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
         paddle->setActivationState(DISABLE_DEACTIVATION);
-        for (int i = 0; i < 150; ++i) {
+        for (int i = 0; i < 420; ++i) {
             const btVector3 at(float(i % 6) * 0.8f - 2, 1 + float(i / 6) * 0.9f, float(i % 4) * 0.7f - 1);
             btCollisionShape* shape = nullptr;
             if (i % 3 == 0) {

@@ -487,7 +487,7 @@ std::vector<float> PileRun(int workers) {
     ps.size = {0.5f, 2, 8};
     w.AddShape(paddle, ps);
     std::vector<BodyId> bodies;
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < 420; ++i) {
         BodyDef d;
         d.kind = BodyKind::Dynamic;
         d.position = {float(i % 6) * 0.8f - 2, 1 + float(i / 6) * 0.9f, float(i % 4) * 0.7f - 1};
