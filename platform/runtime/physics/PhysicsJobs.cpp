@@ -80,7 +80,6 @@ void PairDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* cache, co
         btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, this);
         return;
     }
-    if (count == 0) return;
     btBroadphasePair* pairs = cache->getOverlappingPairArrayPtr();
     const btNearCallback near = getNearCallback();
     const size_t blockCount = size_t((count + kBlockPairs - 1) / kBlockPairs);
