@@ -10,6 +10,10 @@
 
 namespace rt {
 
+namespace {
+constexpr size_t kSpreadFigures = 128;  // the fewest hierarchies worth spreading over the workers
+}  // namespace
+
 void AnimationSystem::FindCamera() {
     const long long frame = Time::frameCount();
     if (frame == cameraFrame) return;
@@ -51,7 +55,9 @@ void AnimationSystem::AfterLateUpdate() {
     for (size_t i = 0; i < byRoot.size(); ++i)
         if (i == 0 || byRoot[i].first != byRoot[i - 1].first) starts.push_back(uint32_t(i));
     starts.push_back(uint32_t(byRoot.size()));
-    jobs::ParallelFor(starts.size() - 1, 16, [&](size_t g) {
+    // A few figures are posed on this thread: waking the workers would cost more.
+    const size_t groups = starts.size() - 1;
+    jobs::ParallelFor(groups, groups < kSpreadFigures ? groups : 16, [&](size_t g) {
         for (uint32_t i = starts[g]; i < starts[g + 1]; ++i) due[byRoot[i].second]->ApplyPose(Animator::PosePart::Transforms);
     });
     for (Animator* a : due) a->ApplyPose(Animator::PosePart::Fields);

@@ -2,7 +2,8 @@
 // Each animator advances its clock, changes state and sends its events in its own
 // LateUpdate as before; writing the sampled pose into its child transforms waits
 // until every LateUpdate has run and is then spread over the job workers (see
-// core/Jobs.h), one job per hierarchy, so no two jobs touch the same transforms.
+// core/Jobs.h), one job per hierarchy, so no two jobs touch the same transforms;
+// a frame with only a few hierarchies to pose keeps to the main thread.
 // Field tracks write through the reflection table and stay on the main thread, in
 // the order the animators ran. The pose is a function of the animator's own state,
 // so a run is the same with the workers on or off.

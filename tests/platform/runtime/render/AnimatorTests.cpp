@@ -293,9 +293,10 @@ struct BatchedPoses {
     bool operator==(const BatchedPoses&) const = default;
 };
 
-// Forty figures walking, some switched to an attack, some hit (which moves on to
-// the walk by itself), with a flash of a light's field on each: the pose of every
-// part after each frame. `workers` 0: an engine without the animation system.
+// A hundred and sixty figures walking (enough to be spread over the workers),
+// some switched to an attack, some hit (which moves on to the walk by itself),
+// with a flash of a light's field on each: the pose of every part after each
+// frame. `workers` 0: an engine without the animation system.
 std::vector<std::vector<BatchedPoses>> PlayFigures(int workers) {
     RegisterCoreTypes();
     RegisterRenderTypes();
@@ -306,7 +307,7 @@ std::vector<std::vector<BatchedPoses>> PlayFigures(int workers) {
     jobs::SetWorkers(std::max(workers, 1));
     engine.templates().Add("Figure", Json::parse(kFigure), "Figure.json");
     std::vector<GameObject*> figures;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 160; ++i) {
         figures.push_back(Instantiate(engine.templates().Get("Figure")));
         figures.back()->transform().SetPosition({float(i) * 3, 0, 0});
         figures.back()->GetComponent<Animator>()->speed = 1 + float(i % 7) * 0.1f;
