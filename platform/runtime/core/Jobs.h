@@ -1,9 +1,10 @@
 // Work spread over a few worker threads (oneTBB underneath) for the parts of a
 // frame that are independent of each other, such as applying every animator's
-// pose, or the physics step's narrow phase and contact solver. Jobs only compute or write state that no other job of the same batch
-// touches; whatever has to reach the rest of the game in order (messages, events,
-// field writes) is collected by the job and applied afterwards on the main thread,
-// so a run is the same with the workers on or off.
+// pose, or the physics step's narrow phase and contact solver. Jobs only compute
+// or write state that no other job of the same batch touches; whatever has to
+// reach the rest of the game in order (messages, events, field writes) is
+// collected by the job and applied afterwards on the main thread, so a run is the
+// same with the workers on or off.
 //
 // The switch: SetWorkers(1) runs every job inline on the calling thread; up to
 // kMaxWorkers threads share the work otherwise. Both are for the main thread only.

@@ -68,7 +68,7 @@ protected:
 private:
     template <typename> friend class LiveList;
     friend class RenderSystem;
-    friend struct RendererChanges;
+    friend class RendererChanges;
     template <typename V> void Set(V& field, const V& value) {
         field = value;
         Changed();

@@ -15,13 +15,13 @@
 
 namespace rt {
 
-// The per-material state that forces a separate draw call: the texture. Colour,
-// emission, the pattern's scale and the surface's smoothness travel with each
-// instance, so differently tinted, scaled or polished copies still batch together.
 // A colour as the shaders take it, in linear light: scenes write colours as they
 // look on screen (gamma 2.2).
 inline Vec3 Linear(const Color& c) { return glm::pow(glm::max(Vec3(c.r, c.g, c.b), Vec3(0)), Vec3(2.2f)); }
 
+// The per-material state that forces a separate draw call: the texture. Colour,
+// emission, the pattern's scale and the surface's smoothness travel with each
+// instance, so differently tinted, scaled or polished copies still batch together.
 struct MaterialKey {
     TextureKind texture = TextureKind::None;
     bool operator==(const MaterialKey&) const = default;
