@@ -48,11 +48,7 @@ void MeshRenderer::Changed() {
 
 RendererChanges& RendererChanges::Current() { return CurrentRegistry<RendererChanges>(); }
 
-void RendererChanges::Add(MeshRenderer& r) {
-    if (r.changedSlot >= 0) return;
-    r.changedSlot = int(list.size());
-    list.push_back(&r);
-}
+void RendererChanges::Add(MeshRenderer& r) { SlotAdd(list, r, &MeshRenderer::changedSlot); }
 
 void RendererChanges::Remove(MeshRenderer& r) { SwapRemove(list, r, &MeshRenderer::changedSlot); }
 
