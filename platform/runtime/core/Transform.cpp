@@ -133,10 +133,20 @@ Vec3 Transform::InverseTransformPoint(Vec3 p) const { return Vec3(worldToLocal()
 Vec3 Transform::TransformDirection(Vec3 d) const { return rotation() * d; }
 Vec3 Transform::InverseTransformDirection(Vec3 d) const { return glm::inverse(rotation()) * d; }
 
+namespace {
+unsigned long long& ParentChangeCount() {
+    static unsigned long long count = 0;
+    return count;
+}
+}  // namespace
+
+unsigned long long Transform::ParentChanges() { return ParentChangeCount(); }
+
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parentTf) return;
     assert((!newParent || !newParent->IsChildOf(*this)) && "SetParent would make a cycle");
     if (newParent && newParent->IsChildOf(*this)) return;
+    ++ParentChangeCount();
     const Vec3 wp = position();
     const Quat wr = rotation();
     const Vec3 ws = lossyScale();

@@ -83,6 +83,11 @@ public:
     bool hasChanged() const;
     void ClearChanged();
 
+    // Grows whenever SetParent gives any object another parent: what was worked
+    // out from the shape of the hierarchies holds while it stays the same. (Objects
+    // made under a parent or destroyed come and go with their components instead.)
+    static unsigned long long ParentChanges();
+
 private:
     friend class GameObject;
     friend class Engine;

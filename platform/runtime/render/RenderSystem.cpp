@@ -16,6 +16,7 @@
 #include "platform/runtime/render/Camera.h"
 #include "platform/runtime/render/DecalLayer.h"
 #include "platform/runtime/render/Environment.h"
+#include "platform/runtime/render/FigureBounds.h"
 #include "platform/runtime/render/GlRenderer.h"
 #include "platform/runtime/render/Light.h"
 #include "platform/runtime/render/MeshRenderer.h"
@@ -104,11 +105,12 @@ namespace {
 constexpr uint8_t kSeen = 1, kCasts = 2;
 constexpr size_t kAhead = 12;  // records between a prefetch and its use
 
-// The lines of a transform: its parent, local values, world matrix and version.
+// The two lines of a transform that a read of its world matrix touches: its
+// parent, local values and versions, then the matrix.
 void Prefetch(const Transform& t) {
     const char* at = reinterpret_cast<const char*>(&t);
-    for (size_t offset = 0; offset < sizeof(Transform); offset += 64) __builtin_prefetch(at + offset);
-    __builtin_prefetch(at + sizeof(Transform) - 1);
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + 64);
 }
 }  // namespace
 
@@ -207,15 +209,63 @@ void RenderSystem::Reorder() {
         r->gatherTable = tableId;
         r->gatherSlot = uint32_t(i);
     }
-    // The objects of a figure were made one after the other, parent first: walked
-    // in the order of their addresses, a figure's objects are read together and
-    // its parents' world matrices are still at hand for the parts below them.
-    walk.resize(records.size());
-    for (size_t i = 0; i < walk.size(); ++i) walk[i] = uint32_t(i);
-    std::sort(walk.begin(), walk.end(), [this](uint32_t a, uint32_t b) {
+    recordsVersion = MeshRenderer::LiveVersion();
+    grouped = false;
+}
+
+void RenderSystem::Regroup() {
+    constexpr uint32_t kFree = ~0u;
+    std::vector<uint32_t> figureOf(records.size(), kFree);
+    const auto ours = [this](const Component& c, uint32_t& slot) {
+        if (&c.Type() != &MeshRenderer::StaticType()) return false;
+        const auto& r = static_cast<const MeshRenderer&>(c);
+        slot = r.gatherSlot;
+        return r.gatherTable == tableId && slot < records.size() && records[slot].renderer == &r;
+    };
+    const auto bounded = [](const GameObject& o) {
+        for (const auto& c : o.components())
+            if (&c->Type() == &FigureBounds::StaticType() && static_cast<const FigureBounds&>(*c).isActiveAndEnabled())
+                return true;
+        return false;
+    };
+    walk.clear();
+    figures.clear();
+    // Each figure's objects depth first, parents before their parts, down to the
+    // figures below it, which take their own.
+    std::vector<const Transform*> stack;
+    for (const FigureBounds* b : FigureBounds::Live()) {
+        const uint32_t begin = uint32_t(walk.size());
+        stack.assign(1, &b->transform());
+        while (!stack.empty()) {
+            const Transform* t = stack.back();
+            stack.pop_back();
+            const GameObject& o = t->gameObject();
+            if (!o.activeSelf() || (t != &b->transform() && bounded(o))) continue;
+            for (const auto& c : o.components()) {
+                uint32_t slot = 0;
+                if (ours(*c, slot) && figureOf[slot] == kFree) {
+                    figureOf[slot] = uint32_t(figures.size());
+                    walk.push_back(slot);
+                }
+            }
+            const auto& children = t->children();
+            for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+        }
+        if (walk.size() > begin) figures.push_back({b, begin, uint32_t(walk.size())});
+    }
+    // The rest in the order of their objects in memory: the objects of a hierarchy
+    // were made one after the other, parent first, so a parent's world matrix is
+    // still at hand for the parts below it.
+    const uint32_t begin = uint32_t(walk.size());
+    for (uint32_t i = 0; i < records.size(); ++i)
+        if (figureOf[i] == kFree) walk.push_back(i);
+    std::sort(walk.begin() + begin, walk.end(), [this](uint32_t a, uint32_t b) {
         return std::less<const GameObject*>()(records[a].object, records[b].object);
     });
-    recordsVersion = MeshRenderer::LiveVersion();
+    if (walk.size() > begin) figures.push_back({nullptr, begin, uint32_t(walk.size())});
+    grouped = true;
+    figuresVersion = FigureBounds::LiveVersion();
+    parentsVersion = Transform::ParentChanges();
 }
 
 void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f) {
@@ -315,19 +365,55 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
         for (GatherRecord& d : records)
             if (d.known && d.renderer->changes != d.changes) forget(d);
     }
+    if (!grouped || FigureBounds::LiveVersion() != figuresVersion || Transform::ParentChanges() != parentsVersion)
+        Regroup();
+    // Figures out of both views are passed over whole; the records of the others
+    // are worked out one by one.
+    std::fill(recordSeen.begin(), recordSeen.end(), uint8_t(0));
+    visit.clear();
+    visited.clear();
+    size_t passedOver = 0;
+    for (const Figure& g : figures) {
+        Vec3 centre{0};
+        float radius = 0;
+        if (g.bounds) {
+            const Mat4& w = g.bounds->transform().localToWorld();
+            centre = Vec3(w * Vec4(g.bounds->center, 1));
+            const float scale = std::sqrt(std::max({glm::dot(Vec3(w[0]), Vec3(w[0])), glm::dot(Vec3(w[1]), Vec3(w[1])),
+                                                    glm::dot(Vec3(w[2]), Vec3(w[2]))}));
+            radius = std::abs(g.bounds->radius) * scale;
+            if (!view.Sees(centre, radius) && !(f.shadows && sunView.Sees(centre, radius))) {
+                ++passedOver;
+                continue;
+            }
+        }
+        visit.insert(visit.end(), walk.begin() + g.begin, walk.begin() + g.end);
+        visited.push_back({g.bounds, uint32_t(visit.size()), centre, radius});
+    }
+    // A part outside its figure's sphere may be passed over while in view.
+    const auto stray = [this](const Visited& v, const GatherRecord& d) {
+        const std::string path = v.bounds->gameObject().Path();
+        if (strayWarned.insert(path).second)
+            log::Warning("{}: its part {} reaches {:.2f} m from the centre of the figure's bounds, beyond their radius "
+                         "of {:.2f} m; it may go undrawn at the edges of the view",
+                         path, d.object->name, glm::length(d.centre - v.centre) + d.radius, v.radius);
+    };
     bool reorder = false;
-    const size_t count = records.size();
+    const size_t count = visit.size();
+    size_t figure = 0;
     for (size_t j = 0; j < count; ++j) {
-        const size_t i = walk[j];
+        const size_t i = visit[j];
         GatherRecord& d = records[i];
         // Ask for the lines that a later record reads (the layer, the transform's
         // version and world matrix) while this one is worked on.
+        if (j + 2 * kAhead < count) __builtin_prefetch(&records[visit[j + 2 * kAhead]]);
         if (j + kAhead < count) {
-            const GameObject* later = records[walk[j + kAhead]].object;
+            const GameObject* later = records[visit[j + kAhead]].object;
+            __builtin_prefetch(&recordInstances[visit[j + kAhead]].model, 1);
             __builtin_prefetch(&later->layer);
             Prefetch(later->transform());
         }
-        recordSeen[i] = 0;
+        while (j >= visited[figure].end) ++figure;
         if (!camera.cullingMask.Contains(d.object->layer)) continue;
         bool reshape = false;
         if (!d.known) {
@@ -366,7 +452,13 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
         const bool seen = view.Sees(d.centre, d.radius);
         const bool casts = f.shadows && d.castShadows && sunView.Sees(d.centre, d.radius);
         recordSeen[i] = uint8_t((seen ? kSeen : 0) | (casts ? kCasts : 0));
+        // Outside when the distance between the centres passes the difference of the radii.
+        if (const Visited& v = visited[figure]; v.bounds) {
+            const float room = v.radius * 1.001f - d.radius;
+            if (room < 0 || glm::dot(d.centre - v.centre, d.centre - v.centre) > room * room) stray(v, d);
+        }
     }
+    Stats::Set("render.figuresPassedOver", double(passedOver));
     // A renderer that changed mesh or material moves to its new batch.
     if (reorder) Reorder();
 

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/runtime/core/Engine.h"
@@ -19,6 +21,7 @@
 namespace rt {
 
 class Camera;
+class FigureBounds;
 class MeshRenderer;
 class RendererChanges;
 class GlRenderer;
@@ -52,6 +55,8 @@ private:
     // Puts the records in batch order for the live renderers, keeping what was
     // worked out for renderers already known.
     void Reorder();
+    // Finds each record's figure and lays out the walk, figure by figure.
+    void Regroup();
 
     Window* window = nullptr;
     std::unique_ptr<GlRenderer> gpu;
@@ -76,7 +81,28 @@ private:
     std::vector<InstanceData> recordInstances;
     std::vector<uint8_t> recordSeen;  // kSeen | kCasts, from the last cull
     std::vector<uint32_t> walk;       // the records in the order the cull visits them
+    // A run of `walk`: the records of one figure, parents before their parts, or
+    // (with no bounds) the records under no figure, in the order of their objects.
+    struct Figure {
+        const FigureBounds* bounds;
+        uint32_t begin, end;
+    };
+    std::vector<Figure> figures;
+    // The records that the cull works out this frame, and the figures they belong to
+    // (with where their runs end in `visit`, and their spheres in the world).
+    struct Visited {
+        const FigureBounds* bounds;
+        uint32_t end;
+        Vec3 centre;
+        float radius;
+    };
+    std::vector<uint32_t> visit;
+    std::vector<Visited> visited;
+    std::unordered_set<std::string> strayWarned;  // figures warned of a part outside their bounds
     unsigned long long recordsVersion = ~0ull;  // MeshRenderer::LiveVersion() they were ordered for
+    bool grouped = false;                       // `walk` and `figures` hold for the records
+    unsigned long long figuresVersion = ~0ull;  // FigureBounds::LiveVersion() then
+    unsigned long long parentsVersion = ~0ull;  // Transform::ParentChanges() then
     unsigned long long readersSeen = ~0ull;     // RendererChanges::readersVersion() they were made under
     int drawCalls = 0;
     bool warnedNoCamera = false;

@@ -5,6 +5,7 @@
 #include "platform/runtime/render/Camera.h"
 #include "platform/runtime/render/DecalLayer.h"
 #include "platform/runtime/render/Environment.h"
+#include "platform/runtime/render/FigureBounds.h"
 #include "platform/runtime/render/Light.h"
 #include "platform/runtime/render/MeshRenderer.h"
 #include "platform/runtime/render/ParticleSystem.h"
@@ -21,6 +22,7 @@ void RegisterRenderTypes() {
     Decal::StaticType();
     BloodSplatter::StaticType();
     DecalLayer::StaticType();
+    FigureBounds::StaticType();
 }
 
 }  // namespace rt

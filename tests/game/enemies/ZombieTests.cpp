@@ -8,6 +8,9 @@
 #include "game/session/QX_PlayerManager.h"
 #include "platform/runtime/physics/Collider.h"
 #include "platform/runtime/physics/Collision.h"
+#include "platform/runtime/render/Animator.h"
+#include "platform/runtime/render/FigureBounds.h"
+#include "platform/runtime/render/MeshRenderer.h"
 #include "platform/runtime/ui/Slider.h"
 #include "tests/game/GameTest.h"
 
@@ -32,6 +35,40 @@ protected:
         rt::ContactDispatch::CollisionEnter(*zombie, c);
     }
 };
+
+// The renderer passes a figure out of view over whole: a part of a zombie outside
+// its figure's bounds would go undrawn at the edge of the view. Every kind of
+// zombie plays every state of its animator, from each one's start to well past
+// its end, and each part's bounding sphere (the shape's, as the renderer takes
+// it) must stay inside.
+TEST_F(Zombies, EveryPartStaysWithinTheFigureBoundsInEveryAnimatorState) {
+    for (const char* kind : {"Zombie_Walker", "Zombie_Runner", "Zombie_Brute", "Zombie_Thrower"}) {
+        auto* bounds = Place(kind, 30)->GetComponentInChildren<rt::FigureBounds>();
+        ASSERT_NE(bounds, nullptr) << kind;
+        auto* animator = bounds->GetComponent<rt::Animator>();
+        ASSERT_NE(animator, nullptr) << kind;
+        for (const rt::AnimatorState& state : animator->layers.get().front().states) {
+            animator->Play(state.name);
+            float worst = 0;
+            std::string where;
+            for (int step = 0; step < 150; ++step) {
+                animator->Advance(1 / 30.0f);
+                const rt::Mat4& w = bounds->transform().localToWorld();
+                const rt::Vec3 centre = rt::Vec3(w * rt::Vec4(bounds->center, 1));
+                const float scale = glm::length(rt::Vec3(w[0]));
+                for (rt::MeshRenderer* r : bounds->gameObject().GetComponentsInChildren<rt::MeshRenderer>()) {
+                    const rt::Mat4 m = r->transform().localToWorld() * r->shapeMatrix();
+                    const float radius = 0.5f * std::sqrt(glm::dot(rt::Vec3(m[0]), rt::Vec3(m[0])) +
+                                                          glm::dot(rt::Vec3(m[1]), rt::Vec3(m[1])) +
+                                                          glm::dot(rt::Vec3(m[2]), rt::Vec3(m[2])));
+                    const float reach = (glm::length(rt::Vec3(m[3]) - centre) + radius) / scale;
+                    if (reach > worst) worst = reach, where = r->gameObject().name;
+                }
+            }
+            EXPECT_LE(worst, bounds->radius) << kind << ", " << state.name << ": " << where;
+        }
+    }
+}
 
 TEST_F(Zombies, RamsHurtFromTwentyKilometresAnHourInProportionToSpeed) {
     struct Case {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <utility>
 
+#include "platform/runtime/core/Log.h"
+#include "platform/runtime/render/FigureBounds.h"
 #include "platform/runtime/render/Light.h"
 #include "tests/platform/runtime/render/RenderFixture.h"
 
@@ -360,6 +362,65 @@ TEST_F(Gathering, ACrowdChangedFrameAfterFrameGathersAsANewSystemWould) {
     }
     EXPECT_GT(frame.instances.size(), 40u);
     EXPECT_GT(frame.batches.size(), 4u);
+}
+
+// Figures that keep to their bounds walk past the edges of the view, behind the
+// camera and back, waving their parts; one part leaves its figure for the open.
+// The frames must hold what a system gathering every renderer one by one (the
+// bounds taken away) gathers, while some figures are passed over whole.
+TEST_F(Gathering, FiguresPassedOverWholeDrawAsTheirPartsOneByOneWould) {
+    std::vector<GameObject*> figures;
+    std::vector<FigureBounds*> bounds;
+    for (int i = 0; i < 12; ++i) {
+        GameObject* figure = AddFigure({float(i % 4) * 40 - 60, 0, float(i / 4) * 40 - 50},
+                                       {{0, 0.5f, 0}, {0.6f, 1.2f, 0}, {-0.6f, 1.2f, 0}});
+        // An arm below the second part, so that waving moves a grandchild.
+        AddPart(figure->transform().GetChild(1)->gameObject(), {0, 0.6f, 0}, MeshKind::Sphere);
+        bounds.push_back(figure->AddComponent<FigureBounds>());
+        bounds.back()->center = {0, 1, 0};
+        bounds.back()->radius = 2.5f;
+        figures.push_back(figure);
+    }
+    // The first figure walks away behind the camera; its arm is let go in view.
+    Transform& arm = *figures[0]->transform().GetChild(1)->GetChild(0);
+    size_t passedOver = 0;
+    for (int step = 0; step < 40; ++step) {
+        SCOPED_TRACE(step);
+        for (size_t i = 0; i < figures.size(); ++i) {
+            Transform& t = figures[i]->transform();
+            t.Translate({0, 0, i % 2 ? 1.5f : -1.5f}, Space::World);
+            t.Rotate(Vec3(0, 1, 0), 9);
+            t.GetChild(1)->SetLocalRotation(math::Euler(float(step * 17 % 90) - 45, 0, 0));
+        }
+        if (step == 21) {
+            arm.SetParent(nullptr);
+            arm.SetPosition({0, 1, 0});
+        }
+        Gather();
+        passedOver += size_t(Stats::Get("render.figuresPassedOver"));
+        if (step >= 21) {
+            EXPECT_NE(At(frame.instances, {0, 1, 0}), nullptr) << "the arm let go";
+        }
+        if (step % 4 != 3) continue;
+        for (FigureBounds* b : bounds) b->SetEnabled(false);
+        RenderSystem fresh(engine);
+        RenderFrame freshFrame;
+        fresh.Gather(*camera, kTarget, freshFrame);
+        ExpectSameFrames(frame, *system, freshFrame, fresh);
+        for (FigureBounds* b : bounds) b->SetEnabled(true);
+    }
+    EXPECT_GT(passedOver, 40u);
+}
+
+// A part outside its figure's bounds is named once, however often it is seen.
+TEST_F(Gathering, APartOutsideItsFigureBoundsIsReportedOnce) {
+    LogCapture log;
+    GameObject* figure = AddFigure({0, 0, 0}, {{0, 1, 0}, {0, 4, 0}});
+    figure->transform().GetChild(1)->gameObject().name = "Antenna";
+    figure->AddComponent<FigureBounds>()->radius = 2;
+    for (int i = 0; i < 3; ++i) Gather();
+    EXPECT_EQ(log.Count("beyond their radius"), 1u);
+    EXPECT_TRUE(log.Contains("Figure: its part Antenna reaches 4.43 m"));
 }
 
 }  // namespace
