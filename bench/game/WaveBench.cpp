@@ -306,7 +306,12 @@ void BM_WaveFrame(benchmark::State& state) {
     state.counters["wave_cpu_ms"] = gameCpu / double(state.iterations()) * 1e3;
     state.counters["bare_cpu_ms"] = bareCpu / double(state.iterations()) * 1e3;
     state.counters["cpu_ratio"] = bareCpu > 0 ? gameCpu / bareCpu : 0;
-    // The frame's side jobs, over the same run's state after it.
+    // The frame's side jobs, over the same run's state after it. The renderer's
+    // first gather builds its tables and a record for every renderer, as the first
+    // frame of a scene does; the gathers measured are those of the frames after.
+    size_t unused = 0;
+    game.TimeGather(unused);
+    game.Frame();
     for (int i = 0; i < 30; ++i) {
         autopilot += game.TimeAutopilot();
         gather += game.TimeGather(batches);
