@@ -60,6 +60,12 @@ public:
         localToWorld();
         return version;
     }
+    // The world matrix and its version in one read.
+    const Mat4& localToWorld(unsigned long long& worldVersionOut) const {
+        const Mat4& m = localToWorld();
+        worldVersionOut = version;
+        return m;
+    }
     Mat4 worldToLocal() const;
 
     Transform* parent() const { return parentTf; }

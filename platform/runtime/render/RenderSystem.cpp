@@ -54,6 +54,12 @@ struct Frustum {
             if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
         return true;
     }
+    // The whole sphere is inside.
+    bool Holds(Vec3 centre, float radius) const {
+        for (const Vec4& p : planes)
+            if (glm::dot(Vec3(p), centre) + p.w < radius) return false;
+        return true;
+    }
 };
 
 // The sun's view of the part of the camera's view within `distance`: an
@@ -105,12 +111,11 @@ namespace {
 constexpr uint8_t kSeen = 1, kCasts = 2;
 constexpr size_t kAhead = 12;  // records between a prefetch and its use
 
-// The two lines of a transform that a read of its world matrix touches: its
-// parent, local values and versions, then the matrix.
+// The lines of a transform: its parent, local values, world matrix and version.
 void Prefetch(const Transform& t) {
     const char* at = reinterpret_cast<const char*>(&t);
-    __builtin_prefetch(at);
-    __builtin_prefetch(at + 64);
+    for (size_t offset = 0; offset < sizeof(Transform); offset += 64) __builtin_prefetch(at + offset);
+    __builtin_prefetch(at + sizeof(Transform) - 1);
 }
 }  // namespace
 
@@ -251,7 +256,7 @@ void RenderSystem::Regroup() {
             const auto& children = t->children();
             for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
         }
-        if (walk.size() > begin) figures.push_back({b, begin, uint32_t(walk.size())});
+        if (walk.size() > begin) figures.push_back({b, &b->transform(), begin, uint32_t(walk.size())});
     }
     // The rest in the order of their objects in memory: the objects of a hierarchy
     // were made one after the other, parent first, so a parent's world matrix is
@@ -262,7 +267,7 @@ void RenderSystem::Regroup() {
     std::sort(walk.begin() + begin, walk.end(), [this](uint32_t a, uint32_t b) {
         return std::less<const GameObject*>()(records[a].object, records[b].object);
     });
-    if (walk.size() > begin) figures.push_back({nullptr, begin, uint32_t(walk.size())});
+    if (walk.size() > begin) figures.push_back({nullptr, nullptr, begin, uint32_t(walk.size())});
     grouped = true;
     figuresVersion = FigureBounds::LiveVersion();
     parentsVersion = Transform::ParentChanges();
@@ -373,11 +378,18 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
     visit.clear();
     visited.clear();
     size_t passedOver = 0;
-    for (const Figure& g : figures) {
+    constexpr size_t kFiguresAhead = 4;
+    for (size_t k = 0; k < figures.size(); ++k) {
+        const Figure& g = figures[k];
+        if (k + kFiguresAhead < figures.size() && figures[k + kFiguresAhead].bounds) {
+            __builtin_prefetch(figures[k + kFiguresAhead].bounds);
+            Prefetch(*figures[k + kFiguresAhead].transform);
+        }
         Vec3 centre{0};
         float radius = 0;
+        uint8_t holds = 0;
         if (g.bounds) {
-            const Mat4& w = g.bounds->transform().localToWorld();
+            const Mat4& w = g.transform->localToWorld();
             centre = Vec3(w * Vec4(g.bounds->center, 1));
             const float scale = std::sqrt(std::max({glm::dot(Vec3(w[0]), Vec3(w[0])), glm::dot(Vec3(w[1]), Vec3(w[1])),
                                                     glm::dot(Vec3(w[2]), Vec3(w[2]))}));
@@ -386,9 +398,11 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
                 ++passedOver;
                 continue;
             }
+            // Parts within a sphere wholly in a view are in it too.
+            holds = uint8_t((view.Holds(centre, radius) ? kSeen : 0) | (sunView.Holds(centre, radius) ? kCasts : 0));
         }
         visit.insert(visit.end(), walk.begin() + g.begin, walk.begin() + g.end);
-        visited.push_back({g.bounds, uint32_t(visit.size()), centre, radius});
+        visited.push_back({g.bounds, uint32_t(visit.size()), centre, radius, holds});
     }
     // A part outside its figure's sphere may be passed over while in view.
     const auto stray = [this](const Visited& v, const GatherRecord& d) {
@@ -434,12 +448,11 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
                                      std::clamp(r.smoothness(), 0.0f, 1.0f));
             reshape = true;
         }
-        const Transform& t = d.object->transform();
-        const unsigned long long version = t.worldVersion();
+        unsigned long long version = 0;
+        const Mat4& w = d.object->transform().localToWorld(version);
         if (reshape || version != d.worldVersion) {
             d.worldVersion = version;
             // The world matrix times the shape matrix, without the products by zero.
-            const Mat4& w = t.localToWorld();
             Mat4& m = recordInstances[i].model;
             m[0] = w[0] * d.shapeScale.x;
             m[1] = w[1] * d.shapeScale.y;
@@ -449,11 +462,12 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
             d.radius = 0.5f * std::sqrt(glm::dot(Vec3(m[0]), Vec3(m[0])) + glm::dot(Vec3(m[1]), Vec3(m[1])) +
                                         glm::dot(Vec3(m[2]), Vec3(m[2])));
         }
-        const bool seen = view.Sees(d.centre, d.radius);
-        const bool casts = f.shadows && d.castShadows && sunView.Sees(d.centre, d.radius);
+        const Visited& v = visited[figure];
+        const bool seen = (v.holds & kSeen) || view.Sees(d.centre, d.radius);
+        const bool casts = f.shadows && d.castShadows && ((v.holds & kCasts) || sunView.Sees(d.centre, d.radius));
         recordSeen[i] = uint8_t((seen ? kSeen : 0) | (casts ? kCasts : 0));
         // Outside when the distance between the centres passes the difference of the radii.
-        if (const Visited& v = visited[figure]; v.bounds) {
+        if (v.bounds) {
             const float room = v.radius * 1.001f - d.radius;
             if (room < 0 || glm::dot(d.centre - v.centre, d.centre - v.centre) > room * room) stray(v, d);
         }

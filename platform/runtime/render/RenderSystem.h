@@ -85,6 +85,7 @@ private:
     // (with no bounds) the records under no figure, in the order of their objects.
     struct Figure {
         const FigureBounds* bounds;
+        const Transform* transform;  // the bounds' object's
         uint32_t begin, end;
     };
     std::vector<Figure> figures;
@@ -95,6 +96,7 @@ private:
         uint32_t end;
         Vec3 centre;
         float radius;
+        uint8_t holds;  // kSeen, kCasts: the sphere is wholly inside the camera's, the sun's view
     };
     std::vector<uint32_t> visit;
     std::vector<Visited> visited;
