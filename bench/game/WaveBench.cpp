@@ -324,17 +324,16 @@ void BM_WaveFrame(benchmark::State& state) {
     state.counters["gather_ms"] = gather / 30 * 1e3;
     state.counters["gather_again_ms"] = gatherAgain / 30 * 1e3;
     // The same frame with the workers on, alternating with frames without them.
+    // Each pair goes the other way round from the last, so that work which comes
+    // every other frame weighs on both sides alike.
     double off = 0, on = 0;
-    for (int i = 0; i < 40; ++i) {
-        rt::jobs::SetWorkers(1);
-        auto t0 = Clock::now();
-        game.Frame();
-        off += Since(t0);
-        rt::jobs::SetWorkers(rt::jobs::kMaxWorkers);
-        t0 = Clock::now();
-        game.Frame();
-        on += Since(t0);
-    }
+    for (int i = 0; i < 40; ++i)
+        for (const bool workers : {i % 2 == 1, i % 2 == 0}) {
+            rt::jobs::SetWorkers(workers ? rt::jobs::kMaxWorkers : 1);
+            const auto t0 = Clock::now();
+            game.Frame();
+            (workers ? on : off) += Since(t0);
+        }
     state.counters["jobs_workers"] = rt::jobs::Workers();
     state.counters["cores"] = std::thread::hardware_concurrency();
     state.counters["jobs_ms"] = on / 40 * 1e3;
