@@ -138,15 +138,23 @@ unsigned long long& ParentChangeCount() {
     static unsigned long long count = 0;
     return count;
 }
+std::deque<Ref<GameObject>>& ReparentedLog() {
+    static std::deque<Ref<GameObject>> log;
+    return log;
+}
 }  // namespace
 
 unsigned long long Transform::ParentChanges() { return ParentChangeCount(); }
+const std::deque<Ref<GameObject>>& Transform::Reparented() { return ReparentedLog(); }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parentTf) return;
     assert((!newParent || !newParent->IsChildOf(*this)) && "SetParent would make a cycle");
     if (newParent && newParent->IsChildOf(*this)) return;
     ++ParentChangeCount();
+    auto& log = ReparentedLog();
+    log.emplace_back(&owner);
+    if (log.size() > kReparentedKept) log.pop_front();
     const Vec3 wp = position();
     const Quat wr = rotation();
     const Vec3 ws = lossyScale();

@@ -2,9 +2,11 @@
 // with world values derived lazily. Every object has exactly one.
 #pragma once
 
+#include <deque>
 #include <string_view>
 #include <vector>
 
+#include "platform/runtime/core/Handle.h"
 #include "platform/runtime/core/Math.h"
 
 namespace rt {
@@ -93,6 +95,10 @@ public:
     // out from the shape of the hierarchies holds while it stays the same. (Objects
     // made under a parent or destroyed come and go with their components instead.)
     static unsigned long long ParentChanges();
+    // The objects of the latest of those changes, the newest last: a reader that saw
+    // an earlier count finds what moved since, unless more moved than are kept.
+    static const std::deque<Ref<GameObject>>& Reparented();
+    static constexpr size_t kReparentedKept = 64;
 
 private:
     friend class GameObject;

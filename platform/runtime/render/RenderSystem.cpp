@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 
 #include "platform/runtime/core/Application.h"
@@ -98,6 +99,10 @@ struct GatherRecord {
     // it is to be worked out again.
     bool known = false;
     bool castShadows = false;
+    // The nearest live bounds at or above the renderer (or none), unless it is to be
+    // looked for again.
+    bool figureKnown = false;
+    const FigureBounds* figure = nullptr;
     unsigned long long changes = 0;
     // The shape matrix (MeshRenderer::shapeMatrix) is a scale and then an offset.
     Vec3 shapeScale{1}, shapeOffset{0};
@@ -214,63 +219,107 @@ void RenderSystem::Reorder() {
         r->gatherTable = tableId;
         r->gatherSlot = uint32_t(i);
     }
+    figuresUnknown = size_t(std::count_if(records.begin(), records.end(), [](const GatherRecord& d) { return !d.figureKnown; }));
     recordsVersion = MeshRenderer::LiveVersion();
     grouped = false;
 }
 
-void RenderSystem::Regroup() {
-    constexpr uint32_t kFree = ~0u;
-    std::vector<uint32_t> figureOf(records.size(), kFree);
-    const auto ours = [this](const Component& c, uint32_t& slot) {
-        if (&c.Type() != &MeshRenderer::StaticType()) return false;
-        const auto& r = static_cast<const MeshRenderer&>(c);
-        slot = r.gatherSlot;
-        return r.gatherTable == tableId && slot < records.size() && records[slot].renderer == &r;
-    };
-    const auto bounded = [](const GameObject& o) {
-        for (const auto& c : o.components())
-            if (&c->Type() == &FigureBounds::StaticType() && static_cast<const FigureBounds&>(*c).isActiveAndEnabled())
-                return true;
-        return false;
-    };
-    walk.clear();
-    figures.clear();
-    // Each figure's objects depth first, parents before their parts, down to the
-    // figures below it, which take their own.
-    std::vector<const Transform*> stack;
-    for (const FigureBounds* b : FigureBounds::Live()) {
-        const uint32_t begin = uint32_t(walk.size());
-        stack.assign(1, &b->transform());
-        while (!stack.empty()) {
-            const Transform* t = stack.back();
-            stack.pop_back();
-            const GameObject& o = t->gameObject();
-            if (!o.activeSelf() || (t != &b->transform() && bounded(o))) continue;
-            for (const auto& c : o.components()) {
-                uint32_t slot = 0;
-                if (ours(*c, slot) && figureOf[slot] == kFree) {
-                    figureOf[slot] = uint32_t(figures.size());
-                    walk.push_back(slot);
+void RenderSystem::Refigure() {
+    bool regroup = !grouped;
+    if (FigureBounds::LiveVersion() != figuresVersion) {
+        // Pointer order, only to tell the bounds that came and went.
+        std::vector<const FigureBounds*> live(FigureBounds::Live().begin(), FigureBounds::Live().end());
+        std::sort(live.begin(), live.end());
+        std::vector<const FigureBounds*> gone, come;
+        std::set_difference(boundsKnown.begin(), boundsKnown.end(), live.begin(), live.end(), std::back_inserter(gone));
+        std::set_difference(live.begin(), live.end(), boundsKnown.begin(), boundsKnown.end(), std::back_inserter(come));
+        if (!gone.empty())
+            for (GatherRecord& d : records)
+                if (d.figureKnown && std::binary_search(gone.begin(), gone.end(), d.figure)) {
+                    d.figureKnown = false;
+                    ++figuresUnknown;
                 }
-            }
-            const auto& children = t->children();
-            for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
-        }
-        if (walk.size() > begin) figures.push_back({b, &b->transform(), begin, uint32_t(walk.size())});
+        for (const FigureBounds* b : come) ForgetFiguresUnder(b->transform());
+        boundsAt.clear();
+        for (const FigureBounds* b : live) boundsAt.try_emplace(&b->transform(), b);
+        boundsKnown = std::move(live);
+        figuresVersion = FigureBounds::LiveVersion();
     }
-    // The rest in the order of their objects in memory: the objects of a hierarchy
-    // were made one after the other, parent first, so a parent's world matrix is
-    // still at hand for the parts below it.
-    const uint32_t begin = uint32_t(walk.size());
-    for (uint32_t i = 0; i < records.size(); ++i)
-        if (figureOf[i] == kFree) walk.push_back(i);
-    std::sort(walk.begin() + begin, walk.end(), [this](uint32_t a, uint32_t b) {
-        return std::less<const GameObject*>()(records[a].object, records[b].object);
-    });
-    if (walk.size() > begin) figures.push_back({nullptr, nullptr, begin, uint32_t(walk.size())});
+    if (Transform::ParentChanges() != parentsVersion) {
+        const auto& moved = Transform::Reparented();
+        const unsigned long long since = Transform::ParentChanges() - parentsVersion;
+        if (since > moved.size()) {
+            for (GatherRecord& d : records) d.figureKnown = false;
+            figuresUnknown = records.size();
+        } else {
+            for (size_t k = moved.size() - size_t(since); k < moved.size(); ++k)
+                if (const GameObject* o = moved[k].Get()) ForgetFiguresUnder(o->transform());
+        }
+        parentsVersion = Transform::ParentChanges();
+    }
+    if (figuresUnknown > 0) {
+        // The nearest bounds at or above each one.
+        for (GatherRecord& d : records) {
+            if (d.figureKnown) continue;
+            d.figure = nullptr;
+            for (const Transform* t = &d.object->transform(); t && !d.figure; t = t->parent())
+                if (const auto it = boundsAt.find(t); it != boundsAt.end()) d.figure = it->second;
+            d.figureKnown = true;
+        }
+        figuresUnknown = 0;
+        regroup = true;
+    }
+    if (regroup) Regroup();
+}
+
+void RenderSystem::ForgetFiguresUnder(const Transform& top) {
+    std::vector<const Transform*> stack{&top};
+    while (!stack.empty()) {
+        const Transform* t = stack.back();
+        stack.pop_back();
+        for (const auto& c : t->gameObject().components()) {
+            if (&c->Type() != &MeshRenderer::StaticType()) continue;
+            const auto& r = static_cast<const MeshRenderer&>(*c);
+            if (r.gatherTable != tableId || r.gatherSlot >= records.size()) continue;
+            GatherRecord& d = records[r.gatherSlot];
+            if (d.renderer == &r && d.figureKnown) {
+                d.figureKnown = false;
+                ++figuresUnknown;
+            }
+        }
+        stack.insert(stack.end(), t->children().begin(), t->children().end());
+    }
+}
+
+void RenderSystem::Regroup() {
+    // Each figure's place, in the order its first record comes, and its count.
+    std::unordered_map<const FigureBounds*, uint32_t> place;
+    std::vector<uint32_t> placeOf(records.size());
+    figures.clear();
+    for (size_t i = 0; i < records.size(); ++i) {
+        const FigureBounds* b = records[i].figure;
+        const auto [it, added] = place.try_emplace(b, uint32_t(figures.size()));
+        if (added) figures.push_back({b, b ? &b->transform() : nullptr, 0, 0});
+        placeOf[i] = it->second;
+        ++figures[it->second].end;
+    }
+    uint32_t at = 0;
+    for (Figure& g : figures) {
+        g.begin = at;
+        at += g.end;
+        g.end = g.begin;
+    }
+    walk.resize(records.size());
+    for (size_t i = 0; i < records.size(); ++i) walk[figures[placeOf[i]].end++] = uint32_t(i);
+    // The records under no figure in the order of their objects in memory: the
+    // objects of a hierarchy were made one after the other, parent first, so a
+    // parent's world matrix is still at hand for the parts below it.
+    for (const Figure& g : figures)
+        if (!g.bounds)
+            std::sort(walk.begin() + g.begin, walk.begin() + g.end, [this](uint32_t a, uint32_t b) {
+                return std::less<const GameObject*>()(records[a].object, records[b].object);
+            });
     grouped = true;
-    figuresVersion = FigureBounds::LiveVersion();
-    parentsVersion = Transform::ParentChanges();
 }
 
 void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f) {
@@ -371,8 +420,7 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
         for (GatherRecord& d : records)
             if (d.known && d.renderer->changes != d.changes) forget(d);
     }
-    if (!grouped || FigureBounds::LiveVersion() != figuresVersion || Transform::ParentChanges() != parentsVersion)
-        Regroup();
+    Refigure();
     // Figures out of both views are passed over whole; the records of the others
     // are worked out one by one.
     std::fill(recordSeen.begin(), recordSeen.end(), uint8_t(0));

@@ -55,7 +55,12 @@ private:
     // Puts the records in batch order for the live renderers, keeping what was
     // worked out for renderers already known.
     void Reorder();
-    // Finds each record's figure and lays out the walk, figure by figure.
+    // Has every record that may have changed figure (the bounds or the hierarchies
+    // changed, or it is new) look for its figure again, and lays out the walk anew
+    // when any record moved or changed figure.
+    void Refigure();
+    void ForgetFiguresUnder(const Transform& top);
+    // Lays out the walk, figure by figure.
     void Regroup();
 
     Window* window = nullptr;
@@ -81,8 +86,8 @@ private:
     std::vector<InstanceData> recordInstances;
     std::vector<uint8_t> recordSeen;  // kSeen | kCasts, from the last cull
     std::vector<uint32_t> walk;       // the records in the order the cull visits them
-    // A run of `walk`: the records of one figure, parents before their parts, or
-    // (with no bounds) the records under no figure, in the order of their objects.
+    // A run of `walk`: the records of one figure, or (with no bounds) the records
+    // under no figure, in the order of their objects.
     struct Figure {
         const FigureBounds* bounds;
         const Transform* transform;  // the bounds' object's
@@ -103,8 +108,12 @@ private:
     std::unordered_set<std::string> strayWarned;  // figures warned of a part outside their bounds
     unsigned long long recordsVersion = ~0ull;  // MeshRenderer::LiveVersion() they were ordered for
     bool grouped = false;                       // `walk` and `figures` hold for the records
-    unsigned long long figuresVersion = ~0ull;  // FigureBounds::LiveVersion() then
-    unsigned long long parentsVersion = ~0ull;  // Transform::ParentChanges() then
+    // The live bounds by their objects' transforms, and sorted, as of figuresVersion.
+    std::unordered_map<const Transform*, const FigureBounds*> boundsAt;
+    std::vector<const FigureBounds*> boundsKnown;
+    size_t figuresUnknown = 0;                  // records that are to look for their figure
+    unsigned long long figuresVersion = ~0ull;  // FigureBounds::LiveVersion() the records know
+    unsigned long long parentsVersion = ~0ull;  // Transform::ParentChanges() the records know
     unsigned long long readersSeen = ~0ull;     // RendererChanges::readersVersion() they were made under
     int drawCalls = 0;
     bool warnedNoCamera = false;

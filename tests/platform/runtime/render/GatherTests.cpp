@@ -365,9 +365,10 @@ TEST_F(Gathering, ACrowdChangedFrameAfterFrameGathersAsANewSystemWould) {
 }
 
 // Figures that keep to their bounds walk past the edges of the view, behind the
-// camera and back, waving their parts; one part leaves its figure for the open.
-// The frames must hold what a system gathering every renderer one by one (the
-// bounds taken away) gathers, while some figures are passed over whole.
+// camera and back, waving their parts; one part leaves its figure for the open,
+// and one figure loses its bounds and then sends a part into view. The frames
+// must hold what a system gathering every renderer one by one (the bounds taken
+// away) gathers, while some figures are passed over whole.
 TEST_F(Gathering, FiguresPassedOverWholeDrawAsTheirPartsOneByOneWould) {
     std::vector<GameObject*> figures;
     std::vector<FigureBounds*> bounds;
@@ -396,6 +397,12 @@ TEST_F(Gathering, FiguresPassedOverWholeDrawAsTheirPartsOneByOneWould) {
             arm.SetParent(nullptr);
             arm.SetPosition({0, 1, 0});
         }
+        if (step == 25) {
+            rt::Destroy(bounds[2]);
+            engine.Frame(0.02f);
+            bounds.erase(bounds.begin() + 2);
+        }
+        if (step >= 26) figures[2]->transform().GetChild(0)->SetPosition({2, 2, 5});
         Gather();
         passedOver += size_t(Stats::Get("render.figuresPassedOver"));
         if (step >= 21) {
@@ -410,6 +417,14 @@ TEST_F(Gathering, FiguresPassedOverWholeDrawAsTheirPartsOneByOneWould) {
         for (FigureBounds* b : bounds) b->SetEnabled(true);
     }
     EXPECT_GT(passedOver, 40u);
+
+    // Bounds given to a figure already gathered take its parts in.
+    GameObject* late = AddFigure({0, 0, -400}, {{0, 1, 0}, {0, 2, 0}});
+    Gather();
+    const double before = Stats::Get("render.figuresPassedOver");
+    late->AddComponent<FigureBounds>()->radius = 3;
+    Gather();
+    EXPECT_EQ(Stats::Get("render.figuresPassedOver"), before + 1);
 }
 
 // A part outside its figure's bounds is named once, however often it is seen.
