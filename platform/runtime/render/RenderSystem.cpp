@@ -233,13 +233,21 @@ void RenderSystem::Refigure() {
         std::vector<const FigureBounds*> gone, come;
         std::set_difference(boundsKnown.begin(), boundsKnown.end(), live.begin(), live.end(), std::back_inserter(gone));
         std::set_difference(live.begin(), live.end(), boundsKnown.begin(), boundsKnown.end(), std::back_inserter(come));
-        if (!gone.empty())
-            for (GatherRecord& d : records)
-                if (d.figureKnown && std::binary_search(gone.begin(), gone.end(), d.figure)) {
-                    d.figureKnown = false;
-                    ++figuresUnknown;
-                }
-        for (const FigureBounds* b : come) ForgetFiguresUnder(b->transform());
+        // Each join and leave counts once: when the lists tell fewer, some bounds
+        // left and came back, or new ones took the place of old ones in memory, and
+        // every record looks again.
+        if (FigureBounds::LiveVersion() - figuresVersion != gone.size() + come.size()) {
+            for (GatherRecord& d : records) d.figureKnown = false;
+            figuresUnknown = records.size();
+        } else {
+            if (!gone.empty())
+                for (GatherRecord& d : records)
+                    if (d.figureKnown && std::binary_search(gone.begin(), gone.end(), d.figure)) {
+                        d.figureKnown = false;
+                        ++figuresUnknown;
+                    }
+            for (const FigureBounds* b : come) ForgetFiguresUnder(b->transform());
+        }
         boundsAt.clear();
         for (const FigureBounds* b : live) boundsAt.try_emplace(&b->transform(), b);
         boundsKnown = std::move(live);
