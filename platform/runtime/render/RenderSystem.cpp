@@ -171,19 +171,20 @@ uint32_t RenderSystem::MaterialId(const MaterialKey& material) {
 
 void RenderSystem::Reorder() {
     const std::vector<MeshRenderer*>& live = MeshRenderer::Live();
-    std::vector<GatherRecord> known = std::move(records);
-    std::vector<InstanceData> knownInstances = std::move(recordInstances);
-    std::vector<uint8_t> knownSeen = std::move(recordSeen);
-    // (mesh, material, live position) for each live renderer, and where its record
-    // was (or none).
-    struct Entry {
-        uint32_t mesh, material, live, from;
-    };
-    constexpr uint32_t kNone = ~0u;
-    std::vector<Entry> order(live.size());
+    // The lists of before become the spares, and the spares of before are filled:
+    // a crowd's lists are not allocated, touched for the first time and given back
+    // each time a renderer comes or goes.
+    records.swap(spare.records);
+    recordInstances.swap(spare.instances);
+    recordSeen.swap(spare.seen);
+    const std::vector<GatherRecord>& known = spare.records;
+    const std::vector<InstanceData>& knownInstances = spare.instances;
+    const std::vector<uint8_t>& knownSeen = spare.seen;
+    std::vector<ReorderEntry>& order = spare.order;
+    order.resize(live.size());
     for (size_t i = 0; i < live.size(); ++i) {
         MeshRenderer* r = live[i];
-        Entry& e = order[i];
+        ReorderEntry& e = order[i];
         e.live = uint32_t(i);
         const bool had = r->gatherTable == tableId && r->gatherSlot < known.size() && known[r->gatherSlot].renderer == r;
         e.from = had ? r->gatherSlot : kNone;
@@ -195,7 +196,7 @@ void RenderSystem::Reorder() {
             e.material = MaterialId(r->material());
         }
     }
-    std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
+    std::sort(order.begin(), order.end(), [](const ReorderEntry& a, const ReorderEntry& b) {
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         return a.material != b.material ? a.material < b.material : a.live < b.live;
     });
@@ -203,7 +204,7 @@ void RenderSystem::Reorder() {
     recordInstances.resize(live.size());
     recordSeen.assign(live.size(), 0);
     for (size_t i = 0; i < order.size(); ++i) {
-        const Entry& e = order[i];
+        const ReorderEntry& e = order[i];
         MeshRenderer* r = live[e.live];
         if (e.from != kNone) {
             records[i] = known[e.from];

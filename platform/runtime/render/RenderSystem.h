@@ -86,6 +86,19 @@ private:
     std::vector<InstanceData> recordInstances;
     std::vector<uint8_t> recordSeen;  // kSeen | kCasts, from the last cull
     std::vector<uint32_t> walk;       // the records in the order the cull visits them
+    // (mesh, material, live position) of a live renderer, and where its record was
+    // (or kNone).
+    struct ReorderEntry {
+        uint32_t mesh, material, live, from;
+    };
+    static constexpr uint32_t kNone = ~0u;
+    // The lists a reorder fills next, kept with their memory.
+    struct Spare {
+        std::vector<GatherRecord> records;
+        std::vector<InstanceData> instances;
+        std::vector<uint8_t> seen;
+        std::vector<ReorderEntry> order;
+    } spare;
     // A run of `walk`: the records of one figure, or (with no bounds) the records
     // under no figure, in the order of their objects.
     struct Figure {
