@@ -404,9 +404,8 @@ void RenderSystem::Gather(const Camera& camera, Vec2 targetSize, RenderFrame& f)
     // whose object has not moved since is only culled again. The renderers report
     // their changes; only with other render systems about (none drains the list
     // then) is every renderer asked for its change count. The cull walks the
-    // records figure by figure (see FigureBounds), parents before their parts, and
-    // the rest in the order of their objects in memory; the pass that fills the
-    // frame goes in batch order.
+    // records figure by figure (see FigureBounds), and the rest in the order of
+    // their objects in memory; the pass that fills the frame goes in batch order.
     if (changed.readersVersion() != readersSeen) {
         records.clear();
         readersSeen = changed.readersVersion();
