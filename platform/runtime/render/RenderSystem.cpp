@@ -50,15 +50,16 @@ struct Frustum {
         planes[5] = row(3) - row(2);
         for (Vec4& p : planes) p /= std::max(glm::length(Vec3(p)), 1e-12f);
     }
-    bool Sees(Vec3 centre, float radius) const {
-        for (const Vec4& p : planes)
-            if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
-        return true;
-    }
+    // No plane has the whole sphere outside it: the sphere may be in view.
+    bool Sees(Vec3 centre, float radius) const { return Inside(centre, -radius); }
     // The whole sphere is inside.
-    bool Holds(Vec3 centre, float radius) const {
+    bool Holds(Vec3 centre, float radius) const { return Inside(centre, radius); }
+
+private:
+    // `point` is at least `margin` inside every plane.
+    bool Inside(Vec3 point, float margin) const {
         for (const Vec4& p : planes)
-            if (glm::dot(Vec3(p), centre) + p.w < radius) return false;
+            if (glm::dot(Vec3(p), point) + p.w < margin) return false;
         return true;
     }
 };
