@@ -228,6 +228,10 @@ void RenderSystem::Reorder() {
 
 void RenderSystem::Refigure() {
     bool regroup = !grouped;
+    const auto forgetAll = [this] {
+        for (GatherRecord& d : records) d.figureKnown = false;
+        figuresUnknown = records.size();
+    };
     if (FigureBounds::LiveVersion() != figuresVersion) {
         // Pointer order, only to tell the bounds that came and went.
         std::vector<const FigureBounds*> live(FigureBounds::Live().begin(), FigureBounds::Live().end());
@@ -239,8 +243,7 @@ void RenderSystem::Refigure() {
         // left and came back, or new ones took the place of old ones in memory, and
         // every record looks again.
         if (FigureBounds::LiveVersion() - figuresVersion != gone.size() + come.size()) {
-            for (GatherRecord& d : records) d.figureKnown = false;
-            figuresUnknown = records.size();
+            forgetAll();
         } else {
             if (!gone.empty())
                 for (GatherRecord& d : records)
@@ -259,8 +262,7 @@ void RenderSystem::Refigure() {
         const auto& moved = Transform::Reparented();
         const unsigned long long since = Transform::ParentChanges() - parentsVersion;
         if (since > moved.size()) {
-            for (GatherRecord& d : records) d.figureKnown = false;
-            figuresUnknown = records.size();
+            forgetAll();
         } else {
             for (size_t k = moved.size() - size_t(since); k < moved.size(); ++k)
                 if (const GameObject* o = moved[k].Get()) ForgetFiguresUnder(o->transform());
