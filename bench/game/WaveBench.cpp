@@ -7,14 +7,15 @@
 // Counters, per frame: wave_ms (the headless game frame, single-threaded: the job
 // workers off from the wave's start), bare_bullet_ms (the plain world), ratio,
 // the same in this thread's processor time (wave_cpu_ms, bare_cpu_ms, cpu_ratio:
-// steadier on a loaded machine), gather_ms (what the renderer gathers for the main camera after a
-// frame; gather_again_ms the same at once again, with nothing moved), batches
-// (the gathered draw batches), autopilot_ms and autopilot_share (its decision,
-// timed apart and then overridden by the fixed input, as a share of wave_cpu_ms);
-// gather and autopilot are processor times too. jobs_ms is the wall time of the
-// same frame with the job workers on (jobs_workers of them, on a machine of
-// cores processors) and jobs_speedup wave_ms over it, from frames that alternate
-// between off and on so that both see the same load. A second
+// steadier on a loaded machine), gather_ms (what the renderer gathers for the
+// main camera after a frame, from the scene's second gather on; gather_again_ms
+// the same at once again, with nothing moved), batches (the gathered draw
+// batches), autopilot_ms and autopilot_share (its decision, timed apart and then
+// overridden by the fixed input, as a share of wave_cpu_ms); gather and autopilot
+// are processor times too. jobs_ms is the wall time of the same frame with the
+// job workers on (jobs_workers of them, on a machine of cores processors) and
+// jobs_speedup wave_ms over it, from frames that alternate between off and on so
+// that both see the same load. A second
 // benchmark plays the same wave with every weapon of the vehicle owned and again
 // without weapons (the autopilot driving, so that the horde meets the weapons),
 // each against the plain world, in one run, the vehicle kept whole in both.
