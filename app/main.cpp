@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "app/Assembly.h"
+#include "platform/cli/ManualPage.h"
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Jobs.h"
 #include "platform/runtime/services/DataFolder.h"
@@ -118,6 +119,35 @@ RunOptions ToRunOptions(const Options& opt) {
     return run;
 }
 
+// The manual page's prose; its options and commands are the command line's own.
+cli::ManualPage GameManualPage() {
+    cli::ManualPage page;
+    page.name = "deadaxle";
+    page.summary = "armoured vehicles against waves of zombies";
+    page.version = DEADAXLE_VERSION;
+    page.date = DEADAXLE_RELEASE_DATE;
+    page.description = {
+        "Dead Axle is a vehicle action game. In the garage you buy armoured vehicles and their weapons with the "
+        "coins the waves pay; in a wave you drive into a crowd of zombies in an arena and survive until the last "
+        "one falls. Drive with W, S, A and D or the arrow keys, the handbrake is Space; a game controller works too. "
+        "P pauses, F1 shows the developer overlay, F12 saves a screenshot and Alt+Enter toggles fullscreen.",
+        "Without options the game opens a window in the garage. The options below start it elsewhere, let the "
+        "built-in driver play, or run it without a window for tests. The commands prefs and notifications work on "
+        "the player's store without starting the game.",
+    };
+    page.sections = {
+        {"Files",
+         {"$XDG_DATA_HOME/deadaxle\tThe player's store and pending reminders (default ~/.local/share/deadaxle; "
+          "--data-dir overrides it).",
+          "$XDG_STATE_HOME/deadaxle/deadaxle.log\tThe log (default ~/.local/state/deadaxle; in the --data-dir "
+          "folder when that is given).",
+          "deadaxle-reminders.timer\tThe systemd user timer that runs deadaxle notifications deliver every "
+          "quarter of an hour while the player is logged in, so that due reminders are shown."}},
+    };
+    page.seeAlso = {"deadaxle-backend(6)"};
+    return page;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,11 +221,14 @@ int main(int argc, char** argv) {
     CLI::App* notifications = app.add_subcommand(
         "notifications", "Pending reminders: list (with their due times) | deliver (show those that are due)");
     notifications->prefix_command();
+    std::string manualPage;
+    cli::AddManualPageOption(app, manualPage);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
+    if (!manualPage.empty()) return cli::WriteManualPage(app, GameManualPage(), manualPage);
     if (*prefs) {
         rt::Application::SetDataPath(opt.dataDir.empty() ? rt::DefaultDataFolder() : std::filesystem::path(opt.dataDir));
         return rt::RunPrefsCommand(prefs->remaining(), std::cout, std::cerr);

@@ -8,15 +8,54 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
+#include "platform/cli/ManualPage.h"
 #include "tools/backend/BackendServer.h"
 #include "tools/backend/StaticExport.h"
+
+namespace {
+
+// The installed content beside the installed program, else the source tree's.
+std::string DefaultRoot() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const auto installed = (exe.parent_path() / DEADAXLE_INSTALLED_BACKEND_ROOT).lexically_normal();
+        if (std::filesystem::is_regular_file(installed / "settings.json", ec)) return installed.string();
+    }
+    return DEADAXLE_BACKEND_ROOT;
+}
+
+// The manual page's prose; its options are the command line's own.
+cli::ManualPage BackendManualPage() {
+    cli::ManualPage page;
+    page.name = "deadaxle-backend";
+    page.summary = "development backend and static export of Dead Axle's remote documents";
+    page.version = DEADAXLE_VERSION;
+    page.date = DEADAXLE_RELEASE_DATE;
+    page.description = {
+        "deadaxle-backend stands in for the remote services of deadaxle(6) while developing and testing. It "
+        "listens on 127.0.0.1 only and serves the remote settings document, the promotion documents and their "
+        "pictures from its content folder, answers the geolocation request with a chosen country, and can "
+        "misbehave on purpose (--fault) so that the game's fallbacks can be watched. The first line it prints is "
+        "the port it listens on, then one line per request; it ends on SIGINT or SIGTERM.",
+        "The game's default addresses point at port 47810, the default here, so a game started on the same "
+        "machine reads its settings and promotions from this server.",
+        "With --export it serves nothing: it writes every document and picture as a static tree for the address "
+        "given by --base-url, to be served by any web server, and ends.",
+    };
+    page.seeAlso = {"deadaxle(6)"};
+    return page;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Dead Axle development backend: remote settings, promotions, pictures and geolocation"};
     int port = backend::kDefaultPort;
-    std::string root = DEADAXLE_BACKEND_ROOT;
+    std::string root = DefaultRoot();
     std::string country = "GB";
     std::string fault = "none";
     double slowSeconds = 10;
@@ -32,11 +71,14 @@ int main(int argc, char** argv) {
     app.add_option("--base-url", baseUrl, "With --export: the http(s) address the tree will be served at")
         ->needs(exportOption);
     exportOption->excludes("--port", "--fault", slow);
+    std::string manualPage;
+    cli::AddManualPageOption(app, manualPage);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
+    if (!manualPage.empty()) return cli::WriteManualPage(app, BackendManualPage(), manualPage);
     const auto parsedFault = backend::ParseFault(fault);
     if (!parsedFault) {
         std::cerr << "Unknown --fault \"" << fault << "\": use none, slow, 500, garbage, truncate, redirect-loop or drop\n";
