@@ -14,7 +14,7 @@ packages=(
   xvfb xauth xdg-utils
   libnotify-dev libnotify-bin dbus-x11
   nginx
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file lintian
   gnuplot-nox
 )
 

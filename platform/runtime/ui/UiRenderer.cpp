@@ -44,9 +44,6 @@ std::string FindFont(const std::string& fileName) {
     std::vector<std::filesystem::path> folders;
     if (Engine::HasCurrent() && !Engine::Current().config().assetsDir.empty())
         folders.push_back(Engine::Current().config().assetsDir / "fonts");
-#ifdef DEADAXLE_BUILD_ASSETS_DIR
-    folders.push_back(std::filesystem::path(DEADAXLE_BUILD_ASSETS_DIR) / "fonts");
-#endif
     folders.push_back("/usr/share/fonts/truetype/dejavu");
     for (const auto& f : folders) {
         std::error_code ec;

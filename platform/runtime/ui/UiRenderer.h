@@ -56,7 +56,9 @@ private:
     std::map<std::string, FileTexture> fileTextures;
 };
 
-// The bundled font: the build's assets/fonts, else the system's DejaVu.
+// The interface's font: the assets' fonts/ when it is there, else the system's
+// DejaVu (Debian's fonts-dejavu-core), for the game in the build tree and the
+// installed one alike.
 std::string FindFont(const std::string& fileName);
 
 }  // namespace ui
