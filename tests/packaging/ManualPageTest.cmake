@@ -31,12 +31,14 @@ expect(".SH NAME\n${NAME} - " "the name line")
 
 # CLI11 prints an option's names and value, then its description from column 30,
 # on the same line or, when the names are longer, on the next.
-string(REPLACE ";" "," help "${help}")
-string(REPLACE "\n" ";" lines "${help}")
+string(ASCII 31 semicolon)
+string(REPLACE ";" "${semicolon}" lines "${help}")
+string(REPLACE "\n" ";" lines "${lines}")
 set(options "")
 set(pending "")
 set(section "")
 foreach(line IN LISTS lines)
+  string(REPLACE "${semicolon}" ";" line "${line}")
   if(line MATCHES "^([A-Za-z]+):$")
     set(section ${CMAKE_MATCH_1})
   elseif(section STREQUAL "Options" AND line MATCHES "^  (-[^ ]+)(.*)$")
