@@ -1,5 +1,6 @@
 // A keyboard or controller shortcut for an on-screen control: presses the button
-// of its object when the named input button goes down.
+// of its object when the named input button goes down, once per press among the
+// controls sharing that input, and not while a popup other than its own is open.
 #pragma once
 
 #include <string>

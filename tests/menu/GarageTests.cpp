@@ -76,7 +76,7 @@ TEST_F(Garage, BrowsingWrapsBothWaysAndDoesNotChangeTheSelection) {
     // Not owned: the buy control with the price, no play, no wave list.
     EXPECT_TRUE(Shown(kBuy));
     EXPECT_FALSE(Shown(kPlay));
-    EXPECT_FALSE(g.selectWaveButton->interactable);
+    EXPECT_TRUE(g.selectWaveButton->interactable) << "the wave list opens for any vehicle";
     EXPECT_EQ(LabelOf(kBuy), "BUY FOR\n" + std::to_string(Vehicles()[1].price));
     EXPECT_EQ(rt::Prefs::GetInt("SelectedPlayerVehicleIndex", -1), -1) << "browsing alone stores nothing";
     g.SelectPrevious();
@@ -186,6 +186,9 @@ TEST_F(GarageTest, KeysControllerAndTouchReachTheControls) {
     QX_MainMenuManager& g = OpenGarage();
     rt::UiSystem& ui = *rt::UiSystem::Get();
     EXPECT_EQ(ui.selected(), g.nextWaveButton.Get()) << "the play control is selected when the garage shows";
+    // Behind the start-up splash nothing is reached; once it has gone the keys work.
+    EXPECT_FALSE(ui.IsReachable(*g.nextWaveButton));
+    Run(3);
     ui.Navigate(rt::UiSystem::Direction::Right);
     EXPECT_EQ(ui.selected(), At("Canvas/VehicleSelect/Bar/Select").GetComponent<rt::Button>());
     ui.Navigate(rt::UiSystem::Direction::Down);
@@ -196,9 +199,7 @@ TEST_F(GarageTest, KeysControllerAndTouchReachTheControls) {
     ui.Submit();
     EXPECT_FALSE(Shown("Canvas/WeaponShop"));
 
-    // A finger on the next control browses, once the start-up splash over the
-    // garage has gone.
-    Run(3);
+    // A finger on the next control browses.
     const auto next = ui.ScreenRect(At("Canvas/VehicleSelect/Next"));
     ASSERT_TRUE(next);
     ui.PointerDown(next->center(), 1);
