@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/session/QX_API.h"
+#include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
 #include "game/session/QX_PlayerVehicles.h"
 #include "game/session/QX_Settings.h"
@@ -13,6 +14,7 @@
 #include "platform/runtime/ui/Text.h"
 #include "platform/runtime/ui/UiSystem.h"
 #include "platform/vehicle/VehicleController.h"
+#include "services/remote/MainRemoteManager.h"
 #include "tests/menu/GarageTest.h"
 
 namespace menu::test {
@@ -237,6 +239,27 @@ TEST_F(GarageTest, ControlsStayClearOfThePromotionSlotsAtEveryScreenShape) {
             }
         }
     }
+}
+
+// The manager that runs the rewarded countdown comes with the garage and outlives
+// it; the wave-over panel, where the rewarded offer is, shows the count.
+TEST_F(GarageTest, TheRewardedCountdownShowsOnTheWaveOverPanel) {
+    OpenGarage();
+    MainRemoteManager* mrm = MainRemoteManager::MRM.Get();
+    ASSERT_NE(mrm, nullptr);
+    LoadScene("Level_Wave01");
+    Run(0.1);
+    QX_GamePlayManager::Instance()->FinishGame(true);
+    Run(0.1);
+    ASSERT_TRUE(Shown("Canvas/WaveOver"));
+    EXPECT_FALSE(Shown("Canvas/WaveOver/RewardCountDown/Caption")) << "no countdown yet, no caption";
+    mrm->AdmobShowBetweenAds = 125;
+    mrm->ResetCountDownRewardAds();  // what closing a rewarded ad does
+    Run(1.05);
+    EXPECT_EQ(At("Canvas/WaveOver/RewardCountDown/Count").GetComponent<rt::Text>()->text, "02:04");
+    EXPECT_TRUE(Shown("Canvas/WaveOver/RewardCountDown/Caption"));
+    Run(1);
+    EXPECT_EQ(At("Canvas/WaveOver/RewardCountDown/Count").GetComponent<rt::Text>()->text, "02:03");
 }
 
 }  // namespace
