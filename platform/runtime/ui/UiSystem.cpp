@@ -360,14 +360,30 @@ bool UiSystem::InsideTopModal(const Selectable& control) const {
     return !top || control.transform().IsChildOf(top->transform());
 }
 
+namespace {
+// Whether something drawn after nodes[at] (above it) catches a pointer at its centre:
+// a popup's backdrop, the splash, another panel. Its own children do not count.
+bool Covered(const std::vector<ui::Node>& nodes, size_t at) {
+    const Vec2 p = nodes[at].screen.center();
+    const Transform& control = nodes[at].object->transform();
+    for (size_t i = nodes.size(); i-- > at + 1;) {
+        const ui::Node& n = nodes[i];
+        if (!n.blocksRaycasts || !n.screen.Contains(p) || n.object->transform().IsChildOf(control)) continue;
+        for (Graphic* g : n.object->GetComponents<Graphic>())
+            if (g->enabled() && g->raycastTarget) return true;
+    }
+    return false;
+}
+}  // namespace
+
 std::vector<UiSystem::Reachable> UiSystem::ReachableControls() const {
     const std::vector<ui::Node> nodes = Layout();
     std::vector<Reachable> out;
-    for (const ui::Node& n : nodes) {
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const ui::Node& n = nodes[i];
         if (!n.interactable) continue;
         for (Selectable* s : n.object->GetComponents<Selectable>())
-            if (s->IsInteractable() && InsideTopModal(*s) && SelectableOf(HitIn(nodes, n.screen.center())) == s)
-                out.push_back({s, n.screen});
+            if (s->IsInteractable() && InsideTopModal(*s) && !Covered(nodes, i)) out.push_back({s, n.screen});
     }
     return out;
 }
@@ -375,8 +391,8 @@ std::vector<UiSystem::Reachable> UiSystem::ReachableControls() const {
 bool UiSystem::IsReachable(const Selectable& control) const {
     if (!control.IsInteractable() || !InsideTopModal(control)) return false;
     const std::vector<ui::Node> nodes = Layout();
-    for (const ui::Node& n : nodes)
-        if (n.object == &control.gameObject()) return n.interactable && SelectableOf(HitIn(nodes, n.screen.center())) == &control;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].object == &control.gameObject()) return nodes[i].interactable && !Covered(nodes, i);
     return false;
 }
 
