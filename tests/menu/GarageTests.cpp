@@ -7,6 +7,7 @@
 #include "game/session/QX_Settings.h"
 #include "game/session/QX_Waves.h"
 #include "platform/runtime/audio/AudioListener.h"
+#include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/runtime/ui/Button.h"
@@ -260,6 +261,20 @@ TEST_F(GarageTest, TheRewardedCountdownShowsOnTheWaveOverPanel) {
     EXPECT_TRUE(Shown("Canvas/WaveOver/RewardCountDown/Caption"));
     Run(1);
     EXPECT_EQ(At("Canvas/WaveOver/RewardCountDown/Count").GetComponent<rt::Text>()->text, "02:03");
+    // Below the offer and on the screen, in landscape and in portrait.
+    rt::UiSystem& ui = *rt::UiSystem::Get();
+    for (const rt::Vec2 shape : {rt::Vec2(1280, 720), rt::Vec2(720, 1280)}) {
+        SCOPED_TRACE(testing::Message() << shape.x << " x " << shape.y);
+        ui.SetScreenSize(shape);
+        rt::Application::SetOrientation(shape.x > shape.y ? rt::ScreenOrientation::LandscapeLeft : rt::ScreenOrientation::Portrait);
+        const auto count = ui.ScreenRect(At("Canvas/WaveOver/RewardCountDown"));
+        const auto offer = ui.ScreenRect(At("Canvas/WaveOver/DoubleCoins"));
+        ASSERT_TRUE(count && offer);
+        EXPECT_GE(count->min.y, offer->max.y);
+        EXPECT_LE(count->max.y, shape.y);
+        EXPECT_GE(count->min.x, 0);
+        EXPECT_LE(count->max.x, shape.x);
+    }
 }
 
 }  // namespace
