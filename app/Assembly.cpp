@@ -18,6 +18,7 @@
 #include "platform/runtime/core/Random.h"
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/core/Types.h"
+#include "platform/runtime/input/ButtonShortcut.h"
 #include "platform/runtime/input/InputScript.h"
 #include "platform/runtime/input/InputSystem.h"
 #include "platform/runtime/input/InputWindowGlue.h"
@@ -43,6 +44,7 @@ void RegisterRuntimeTypes() {
     rt::RegisterPhysicsTypes();
     rt::RegisterVehicleTypes();
     rt::RegisterUiTypes();
+    rt::RegisterInputTypes();
     rt::RegisterAudioTypes();
     rt::RegisterRenderTypes();
     rt::RegisterLocalisationTypes();

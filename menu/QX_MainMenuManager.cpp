@@ -54,6 +54,7 @@ RT_REFLECT(QX_MainMenuManager) {
     t.Field("creditsMenu", &QX_MainMenuManager::creditsMenu);
     t.Field("optionsMenu", &QX_MainMenuManager::optionsMenu);
     t.Field("loadingMenu", &QX_MainMenuManager::loadingMenu);
+    t.Field("weaponShopMenu", &QX_MainMenuManager::weaponShopMenu);
     t.Field("currencyText", &QX_MainMenuManager::currencyText);
     t.Field("buyVehicleButton", &QX_MainMenuManager::buyVehicleButton);
     t.Field("selectWaveButton", &QX_MainMenuManager::selectWaveButton);
@@ -143,13 +144,15 @@ void QX_MainMenuManager::SpawnPlayer() {
     if (entry.price < 1 || entry.unlocked) rt::Prefs::SetInt(key, 1);
 
     rt::Text* label = LabelOf(*buyVehicleButton);
+    // The wave list opens whichever vehicle is shown (a wave is played with the
+    // selected one, which is always owned), so the player is never left with a
+    // control that does nothing.
+    selectWaveButton->interactable = true;
     if (rt::Prefs::GetInt(key, 0) == 1) {
         if (label) label->text.clear();
         buyVehicleButton->gameObject().SetActive(false);
-        selectWaveButton->interactable = true;
         nextWaveButton->gameObject().SetActive(true);
     } else {
-        selectWaveButton->interactable = false;
         buyVehicleButton->gameObject().SetActive(true);
         nextWaveButton->gameObject().SetActive(false);
         if (label) label->text = fmt::format("BUY FOR\n{}", entry.price);
@@ -198,7 +201,16 @@ void QX_MainMenuManager::SelectNext() {
     SpawnPlayer();
 }
 
-void QX_MainMenuManager::SelectVehicle() { rt::Prefs::SetInt(kSelectedVehicle, selectedPlayerVehicleIndex); }
+void QX_MainMenuManager::SelectVehicle() {
+    // A vehicle still to buy cannot be taken into a wave: the selection stays on
+    // the last owned one, and the player is told why.
+    if (rt::Prefs::GetInt(VehicleOwnedKey(selectedPlayerVehicleIndex), 0) != 1) {
+        if (QX_UIInfo* info = QX_UIInfo::Instance())
+            info->Show("Vehicle Locked", "Buy this vehicle first! Until then you drive your selected one.");
+        return;
+    }
+    rt::Prefs::SetInt(kSelectedVehicle, selectedPlayerVehicleIndex);
+}
 
 rt::Routine QX_MainMenuManager::CheckSliders() {
     float seconds = 0;
@@ -223,6 +235,8 @@ void QX_MainMenuManager::OpenMenu(rt::GameObject* activeMenu) {
         return;
     }
     for (const auto& panel : {sceneSelectMenu, creditsMenu, optionsMenu, loadingMenu}) panel->SetActive(false);
+    // The weapon shop too, so that it never stays open under another panel.
+    if (weaponShopMenu && weaponShopMenu.Get() != activeMenu) weaponShopMenu->SetActive(false);
     activeMenu->SetActive(true);
 }
 

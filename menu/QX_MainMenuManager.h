@@ -43,9 +43,10 @@ public:
     rt::Ref<rt::GameObject> creditsMenu;
     rt::Ref<rt::GameObject> optionsMenu;
     rt::Ref<rt::GameObject> loadingMenu;
+    rt::Ref<rt::GameObject> weaponShopMenu;  // optional; hidden with the panels OpenMenu switches
     rt::Ref<rt::Text> currencyText;
     rt::Ref<rt::Button> buyVehicleButton;   // its child text shows the price
-    rt::Ref<rt::Button> selectWaveButton;   // interactable only for an owned vehicle
+    rt::Ref<rt::Button> selectWaveButton;   // opens the wave list
     rt::Ref<rt::Button> nextWaveButton;     // shown only for an owned vehicle
     std::vector<WeaponButton> weaponButtons;
     WaveButton waveButton;

@@ -1,5 +1,8 @@
 #include "menu/QX_Options.h"
 
+#include <cstdlib>
+#include <utility>
+
 #include "game/session/ComfortOptions.h"
 #include "game/session/QX_Settings.h"
 #include "platform/runtime/core/GameObject.h"
@@ -31,15 +34,21 @@ constexpr const char* kMasterVolume = "MasterVolume";
 void QX_Options::Start() { rt::AudioListener::SetVolume(rt::Prefs::GetFloat(kMasterVolume, 1)); }
 
 void QX_Options::OnEnable() {
-    switch (rt::Quality::level()) {
-    case 0:
-    case 3: Tint(low.Get()); break;
-    case 1:
-    case 4: Tint(med.Get()); break;
-    case 2:
-    case 5: Tint(high.Get()); break;
-    default: break;
+    // The image of the quality table's level that runs now; between the table's
+    // levels (one set by --quality), the nearest, the lower on a tie.
+    const QualityOptions& levels = QX_Settings::Instance()->mobileQualityOptions;
+    const int now = rt::Quality::level();
+    rt::Image* nearest = nullptr;
+    int distance = 0;
+    for (auto [index, image] : {std::pair{levels.lowIndex, low.Get()}, std::pair{levels.medIndex, med.Get()},
+                                std::pair{levels.highIndex, high.Get()}}) {
+        const int d = std::abs(now - index);
+        if (!nearest || d < distance) {
+            nearest = image;
+            distance = d;
+        }
     }
+    Tint(nearest);
     // Without a notification: showing the panel changes nothing.
     masterVolume->SetValueWithoutNotify(rt::Prefs::GetFloat(kMasterVolume, 1));
     ShowCameraShake();

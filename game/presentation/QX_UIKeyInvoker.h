@@ -1,24 +1,10 @@
 // A keyboard or controller shortcut for an on-screen control: presses the button
-// of its object when the named input button goes down.
+// of its object when the named input button goes down (the runtime's shortcut,
+// under the game's name).
 #pragma once
 
-#include <string>
+#include "platform/runtime/input/ButtonShortcut.h"
 
-#include "platform/runtime/core/Component.h"
-
-namespace rt {
-class Button;
-}
-
-class QX_UIKeyInvoker : public rt::Behaviour {
-    RT_TYPE(QX_UIKeyInvoker, rt::Behaviour)
-public:
-    std::string input;
-
-protected:
-    void Start() override;
-    void Update() override;
-
-private:
-    rt::Ref<rt::Button> button;
+class QX_UIKeyInvoker : public rt::ButtonShortcut {
+    RT_TYPE(QX_UIKeyInvoker, rt::ButtonShortcut)
 };

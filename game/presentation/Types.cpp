@@ -3,7 +3,6 @@
 #include "game/presentation/CountDownDisplay.h"
 #include "game/presentation/DamageEdge.h"
 #include "game/presentation/OffscreenArrows.h"
-#include "game/presentation/PanelSelection.h"
 #include "game/presentation/PlayerMarker.h"
 #include "game/presentation/QX_Camera.h"
 #include "game/presentation/QX_SliderTextReader.h"
@@ -27,7 +26,6 @@ void RegisterPresentationTypes() {
     QX_UIHealth::StaticType();
     CountDownDisplay::StaticType();
     TouchDrivingControls::StaticType();
-    PanelSelection::StaticType();
     QX_UIDoubleCoins::StaticType();
     QX_VehicleWear::StaticType();
     DamageEdge::StaticType();

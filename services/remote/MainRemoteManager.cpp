@@ -16,6 +16,7 @@
 #include "platform/runtime/services/PrefsStore.h"
 #include "services/remote/MRM_JsonDataClass.h"
 #include "services/remote/PromoAdsController.h"
+#include "services/remote/RewardCountDownLabel.h"
 
 rt::Ref<MainRemoteManager> MainRemoteManager::MRM;
 rt::Ref<MainRemoteManager> MainRemoteManager::kept;
@@ -217,6 +218,7 @@ void RegisterRemoteTypes() {
     MainRemoteManager::StaticType();
     MRM_JsonDataClass::StaticType();
     PromoAdsController::StaticType();
+    RewardCountDownLabel::StaticType();
 }
 
 // ---------------------------------------------------------------------------

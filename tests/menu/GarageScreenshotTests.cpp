@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "game/session/QX_PlayerVehicles.h"
 #include "game/session/QX_PlayerManager.h"
@@ -16,9 +17,11 @@
 #include "platform/runtime/render/Screenshot.h"
 #include "platform/runtime/render/Window.h"
 #include "platform/runtime/services/PrefsStore.h"
+#include "platform/runtime/ui/Button.h"
 #include "platform/runtime/ui/Slider.h"
 #include "platform/runtime/ui/UiSystem.h"
 #include "tests/game/ScreenShapes.h"
+#include "tests/menu/FocusTest.h"
 #include "tests/menu/GarageTest.h"
 #include "tests/platform/runtime/render/TakeScreenshot.h"
 
@@ -121,6 +124,76 @@ TEST_P(GaragePictures, EveryPanelFitsTheScreen) {
 INSTANTIATE_TEST_SUITE_P(Shapes, GaragePictures,
                          ::testing::Values(Shape{"wide", 1280, 720}, Shape{"four-three", 1024, 768},
                                            Shape{"portrait", 540, 1170}),
+                         game::test::ShapeTestName<::testing::TestParamInfo<Shape>>);
+
+// Every panel and popup after it opens and after Esc closes it, driven by keys, at
+// a landscape and a portrait window: the outline is on a control of the panel
+// while it is open and back on a garage control after, never under a popup or the
+// splash. Kept under build/screenshots/focus.
+class FocusPictures : public FocusTest, public ::testing::WithParamInterface<Shape> {
+protected:
+    FocusPictures() {
+        rt::Application::SetHeadless(false);
+        rt::WindowOptions o;
+        o.width = GetParam().width;
+        o.height = GetParam().height;
+        o.vsync = false;
+        o.pacing = false;
+        window = engine->AddSystem(std::make_unique<rt::Window>(*engine, o));
+        engine->AddSystem(std::make_unique<rt::RenderSystem>(*engine, window));
+    }
+    ~FocusPictures() override { rt::Application::SetHeadless(true); }
+    void Shoot(const std::string& what) {
+        rt::test::TakeScreenshot(*engine, *window, "focus/" + std::string(GetParam().name) + "-" + what);
+    }
+    rt::Window* window = nullptr;
+};
+
+TEST_P(FocusPictures, EveryPanelAndPopupOpenedAndClosedByKeys) {
+    QX_MainMenuManager& g = OpenGarage();
+    const bool portrait = GetParam().height > GetParam().width;
+    const std::string shape = portrait ? "Portrait" : "Landscape";
+    Shoot("splash");
+    EXPECT_FALSE(Ui().IsReachable(*g.nextWaveButton)) << "the splash covers the garage";
+    ASSERT_TRUE(RunUntil([&] { return !Shown("ServiceCanvas/Splash/" + shape); }, 10));
+    ExpectUsableSelection("when the garage shows");
+    Shoot("garage");
+
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"weapon-shop", [&] { Ui().Select(Control("Canvas/VehicleSelect/Bar/Weapons")); Key(SDL_SCANCODE_RETURN); }, "Canvas/WeaponShop"},
+        {"wave-list", [&] { Ui().Select(Control("Canvas/VehicleSelect/Bar/Waves")); Key(SDL_SCANCODE_RETURN); }, "Canvas/WaveList"},
+        {"options", [&] { Key(SDL_SCANCODE_O); }, "Canvas/Options"},
+        {"credits", [&] { Key(SDL_SCANCODE_O); Ui().Select(Control("Canvas/Options/Credits")); Key(SDL_SCANCODE_RETURN); }, "Canvas/Credits"},
+        {"consent", [&] { At("ServiceCanvas/Consent/" + shape).SetActive(true); Run(0.02); }, nullptr},
+        {"update", [&] { At("ServiceCanvas/Update/" + shape).SetActive(true); Run(0.02); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string panel = c.shown ? c.shown : std::string(c.name == std::string("consent") ? "ServiceCanvas/Consent/" : "ServiceCanvas/Update/") + shape;
+        c.open();
+        ASSERT_TRUE(Shown(panel));
+        ExpectUsableSelection("when it opens");
+        EXPECT_TRUE(SelectedPath().starts_with(panel)) << SelectedPath();
+        Shoot(std::string(c.name) + "-open");
+        if (c.name == std::string("consent")) {
+            Key(SDL_SCANCODE_RETURN);  // accept
+            ASSERT_TRUE(RunUntil([&] { return !Shown("ServiceCanvas/Splash/" + shape); }, 10));
+        } else {
+            Key(SDL_SCANCODE_ESCAPE);
+        }
+        EXPECT_FALSE(Shown(panel));
+        ExpectUsableSelection("after it closes");
+        Shoot(std::string(c.name) + "-closed");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, FocusPictures,
+                         ::testing::Values(Shape{"landscape", 1280, 720}, Shape{"portrait", 720, 1280}),
                          game::test::ShapeTestName<::testing::TestParamInfo<Shape>>);
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "game/session/QX_API.h"
+#include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
 #include "game/session/QX_PlayerVehicles.h"
 #include "game/session/QX_Settings.h"
 #include "game/session/QX_Waves.h"
 #include "platform/runtime/audio/AudioListener.h"
+#include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/runtime/ui/Button.h"
@@ -13,6 +15,7 @@
 #include "platform/runtime/ui/Text.h"
 #include "platform/runtime/ui/UiSystem.h"
 #include "platform/vehicle/VehicleController.h"
+#include "services/remote/MainRemoteManager.h"
 #include "tests/menu/GarageTest.h"
 
 namespace menu::test {
@@ -76,7 +79,7 @@ TEST_F(Garage, BrowsingWrapsBothWaysAndDoesNotChangeTheSelection) {
     // Not owned: the buy control with the price, no play, no wave list.
     EXPECT_TRUE(Shown(kBuy));
     EXPECT_FALSE(Shown(kPlay));
-    EXPECT_FALSE(g.selectWaveButton->interactable);
+    EXPECT_TRUE(g.selectWaveButton->interactable) << "the wave list opens for any vehicle";
     EXPECT_EQ(LabelOf(kBuy), "BUY FOR\n" + std::to_string(Vehicles()[1].price));
     EXPECT_EQ(rt::Prefs::GetInt("SelectedPlayerVehicleIndex", -1), -1) << "browsing alone stores nothing";
     g.SelectPrevious();
@@ -186,6 +189,9 @@ TEST_F(GarageTest, KeysControllerAndTouchReachTheControls) {
     QX_MainMenuManager& g = OpenGarage();
     rt::UiSystem& ui = *rt::UiSystem::Get();
     EXPECT_EQ(ui.selected(), g.nextWaveButton.Get()) << "the play control is selected when the garage shows";
+    // Behind the start-up splash nothing is reached; once it has gone the keys work.
+    EXPECT_FALSE(ui.IsReachable(*g.nextWaveButton));
+    Run(3);
     ui.Navigate(rt::UiSystem::Direction::Right);
     EXPECT_EQ(ui.selected(), At("Canvas/VehicleSelect/Bar/Select").GetComponent<rt::Button>());
     ui.Navigate(rt::UiSystem::Direction::Down);
@@ -196,9 +202,7 @@ TEST_F(GarageTest, KeysControllerAndTouchReachTheControls) {
     ui.Submit();
     EXPECT_FALSE(Shown("Canvas/WeaponShop"));
 
-    // A finger on the next control browses, once the start-up splash over the
-    // garage has gone.
-    Run(3);
+    // A finger on the next control browses.
     const auto next = ui.ScreenRect(At("Canvas/VehicleSelect/Next"));
     ASSERT_TRUE(next);
     ui.PointerDown(next->center(), 1);
@@ -235,6 +239,41 @@ TEST_F(GarageTest, ControlsStayClearOfThePromotionSlotsAtEveryScreenShape) {
                 }
             }
         }
+    }
+}
+
+// The manager that runs the rewarded countdown comes with the garage and outlives
+// it; the wave-over panel, where the rewarded offer is, shows the count.
+TEST_F(GarageTest, TheRewardedCountdownShowsOnTheWaveOverPanel) {
+    OpenGarage();
+    MainRemoteManager* mrm = MainRemoteManager::MRM.Get();
+    ASSERT_NE(mrm, nullptr);
+    LoadScene("Level_Wave01");
+    Run(0.1);
+    QX_GamePlayManager::Instance()->FinishGame(true);
+    Run(0.1);
+    ASSERT_TRUE(Shown("Canvas/WaveOver"));
+    EXPECT_FALSE(Shown("Canvas/WaveOver/RewardCountDown/Caption")) << "no countdown yet, no caption";
+    mrm->AdmobShowBetweenAds = 125;
+    mrm->ResetCountDownRewardAds();  // what closing a rewarded ad does
+    Run(1.05);
+    EXPECT_EQ(At("Canvas/WaveOver/RewardCountDown/Count").GetComponent<rt::Text>()->text, "02:04");
+    EXPECT_TRUE(Shown("Canvas/WaveOver/RewardCountDown/Caption"));
+    Run(1);
+    EXPECT_EQ(At("Canvas/WaveOver/RewardCountDown/Count").GetComponent<rt::Text>()->text, "02:03");
+    // Below the offer and on the screen, in landscape and in portrait.
+    rt::UiSystem& ui = *rt::UiSystem::Get();
+    for (const rt::Vec2 shape : {rt::Vec2(1280, 720), rt::Vec2(720, 1280)}) {
+        SCOPED_TRACE(testing::Message() << shape.x << " x " << shape.y);
+        ui.SetScreenSize(shape);
+        rt::Application::SetOrientation(shape.x > shape.y ? rt::ScreenOrientation::LandscapeLeft : rt::ScreenOrientation::Portrait);
+        const auto count = ui.ScreenRect(At("Canvas/WaveOver/RewardCountDown"));
+        const auto offer = ui.ScreenRect(At("Canvas/WaveOver/DoubleCoins"));
+        ASSERT_TRUE(count && offer);
+        EXPECT_GE(count->min.y, offer->max.y);
+        EXPECT_LE(count->max.y, shape.y);
+        EXPECT_GE(count->min.x, 0);
+        EXPECT_LE(count->max.x, shape.x);
     }
 }
 

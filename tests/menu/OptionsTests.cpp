@@ -49,8 +49,12 @@ TEST_F(Options, VolumeIsStoredHeardAndKeptForTheNextStart) {
     EXPECT_FLOAT_EQ(again.masterVolume->value(), 0.25f);
 }
 
+// The game's table sets levels 1, 3 and 5; a level between them (--quality) marks
+// the nearest, the lower on a tie.
 TEST_F(Options, TheCurrentQualityLevelIsMarked) {
-    const std::pair<int, std::string> cases[] = {{0, "low"}, {1, "med"}, {2, "high"}, {3, "low"}, {4, "med"}, {5, "high"}};
+    const QX_QualityOptions& table = QX_Settings::Instance()->mobileQualityOptions;
+    ASSERT_EQ(std::tuple(table.lowIndex, table.medIndex, table.highIndex), std::tuple(1, 3, 5));
+    const std::pair<int, std::string> cases[] = {{0, "low"}, {1, "low"}, {2, "low"}, {3, "med"}, {4, "med"}, {5, "high"}};
     for (const auto& [level, marked] : cases) {
         SCOPED_TRACE(level);
         rt::Quality::SetLevel(level);

@@ -1,6 +1,8 @@
 // SDL input for the interface: mouse and touch become pointers, keys and
 // controller buttons navigate. Navigation starts with Tab or the controller's
-// direction pad, so that arrow keys drive the vehicle until then.
+// direction pad (or a panel that selects its default), so that arrow keys drive
+// the vehicle until then. Esc and the controller's B are the game's Cancel, which
+// the panels' close controls take; they leave the selection alone.
 #include <SDL.h>
 
 #include "platform/runtime/ui/UiSystem.h"
@@ -37,13 +39,12 @@ void UiSystem::HandleEvent(const SDL_Event& e) {
         const SDL_Keycode key = e.key.keysym.sym;
         if (key == SDLK_TAB) {
             step(Kind::Navigate, (e.key.keysym.mod & KMOD_SHIFT) ? Direction::Up : Direction::Down);
-        } else if (selected() && showSelection) {
+        } else if (showSelection) {
             if (key == SDLK_UP) step(Kind::Navigate, Direction::Up);
             else if (key == SDLK_DOWN) step(Kind::Navigate, Direction::Down);
             else if (key == SDLK_LEFT) step(Kind::Navigate, Direction::Left);
             else if (key == SDLK_RIGHT) step(Kind::Navigate, Direction::Right);
             else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) step(Kind::Submit);
-            else if (key == SDLK_ESCAPE) step(Kind::Deselect);
         }
         break;
     }
@@ -55,7 +56,6 @@ void UiSystem::HandleEvent(const SDL_Event& e) {
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT: step(Kind::Navigate, Direction::Left); break;
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: step(Kind::Navigate, Direction::Right); break;
         case SDL_CONTROLLER_BUTTON_A: step(Kind::Submit); break;
-        case SDL_CONTROLLER_BUTTON_B: step(Kind::Deselect); break;
         default: break;
         }
         break;

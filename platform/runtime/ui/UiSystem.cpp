@@ -10,6 +10,7 @@
 #include "platform/runtime/ui/CanvasGroup.h"
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/ui/Image.h"
+#include "platform/runtime/ui/PanelSelection.h"
 #include "platform/runtime/ui/PortraitRect.h"
 #include "platform/runtime/ui/RectTransform.h"
 #include "platform/runtime/ui/Slider.h"
@@ -170,15 +171,11 @@ std::optional<ui::Rect> UiSystem::ScreenRect(const GameObject& object) const {
 // [SECTION] Hits and pointer input
 // ---------------------------------------------------------------------------
 
-Graphic* UiSystem::Raycast(Vec2 p) const {
-    const auto nodes = Layout();
-    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-        if (!it->blocksRaycasts || !it->screen.Contains(p)) continue;
-        for (Graphic* g : it->object->GetComponents<Graphic>())
-            if (g->enabled() && g->raycastTarget) return g;
-    }
-    return nullptr;
+namespace {
+Graphic* HitIn(const std::vector<ui::Node>& nodes, Vec2 p);
 }
+
+Graphic* UiSystem::Raycast(Vec2 p) const { return HitIn(Layout(), p); }
 
 Selectable* UiSystem::SelectableOf(Graphic* g) const {
     if (!g) return nullptr;
@@ -267,6 +264,8 @@ Selectable* UiSystem::selected() const {
 void UiSystem::Select(Selectable* control) {
     selection = control;
     showSelection = control != nullptr;
+    if (control)
+        if (const auto r = ScreenRect(control->gameObject())) selectionAt = r->center();
 }
 
 bool UiSystem::NavigateSlider(Direction d) {
@@ -283,48 +282,43 @@ bool UiSystem::NavigateSlider(Direction d) {
 }
 
 void UiSystem::Navigate(Direction d) {
+    Selectable* current = selected();
+    const bool reachable = current && IsReachable(*current);
     // After pointer use the first move shows the selection where it is.
-    if (Selectable* current = selected(); current && !showSelection && current->IsInteractable()) {
+    if (reachable && !showSelection) {
         Select(current);
         return;
     }
-    if (NavigateSlider(d)) return;
-    struct Candidate {
-        Selectable* control;
-        Vec2 center;
-    };
-    std::vector<Candidate> all;
-    for (const ui::Node& n : Layout()) {
-        if (!n.interactable) continue;
-        for (Selectable* s : n.object->GetComponents<Selectable>())
-            if (s->IsInteractable()) all.push_back({s, n.screen.center()});
-    }
-    if (all.empty()) return;
-    Selectable* current = selected();
-    const Candidate* from = nullptr;
-    for (const Candidate& c : all)
+    if (reachable && NavigateSlider(d)) return;
+    const std::vector<Reachable> all = ReachableControls();
+    const Reachable* from = nullptr;
+    for (const Reachable& c : all)
         if (c.control == current) from = &c;
     if (!from) {
-        // Nothing selected yet: the control nearest the top-left corner.
-        const Candidate* best = &all.front();
-        for (const Candidate& c : all)
-            if (c.center.y + c.center.x < best->center.y + best->center.x) best = &c;
-        Select(best->control);
+        // Nothing reachable selected (none yet, or behind a popup that has opened):
+        // the first move lands on the open panel's default.
+        if (Selectable* s = FallbackSelection(selectionAt)) Select(s);
         return;
     }
-    // Screen y grows downwards.
+    // Screen y grows downwards. Controls in line with the selected one (their rects
+    // overlap across the move) come before nearer ones off to the side, so that a
+    // row of two buttons is walked without a detour through the one below them.
+    const bool horizontal = d == Direction::Left || d == Direction::Right;
     const Vec2 dir = d == Direction::Up ? Vec2(0, -1) : d == Direction::Down ? Vec2(0, 1) : d == Direction::Left ? Vec2(-1, 0) : Vec2(1, 0);
-    const Candidate* best = nullptr;
-    float bestScore = 0;
-    for (const Candidate& c : all) {
+    const Vec2 origin = from->screen.center();
+    const Reachable* best = nullptr;
+    std::pair<bool, float> bestKey{true, 0};
+    for (const Reachable& c : all) {
         if (c.control == from->control) continue;
-        const Vec2 v = c.center - from->center;
+        const Vec2 v = c.screen.center() - origin;
         const float along = glm::dot(dir, v);
         if (along <= 0) continue;
-        // Favour near controls straight ahead.
-        const float score = along / glm::dot(v, v);
-        if (score > bestScore) {
-            bestScore = score;
+        const float across = std::abs(horizontal ? v.y : v.x);
+        const bool inLine = horizontal ? c.screen.min.y < from->screen.max.y && from->screen.min.y < c.screen.max.y
+                                       : c.screen.min.x < from->screen.max.x && from->screen.min.x < c.screen.max.x;
+        const std::pair<bool, float> key{!inLine, along + 2 * across};
+        if (!best || key < bestKey) {
+            bestKey = key;
             best = &c;
         }
     }
@@ -332,7 +326,160 @@ void UiSystem::Navigate(Direction d) {
 }
 
 void UiSystem::Submit() {
-    if (auto* button = dynamic_cast<Button*>(selected())) button->Press();
+    Selectable* s = selected();
+    if (!s || !IsReachable(*s)) return;
+    if (auto* button = dynamic_cast<Button*>(s)) button->Press();
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Focus: panels and popups
+// ---------------------------------------------------------------------------
+
+namespace {
+// The topmost graphic of `nodes` that takes hits at this point, or null.
+Graphic* HitIn(const std::vector<ui::Node>& nodes, Vec2 p) {
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        if (!it->blocksRaycasts || !it->screen.Contains(p)) continue;
+        for (Graphic* g : it->object->GetComponents<Graphic>())
+            if (g->enabled() && g->raycastTarget) return g;
+    }
+    return nullptr;
+}
+
+bool Live(const Selectable* s) { return s && s->IsInteractable(); }
+}  // namespace
+
+const PanelSelection* UiSystem::TopModal() const {
+    for (auto it = openPanels.rbegin(); it != openPanels.rend(); ++it)
+        if (const PanelSelection* p = it->panel.Get(); p && p->modal && p->isActiveAndEnabled()) return p;
+    return nullptr;
+}
+
+bool UiSystem::InsideTopModal(const Selectable& control) const {
+    const PanelSelection* top = TopModal();
+    return !top || control.transform().IsChildOf(top->transform());
+}
+
+namespace {
+// Whether something drawn after nodes[at] (above it) catches a pointer at its centre:
+// a popup's backdrop, the splash, another panel. Its own children do not count.
+bool Covered(const std::vector<ui::Node>& nodes, size_t at) {
+    const Vec2 p = nodes[at].screen.center();
+    const Transform& control = nodes[at].object->transform();
+    for (size_t i = nodes.size(); i-- > at + 1;) {
+        const ui::Node& n = nodes[i];
+        if (!n.blocksRaycasts || !n.screen.Contains(p) || n.object->transform().IsChildOf(control)) continue;
+        for (Graphic* g : n.object->GetComponents<Graphic>())
+            if (g->enabled() && g->raycastTarget) return true;
+    }
+    return false;
+}
+}  // namespace
+
+std::vector<UiSystem::Reachable> UiSystem::ReachableControls() const {
+    const std::vector<ui::Node> nodes = Layout();
+    std::vector<Reachable> out;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const ui::Node& n = nodes[i];
+        if (!n.interactable) continue;
+        for (Selectable* s : n.object->GetComponents<Selectable>())
+            if (s->IsInteractable() && InsideTopModal(*s) && !Covered(nodes, i)) out.push_back({s, n.screen});
+    }
+    return out;
+}
+
+bool UiSystem::IsReachable(const Selectable& control) const {
+    if (!control.IsInteractable() || !InsideTopModal(control)) return false;
+    const std::vector<ui::Node> nodes = Layout();
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].object == &control.gameObject()) return nodes[i].interactable && !Covered(nodes, i);
+    return false;
+}
+
+Selectable* UiSystem::FallbackSelection(std::optional<Vec2> near) const {
+    for (auto it = openPanels.rbegin(); it != openPanels.rend(); ++it) {
+        const PanelSelection* p = it->panel.Get();
+        if (!p || !p->isActiveAndEnabled()) continue;
+        if (Selectable* s = p->selectOnShow.Get(); Live(s) && IsReachable(*s)) return s;
+        break;  // only the topmost open panel's default
+    }
+    const std::vector<Reachable> all = ReachableControls();
+    const Vec2 at = near.value_or(Vec2(0));
+    Selectable* best = nullptr;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (const Reachable& c : all) {
+        const Vec2 v = c.screen.center() - at;
+        if (const float d = glm::dot(v, v); d < bestDistance) {
+            bestDistance = d;
+            best = c.control;
+        }
+    }
+    return best;
+}
+
+void UiSystem::OpenPanel(PanelSelection& panel) {
+    std::erase_if(openPanels, [&](const OpenPanelEntry& e) { return !e.panel || e.panel.Get() == &panel; });
+    // A panel shown behind an open popup waits below it: focus stays in the popup
+    // and goes to this panel's default when the popup closes.
+    for (auto it = openPanels.begin(); it != openPanels.end(); ++it) {
+        const PanelSelection* p = it->panel.Get();
+        if (!p->modal || !p->isActiveAndEnabled() || panel.transform().IsChildOf(p->transform())) continue;
+        it->returnTo = panel.selectOnShow;
+        openPanels.insert(it, OpenPanelEntry{&panel, nullptr});
+        return;
+    }
+    openPanels.push_back({&panel, selection});
+    Select(panel.selectOnShow.Get());
+}
+
+void UiSystem::ClosePanel(PanelSelection& panel) {
+    auto it = std::find_if(openPanels.begin(), openPanels.end(),
+                           [&](const OpenPanelEntry& e) { return e.panel.Get() == &panel; });
+    if (it == openPanels.end()) return;
+    Selectable* back = it->returnTo.Get();
+    openPanels.erase(it);
+    std::erase_if(openPanels, [](const OpenPanelEntry& e) { return !e.panel || !e.panel->isActiveAndEnabled(); });
+    Selectable* s = selection.Get();
+    if (Live(s) && !s->transform().IsChildOf(panel.transform())) return;  // focus is elsewhere already
+    Selectable* target = Live(back) && InsideTopModal(*back) ? back : nullptr;
+    if (!target && !openPanels.empty()) {
+        // A panel below without a default (the driving screen) wants no selection.
+        const PanelSelection& below = *openPanels.back().panel;
+        if (!below.selectOnShow) {
+            Select(nullptr);
+            return;
+        }
+        if (Live(below.selectOnShow.Get())) target = below.selectOnShow.Get();
+    }
+    if (!target) target = FallbackSelection(selectionAt);
+    // The outline stays as it was: keys see the selection come back, a pointer
+    // user gets no outline from closing a panel.
+    selection = target;
+    if (target)
+        if (const auto r = ScreenRect(target->gameObject())) selectionAt = r->center();
+}
+
+bool UiSystem::TakeShortcut(const Selectable& control, const std::string& input) {
+    if (!control.isActiveAndEnabled() || !InsideTopModal(control)) return false;
+    auto [it, fresh] = shortcutTaken.try_emplace(input, frame);
+    if (!fresh && it->second == frame) return false;
+    it->second = frame;
+    return true;
+}
+
+void UiSystem::EndFrame() {
+    ++frame;
+    if (!showSelection) return;
+    Selectable* s = selection.Get();
+    if (Live(s)) {
+        // Selected while the screen was still being built: its place, once known,
+        // is where a replacement is looked for when it goes.
+        if (!selectionAt)
+            if (const auto r = ScreenRect(s->gameObject())) selectionAt = r->center();
+        return;
+    }
+    if (!openPanels.empty() && openPanels.back().panel && !openPanels.back().panel->selectOnShow) return;
+    if (Selectable* next = FallbackSelection(selectionAt)) Select(next);
 }
 
 void UiSystem::ApplyPlayerInput(const PlayerInput& in) {
@@ -369,7 +516,10 @@ Color UiSystem::TintOf(const Selectable& s) const {
 
 void UiSystem::Draw(Vec2 framebufferScale) {
     if (!renderer) renderer = std::make_unique<ui::Renderer>();
-    renderer->Draw(*this, framebufferScale, showSelection ? selected() : nullptr);
+    // No outline on a control a player cannot reach (under a popup, the splash or
+    // the loading screen).
+    Selectable* outlined = showSelection ? selected() : nullptr;
+    renderer->Draw(*this, framebufferScale, outlined && IsReachable(*outlined) ? outlined : nullptr);
 }
 
 void UiSystem::ReleaseGraphics() { renderer.reset(); }
@@ -381,6 +531,7 @@ void UiSystem::PollInput() {
 void RegisterUiTypes() {
     RectTransform::StaticType();
     Canvas::StaticType();
+    PanelSelection::StaticType();
     CanvasGroup::StaticType();
     Graphic::StaticType();
     Image::StaticType();

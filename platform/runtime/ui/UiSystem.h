@@ -6,6 +6,7 @@
 // [SECTION] Layout: what is where on the screen
 // [SECTION] Hits and pointer input
 // [SECTION] Keyboard and controller navigation
+// [SECTION] Focus: panels and popups
 // [SECTION] Drawing and the window
 #pragma once
 
@@ -25,6 +26,7 @@ namespace rt {
 
 class Canvas;
 class Graphic;
+class PanelSelection;
 class Selectable;
 class Slider;
 
@@ -105,15 +107,33 @@ public:
 
     // ---- [SECTION] Keyboard and controller navigation
     enum class Direction { Up, Down, Left, Right };
-    // Moves the selection to the nearest interactable control that way; the first
-    // move with nothing selected selects the control nearest the top-left, and the
-    // first move after a pointer press shows the pressed control as selected.
-    // A selected horizontal slider takes left and right as steps of its value.
+    // Moves the selection to the nearest reachable control that way, preferring
+    // controls in line with the selected one over nearer ones off to the side. With
+    // nothing reachable selected, the first move selects the open panel's default
+    // (or the reachable control nearest where the selection was, else nearest the
+    // top-left); the first move after a pointer press shows the pressed control as
+    // selected. A selected horizontal slider takes left and right as steps of its value.
     void Navigate(Direction direction);
-    // Presses the selected button (when interactable).
+    // Presses the selected button when a player can reach it.
     void Submit();
     void Select(Selectable* control);
     Selectable* selected() const;
+    // True while keys or the controller drive the selection (its outline is drawn):
+    // the direction keys navigate instead of driving.
+    bool keyboardFocus() const { return showSelection; }
+
+    // ---- [SECTION] Focus: panels and popups
+    // A control a player can reach now: shown and interactable, inside the topmost
+    // open modal panel (when there is one), and not covered by another graphic at
+    // its centre (a popup's dimmed backdrop, the splash, the loading screen).
+    bool IsReachable(const Selectable& control) const;
+    // A keyboard or controller shortcut of a control: true at most once per frame for
+    // each input name, and only for a shown control that no open popup shuts out, so
+    // that one Esc closes one panel and keys do not act behind a popup.
+    bool TakeShortcut(const Selectable& control, const std::string& input);
+    // PanelSelection's: a panel shown takes the selection, a panel hidden gives it back.
+    void OpenPanel(PanelSelection& panel);
+    void ClosePanel(PanelSelection& panel);
 
     // ---- What a player did to the interface, for recording and replaying
     // One step of a player's interface input, as HandleEvent makes it of SDL events
@@ -156,12 +176,35 @@ public:
     void ReleaseGraphics();
 
     void PollInput() override;
+    // A selection made by keys that has gone (its control hidden or made inert)
+    // moves to the open panel's default, or the reachable control nearest it.
+    void EndFrame() override;
 
 private:
     void LayoutCanvas(Canvas& canvas, std::vector<ui::Node>& out) const;
     Selectable* SelectableOf(Graphic* g) const;
     void DragSlider(Slider& slider, Vec2 screenPoint);
     bool NavigateSlider(Direction direction);
+    // The topmost open modal panel, or null.
+    const PanelSelection* TopModal() const;
+    bool InsideTopModal(const Selectable& control) const;
+    // Where focus goes when the selection is lost: the topmost open panel's default,
+    // else the reachable control nearest `near`; null when nothing is reachable.
+    Selectable* FallbackSelection(std::optional<Vec2> near) const;
+    struct Reachable {
+        Selectable* control;
+        ui::Rect screen;
+    };
+    std::vector<Reachable> ReachableControls() const;
+
+    struct OpenPanelEntry {
+        Ref<PanelSelection> panel;
+        Ref<Selectable> returnTo;  // the selection when it opened
+    };
+    std::vector<OpenPanelEntry> openPanels;  // in the order they opened; popups stay on top
+    std::optional<Vec2> selectionAt;         // the centre of the selection when last seen
+    std::map<std::string, long long> shortcutTaken;  // input name -> frame it acted in
+    long long frame = 0;
 
     Vec2 manualScreen{1920, 1080};
     WorldToScreen worldToScreen;

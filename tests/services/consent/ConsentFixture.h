@@ -13,6 +13,7 @@
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Types.h"
+#include "platform/runtime/input/ButtonShortcut.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "services/consent/GDPR.h"
 #include "services/remote/MainRemoteManager.h"
@@ -28,6 +29,7 @@ protected:
         rt::RegisterCoreTypes();
         RegisterRemoteTypes();
         RegisterConsentTypes();
+        rt::RegisterInputTypes();  // the popups' shortcut keys
         rt::Application::SetDataPath(dataDir);
         rt::Application::SetOrientation(rt::ScreenOrientation::LandscapeLeft);
         savedVersion = rt::Application::version();

@@ -23,6 +23,7 @@
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/core/Types.h"
+#include "platform/runtime/input/ButtonShortcut.h"
 #include "platform/runtime/services/Http.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/runtime/ui/Text.h"
@@ -87,6 +88,7 @@ protected:
         rt::RegisterRenderTypes();  // the menu scene has a camera
         RegisterRemoteTypes();
         RegisterConsentTypes();  // the main menu scene holds the consent popups
+        rt::RegisterInputTypes();  // the popups' shortcut keys
         rt::RegisterLocalisationTypes();
         RegisterAdsTypes();  // the main menu scene starts the ad controller
         std::filesystem::copy(kBackend, rootDir, std::filesystem::copy_options::recursive);

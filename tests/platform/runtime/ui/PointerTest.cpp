@@ -230,8 +230,8 @@ TEST_F(Pointer, WindowEventsBecomeClicksTouchesAndNavigation) {
     EXPECT_EQ(ui->selected(), front);
     key(SDLK_RETURN);
     EXPECT_EQ(frontClicks, 2);
-    key(SDLK_ESCAPE);
-    EXPECT_EQ(ui->selected(), nullptr);
+    key(SDLK_ESCAPE);  // the game's Cancel: panels close on it, the selection stays
+    EXPECT_EQ(ui->selected(), front);
 }
 
 }  // namespace
