@@ -10,6 +10,11 @@ if(NOT EXISTS "${DEADAXLE_WEB_DEPS}/lib/libSDL2.a")
   message(FATAL_ERROR "The browser libraries are missing from ${DEADAXLE_WEB_DEPS}: scripts/web-deps.sh builds them")
 endif()
 set(web_include "${DEADAXLE_WEB_DEPS}/include")
+
+# The game reports broken content and failed starts with exceptions, which
+# Emscripten only catches when asked to.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
 set(web_lib "${DEADAXLE_WEB_DEPS}/lib")
 
 # An imported interface target with the given include folders, libraries and
@@ -40,8 +45,10 @@ web_target(SDL2::SDL2 INCLUDES ${web_include}/SDL2 LIBS ${web_lib}/libSDL2.a)
 web_target(PkgConfig::SDL2_IMAGE INCLUDES ${web_include}/SDL2 LIBS ${web_lib}/libSDL2_image.a SDL2::SDL2)
 web_target(PkgConfig::BULLET INCLUDES ${web_include}/bullet
   LIBS ${web_lib}/libBulletDynamics.a ${web_lib}/libBulletCollision.a ${web_lib}/libLinearMath.a)
-# The game's sounds are .wav files; the browser build reads no Ogg Vorbis.
-web_target(PkgConfig::VORBISFILE DEFINES DEADAXLE_NO_OGG_VORBIS)
+web_target(PkgConfig::VORBISFILE INCLUDES ${web_include}
+  LIBS ${web_lib}/libvorbisfile.a ${web_lib}/libvorbis.a ${web_lib}/libogg.a)
+web_target(PkgConfig::VORBISENC INCLUDES ${web_include}
+  LIBS ${web_lib}/libvorbisenc.a ${web_lib}/libvorbis.a ${web_lib}/libogg.a)
 web_target(PkgConfig::SQLITE3 INCLUDES ${web_include} LIBS ${web_lib}/libsqlite3.a)
 web_target(PkgConfig::IMGUI INCLUDES ${web_include}/imgui LIBS ${web_lib}/libimgui.a)
 # The browser's WebGL 2, spoken as OpenGL ES 3.0.

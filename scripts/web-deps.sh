@@ -23,6 +23,8 @@ sdl_image=libsdl2-image=2.6.3+dfsg-1
 bullet=bullet=3.24+dfsg-2
 sqlite=sqlite3=3.40.1-2+deb12u2
 imgui=imgui=1.86+ds-1
+ogg=libogg=1.3.5-3
+vorbis=libvorbis=1.3.7-1
 # Bumped when what the script builds from the same versions changes.
 recipe=3
 
@@ -128,6 +130,41 @@ if ! stamp sqlite3 "$sqlite"; then
   cp "$amal/sqlite3.h" "$amal/sqlite3ext.h" "$deps/prefix/include/" 2>/dev/null ||
     { mkdir -p "$deps/prefix/include" && cp "$amal/sqlite3.h" "$deps/prefix/include/"; }
   done_with sqlite3 "$sqlite"
+fi
+
+if ! stamp vorbis "$ogg.$vorbis"; then
+  echo "Building Ogg Vorbis for the browser ($ogg, $vorbis)"
+  # The music is Ogg Vorbis: the game decodes it, the sound generator encodes it.
+  # Their sources compiled directly (their configure scripts cannot size types
+  # under Emscripten); the one generated header is written here.
+  ogg_src=$(unpack "$ogg")
+  vorbis_src=$(unpack "$vorbis")
+  out=$deps/build-vorbis
+  mkdir -p "$out" "$deps/prefix/include/ogg" "$deps/prefix/include/vorbis"
+  sed -e 's/@INCLUDE_INTTYPES_H@/1/; s/@INCLUDE_STDINT_H@/1/; s/@INCLUDE_SYS_TYPES_H@/1/' \
+      -e 's/@SIZE16@/int16_t/; s/@USIZE16@/uint16_t/; s/@SIZE32@/int32_t/; s/@USIZE32@/uint32_t/' \
+      -e 's/@SIZE64@/int64_t/; s/@USIZE64@/uint64_t/' \
+      "$ogg_src/include/ogg/config_types.h.in" >"$deps/prefix/include/ogg/config_types.h"
+  cp "$ogg_src"/include/ogg/ogg.h "$ogg_src"/include/ogg/os_types.h "$deps/prefix/include/ogg/"
+  cp "$vorbis_src"/include/vorbis/*.h "$deps/prefix/include/vorbis/"
+  objs=()
+  for f in "$ogg_src"/src/bitwise.c "$ogg_src"/src/framing.c; do
+    emcc -O2 -c "$f" -I"$deps/prefix/include" -o "$out/ogg_$(basename "${f%.c}").o"
+    objs+=("$out/ogg_$(basename "${f%.c}").o")
+  done
+  emar rcs "$deps/prefix/lib/libogg.a" "${objs[@]}"
+  objs=()
+  for f in mdct smallft block envelope window lsp lpc analysis synthesis psy info floor1 floor0 res0 mapping0 \
+           registry codebook sharedbook lookup bitrate; do
+    emcc -O2 -c "$vorbis_src/lib/$f.c" -I"$deps/prefix/include" -I"$vorbis_src/lib" -o "$out/vorbis_$f.o"
+    objs+=("$out/vorbis_$f.o")
+  done
+  emar rcs "$deps/prefix/lib/libvorbis.a" "${objs[@]}"
+  emcc -O2 -c "$vorbis_src/lib/vorbisfile.c" -I"$deps/prefix/include" -I"$vorbis_src/lib" -o "$out/vorbisfile.o"
+  emar rcs "$deps/prefix/lib/libvorbisfile.a" "$out/vorbisfile.o"
+  emcc -O2 -c "$vorbis_src/lib/vorbisenc.c" -I"$deps/prefix/include" -I"$vorbis_src/lib" -o "$out/vorbisenc.o"
+  emar rcs "$deps/prefix/lib/libvorbisenc.a" "$out/vorbisenc.o"
+  done_with vorbis "$ogg.$vorbis"
 fi
 
 if ! stamp imgui "$imgui.$recipe"; then

@@ -1,9 +1,7 @@
 #include "platform/runtime/audio/AudioClip.h"
 
 #include <SDL.h>
-#ifndef DEADAXLE_NO_OGG_VORBIS
 #include <vorbis/vorbisfile.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -65,10 +63,6 @@ std::shared_ptr<ClipData> LoadWav(const std::filesystem::path& file) {
 }
 
 std::shared_ptr<ClipData> LoadOgg(const std::filesystem::path& file) {
-#ifdef DEADAXLE_NO_OGG_VORBIS
-    log::Error("Cannot read the sound {}: this build plays .wav files only", file.string());
-    return nullptr;
-#else
     OggVorbis_File vf;
     if (ov_fopen(file.c_str(), &vf) != 0) {
         log::Error("Cannot read the sound {}: not an Ogg Vorbis file", file.string());
@@ -100,7 +94,6 @@ std::shared_ptr<ClipData> LoadOgg(const std::filesystem::path& file) {
     clip->samples.resize(bytes.size() / sizeof(int16_t));
     std::memcpy(clip->samples.data(), bytes.data(), clip->samples.size() * sizeof(int16_t));
     return clip;
-#endif
 }
 
 std::string Lower(std::string s) {
