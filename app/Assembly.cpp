@@ -4,6 +4,10 @@
 #include <chrono>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "app/StateTrace.h"
 #include "app/WaveRunReport.h"
 #include "game/Install.h"
@@ -149,6 +153,62 @@ std::unique_ptr<rt::Engine> BuildEngine(const EngineOptions& o) {
     return engine;
 }
 
+namespace {
+
+// The frames of one run, until the game quits or a limit is reached: one frame a
+// Step, so that a browser can call them one by one.
+class FrameLoop {
+public:
+    FrameLoop(RunOptions options, std::unique_ptr<rt::Engine> built)
+        : opt(std::move(options)), engine(std::move(built)), window(engine->GetSystem<rt::Window>()),
+          ads(&engine->RequireSystem<ads::AdsSystem>()), fixedDt(engine->config().fixedFrameTime) {}
+
+    // Runs one frame; false when the run is over.
+    bool Step() {
+        if (engine->IsQuitting()) return false;
+        using Clock = std::chrono::steady_clock;
+        const auto frameBudget = std::chrono::duration<double>(1.0 / 60.0);
+        const auto frameStart = Clock::now();
+        engine->Frame();
+        if (opt.frames > 0 && engine->time().frameCount >= opt.frames) return false;
+        if (opt.maxSeconds > 0 && engine->time().time >= opt.maxSeconds) return false;
+#ifndef __EMSCRIPTEN__
+        // Without a fixed frame time a headless run keeps to real time; the window
+        // paces windowed runs itself. With a fixed frame time a run goes as fast as
+        // it can, except while a request or an ad load is in flight: then frames keep to real
+        // time too (up to the 60 Hz frame budget, whatever the fixed frame time),
+        // so replies arrive after about as much game time as they take and a long
+        // frame time never stalls the loop. (In the browser, the page paces.)
+        if (!fixedDt && !window) std::this_thread::sleep_until(frameStart + frameBudget);
+        else if (fixedDt && (rt::Http::InFlight() > 0 || ads->network().InFlight() > 0))
+            std::this_thread::sleep_until(frameStart + std::min(frameBudget, std::chrono::duration<double>(*fixedDt)));
+#else
+        (void)frameStart;
+        (void)frameBudget;
+#endif
+        return !engine->IsQuitting();
+    }
+
+    // Ends the run: the exit status of the executable.
+    int Finish() {
+        const bool shotFailed = window && !opt.engine.screenshot.empty() && window->screenshotFailed();
+        StateTrace* trace = engine->GetSystem<StateTrace>();
+        const bool traceDiffers = trace && !trace->Finish();
+        engine.reset();
+        rt::log::CloseFile();
+        return shotFailed || traceDiffers ? 1 : 0;
+    }
+
+private:
+    const RunOptions opt;
+    std::unique_ptr<rt::Engine> engine;
+    rt::Window* window;
+    ads::AdsSystem* ads;
+    std::optional<double> fixedDt;
+};
+
+}  // namespace
+
 int RunGame(const RunOptions& opt) {
     const std::filesystem::path dataDir = opt.engine.dataDir.empty() ? rt::DefaultDataFolder() : opt.engine.dataDir;
     std::error_code ec;
@@ -179,30 +239,24 @@ int RunGame(const RunOptions& opt) {
         return 2;
     }
 
-    rt::Window* window = engine->GetSystem<rt::Window>();
-    ads::AdsSystem* ads = &engine->RequireSystem<ads::AdsSystem>();
-    const std::optional<double> fixedDt = engine->config().fixedFrameTime;
-    using Clock = std::chrono::steady_clock;
-    const auto frameBudget = std::chrono::duration<double>(1.0 / 60.0);
-    while (!engine->IsQuitting()) {
-        const auto frameStart = Clock::now();
-        engine->Frame();
-        if (opt.frames > 0 && engine->time().frameCount >= opt.frames) break;
-        if (opt.maxSeconds > 0 && engine->time().time >= opt.maxSeconds) break;
-        // Without a fixed frame time a headless run keeps to real time; the window
-        // paces windowed runs itself. With a fixed frame time a run goes as fast as
-        // it can, except while a request or an ad load is in flight: then frames keep to real
-        // time too (up to the 60 Hz frame budget, whatever the fixed frame time),
-        // so replies arrive after about as much game time as they take and a long
-        // frame time never stalls the loop.
-        if (!fixedDt && !window) std::this_thread::sleep_until(frameStart + frameBudget);
-        else if (fixedDt && (rt::Http::InFlight() > 0 || ads->network().InFlight() > 0))
-            std::this_thread::sleep_until(frameStart + std::min(frameBudget, std::chrono::duration<double>(*fixedDt)));
+    auto loop = std::make_unique<FrameLoop>(opt, std::move(engine));
+#ifdef __EMSCRIPTEN__
+    // The page cannot loop inside a call: the browser calls a frame at each of its
+    // own (requestAnimationFrame), and this call never returns.
+    emscripten_set_main_loop_arg(
+        [](void* running) {
+            auto* run = static_cast<FrameLoop*>(running);
+            if (run->Step()) return;
+            emscripten_cancel_main_loop();
+            const int status = run->Finish();
+            delete run;
+            emscripten_force_exit(status);
+        },
+        loop.release(), 0, true);
+    return 0;
+#else
+    while (loop->Step()) {
     }
-    const bool shotFailed = window && !opt.engine.screenshot.empty() && window->screenshotFailed();
-    StateTrace* trace = engine->GetSystem<StateTrace>();
-    const bool traceDiffers = trace && !trace->Finish();
-    engine.reset();
-    rt::log::CloseFile();
-    return shotFailed || traceDiffers ? 1 : 0;
+    return loop->Finish();
+#endif
 }

@@ -1,4 +1,9 @@
-# Third-party libraries, all from Debian packages (scripts/install-deps.sh).
+# Third-party libraries, all from Debian packages (scripts/install-deps.sh). The
+# browser build has its own (WebDependencies.cmake) under the same names.
+if(EMSCRIPTEN)
+  include(WebDependencies)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 

@@ -1,8 +1,8 @@
 #include "game/enemies/QX_ZombieLook.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
@@ -44,12 +44,19 @@ struct LookDraw {
     size_t Index(size_t count) { return count ? size_t((state = Mix(state)) % count) : 0; }
 };
 
+// A float's bits (std::bit_cast, which the browser build's library lacks).
+uint32_t Bits(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
 }  // namespace
 
 void QX_ZombieLook::Start() {
     const rt::Vec3 at = transform().position();
     uint64_t s = Mix(rt::CurrentRegistry<ZombieLookCount>().next++);
-    for (float v : {at.x, at.y, at.z}) s = Mix(s ^ std::bit_cast<uint32_t>(v));
+    for (float v : {at.x, at.y, at.z}) s = Mix(s ^ Bits(v));
     seed = s;
 
     LookDraw draw{seed};

@@ -30,8 +30,11 @@ std::string Describe(const AdRequest& request) {
 bool Rewards(AdFormat format) { return format == AdFormat::Rewarded || format == AdFormat::RewardedInterstitial; }
 }  // namespace
 
-TestAdNetwork::TestAdNetwork(TestNetworkConfig config, uint64_t seed)
-    : settings(std::move(config)), random(seed), worker([this] { WorkerLoop(); }) {}
+TestAdNetwork::TestAdNetwork(TestNetworkConfig config, uint64_t seed) : settings(std::move(config)), random(seed) {
+#ifndef __EMSCRIPTEN__
+    worker = std::thread([this] { WorkerLoop(); });
+#endif
+}
 
 TestAdNetwork::~TestAdNetwork() { Stop(); }
 
@@ -82,6 +85,21 @@ void TestAdNetwork::WorkerLoop() {
         task();
         lock.lock();
         running = false;
+    }
+}
+
+// The browser build has no threads: the tasks that are due run on the main thread
+// at the start of each tick, in the order the worker would run them.
+void TestAdNetwork::RunDueTasks() {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(taskMutex);
+            if (stopping || tasks.empty() || Clock::now() < tasks.begin()->first) return;
+            task = std::move(tasks.begin()->second);
+            tasks.erase(tasks.begin());
+        }
+        task();
     }
 }
 
@@ -201,6 +219,9 @@ void TestAdNetwork::Released(Ad& ad) {
 }
 
 void TestAdNetwork::Tick(double now, bool headless) {
+#ifdef __EMSCRIPTEN__
+    RunDueTasks();
+#endif
     lastNow = now;
     if (screen) {
         if (screen->shownAt < 0) screen->shownAt = now;

@@ -98,6 +98,7 @@ public:
 
 private:
     void WorkerLoop();
+    void RunDueTasks();  // the browser's stand-in for the worker (see Tick)
     double Draw();  // 0..1 from the seeded generator
     void SyncBanners();
     void ShowCreative(const std::shared_ptr<Ad>& ad);

@@ -49,6 +49,6 @@ public:
 
 }  // namespace
 
-std::unique_ptr<DesktopNotifier> MakeLibnotifyNotifier() { return std::make_unique<LibnotifyNotifier>(); }
+std::unique_ptr<DesktopNotifier> MakeDesktopNotifier() { return std::make_unique<LibnotifyNotifier>(); }
 
 }  // namespace rt

@@ -67,8 +67,9 @@ public:
     virtual bool Show(const PendingNotification& n, std::string& error) = 0;
 };
 
-// Through the freedesktop notification service (libnotify on the session bus).
-std::unique_ptr<DesktopNotifier> MakeLibnotifyNotifier();
+// The platform's notifier: the freedesktop notification service (libnotify on the
+// session bus) on the desktop, the Notifications API in the browser.
+std::unique_ptr<DesktopNotifier> MakeDesktopNotifier();
 
 struct DeliveryReport {
     int shown = 0;

@@ -40,7 +40,7 @@ int RunNotificationsCommand(const std::vector<std::string>& args, std::ostream& 
 }
 
 int RunNotificationsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    auto notifier = MakeLibnotifyNotifier();
+    auto notifier = MakeDesktopNotifier();
     return RunNotificationsCommand(args, out, err, *notifier, WallClock::now());
 }
 

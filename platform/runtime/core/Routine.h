@@ -13,7 +13,7 @@
 // WaitUntil.
 #pragma once
 
-#include <coroutine>
+#include "platform/runtime/core/Coroutine.h"
 #include <exception>
 #include <functional>
 #include <memory>

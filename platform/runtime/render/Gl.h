@@ -87,6 +87,14 @@
 
 namespace rt::gl {
 
+// The renderer speaks OpenGL ES 3.0 in the browser build (WebGL 2), and the core
+// profile of OpenGL 3.3 elsewhere; the shaders follow (shaders::Dialect).
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kGlEs = true;
+#else
+inline constexpr bool kGlEs = false;
+#endif
+
 #define RT_GL_DECLARE(type, name) extern type name;
 RT_GL_FUNCTIONS(RT_GL_DECLARE)
 #undef RT_GL_DECLARE

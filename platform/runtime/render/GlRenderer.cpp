@@ -324,7 +324,7 @@ GlRenderer::GlRenderer() : s(std::make_unique<State>()) {}
 GlRenderer::~GlRenderer() = default;
 
 bool GlRenderer::Init(std::string& error) {
-    const auto dialect = shaders::Dialect::Desktop330;
+    const auto dialect = gl::kGlEs ? shaders::Dialect::Es300 : shaders::Dialect::Desktop330;
     s->lit.id = CompileProgram(shaders::Lit(), dialect, error);
     if (s->lit.id) s->shadow.id = CompileProgram(shaders::Shadow(), dialect, error);
     if (s->shadow.id) s->sky.id = CompileProgram(shaders::Sky(), dialect, error);

@@ -142,7 +142,7 @@ shaders::ProgramSource PostProcess::BlurProgram() { return {"blur", kFullScreenV
 shaders::ProgramSource PostProcess::CompositeProgram() { return {"composite", kFullScreenVertex, kCompositeFragment}; }
 
 bool PostProcess::Init(std::string& error) {
-    const auto dialect = shaders::Dialect::Desktop330;
+    const auto dialect = gl::kGlEs ? shaders::Dialect::Es300 : shaders::Dialect::Desktop330;
     s->down = GlRenderer::CompileProgram(BloomDownProgram(), dialect, error);
     if (s->down) s->blur = GlRenderer::CompileProgram(BlurProgram(), dialect, error);
     if (s->blur) s->composite = GlRenderer::CompileProgram(CompositeProgram(), dialect, error);

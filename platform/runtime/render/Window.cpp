@@ -28,9 +28,10 @@ Window::Window(Engine& engine, WindowOptions opts) : engine(engine), options(std
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(std::string("Cannot start SDL video: ") + SDL_GetError());
 
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    // OpenGL 3.3 core on the desktop; OpenGL ES 3.0 (WebGL 2) in the browser.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gl::kGlEs ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gl::kGlEs ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -61,7 +62,8 @@ Window::Window(Engine& engine, WindowOptions opts) : engine(engine), options(std
     context = SDL_GL_CreateContext(window);
     std::string error;
     if (!context) {
-        error = std::string("Cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+        error = std::string(gl::kGlEs ? "Cannot create an OpenGL ES 3.0 context: " : "Cannot create an OpenGL 3.3 core context: ") +
+                SDL_GetError();
     } else if (!gl::Load(&LookUp, error)) {
         error = "Cannot load OpenGL: " + error;
     }

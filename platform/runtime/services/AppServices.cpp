@@ -1,8 +1,12 @@
 #include "platform/runtime/services/AppServices.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <curl/curl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -14,7 +18,9 @@
 
 #include "platform/runtime/core/Log.h"
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace rt {
 
@@ -48,6 +54,11 @@ bool IsOpenableURL(std::string_view url) {
         if (c <= 0x20 || c >= 0x7f) return false;
         if (std::strchr("\"<>\\^`{|}", c)) return false;
     }
+#ifdef __EMSCRIPTEN__
+    // The host must be there: the browser's own parser checks the rest.
+    const size_t host = url.find("://") + 3;
+    return host < url.size() && url.find_first_of("/?#:@", host) != host;
+#else
     // The host must be there and well formed; libcurl's parser decides.
     CURLU* u = curl_url();
     bool ok = false;
@@ -59,7 +70,15 @@ bool IsOpenableURL(std::string_view url) {
     }
     curl_url_cleanup(u);
     return ok;
+#endif
 }
+
+#ifdef __EMSCRIPTEN__
+namespace {
+// A new tab, with no way back to the game's page.
+EM_JS(void, OpenInNewTab, (const char* url), { window.open(UTF8ToString(url), '_blank', 'noopener'); });
+}  // namespace
+#endif
 
 bool OpenURL(std::string_view url) {
     if (!IsOpenableURL(url)) {
@@ -70,6 +89,11 @@ bool OpenURL(std::string_view url) {
         log::Info("Opening link: {}", url);
         return true;
     }
+#ifdef __EMSCRIPTEN__
+    OpenInNewTab(std::string(url).c_str());
+    log::Info("Opening link: {}", url);
+    return true;
+#else
     std::string program = "xdg-open";
     std::string address(url);
     std::array<char*, 3> argv{program.data(), address.data(), nullptr};
@@ -87,6 +111,7 @@ bool OpenURL(std::string_view url) {
         }
     }).detach();
     return true;
+#endif
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,11 @@ std::filesystem::path DefaultDataFolder();
 // Application::dataPath() when it has been set, else DefaultDataFolder().
 std::filesystem::path CurrentDataFolder();
 
+// Writes what changed in the data folder through to lasting storage. The desktop's
+// files are lasting already (the store syncs its own commits); the browser's are in
+// memory, and this starts their copy into the page's IndexedDB.
+void PersistDataFolder();
+
 // The assets of an installed game: `installedRelative` (as seen from the folder
 // of the running executable, such as ../share/deadaxle) when it holds a
 // project.json; else `fallback` (the source tree of a development build).

@@ -5,6 +5,7 @@
 // a success, and the file-size option lets an unannounced chunked body through, so
 // the write callback counts the body itself.
 #include "platform/runtime/services/Http.h"
+#include "platform/runtime/services/HttpBackend.h"
 
 #include <curl/curl.h>
 #include <fmt/format.h>
@@ -15,26 +16,6 @@
 #include "platform/runtime/services/AppServices.h"
 
 namespace rt {
-
-const char* HttpResultName(HttpResult result) {
-    switch (result) {
-    case HttpResult::InProgress: return "InProgress";
-    case HttpResult::Success: return "Success";
-    case HttpResult::ConnectionError: return "ConnectionError";
-    case HttpResult::ProtocolError: return "ProtocolError";
-    case HttpResult::DataProcessingError: return "DataProcessingError";
-    }
-    return "?";
-}
-
-void HttpRequest::Finish(HttpResult r, std::string error) {
-    outcome = r;
-    errorText = std::move(error);
-    if (r != HttpResult::Success && r != HttpResult::ProtocolError) {
-        body.clear();
-        body.shrink_to_fit();
-    }
-}
 
 float HttpRequest::Progress() const {
     if (IsDone()) return 1;
@@ -256,28 +237,11 @@ void HttpRequest::Abort() {
 
 // ---------------------------------------------------------------------------
 
-namespace Http {
+namespace httpbackend {
 
-HttpOptions& Defaults() {
-    static HttpOptions options;
-    return options;
+std::shared_ptr<HttpRequest> Start(std::string url, HttpRequest::Body body, const HttpOptions& options) {
+    return HttpClient::Get().Start(std::move(url), body, options);
 }
-
-std::string UserAgent() { return std::string("DeadAxle/") + BuildVersion(); }
-
-std::shared_ptr<HttpRequest> Get(std::string url) { return Get(std::move(url), Defaults()); }
-std::shared_ptr<HttpRequest> GetBytes(std::string url) { return GetBytes(std::move(url), Defaults()); }
-std::shared_ptr<HttpRequest> GetPicture(std::string url) { return GetPicture(std::move(url), Defaults()); }
-std::shared_ptr<HttpRequest> Get(std::string url, const HttpOptions& options) {
-    return HttpClient::Get().Start(std::move(url), HttpRequest::Body::Text, options);
-}
-std::shared_ptr<HttpRequest> GetBytes(std::string url, const HttpOptions& options) {
-    return HttpClient::Get().Start(std::move(url), HttpRequest::Body::Bytes, options);
-}
-std::shared_ptr<HttpRequest> GetPicture(std::string url, const HttpOptions& options) {
-    return HttpClient::Get().Start(std::move(url), HttpRequest::Body::Picture, options);
-}
-
 void Pump() { HttpClient::Get().Pump(); }
 bool PumpUntilDone(const HttpRequest& request, std::chrono::milliseconds limit) {
     return HttpClient::Get().PumpUntilDone(request, limit);
@@ -285,6 +249,6 @@ bool PumpUntilDone(const HttpRequest& request, std::chrono::milliseconds limit) 
 void AbortAll() { HttpClient::Get().AbortAll(); }
 size_t InFlight() { return HttpClient::Get().InFlight(); }
 
-}  // namespace Http
+}  // namespace httpbackend
 
 }  // namespace rt

@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <cmath>
@@ -20,6 +23,28 @@ constexpr const char* kUsage =
     "       deadaxle prefs set KEY int|float|string VALUE\n"
     "       deadaxle prefs delete KEY\n"
     "       deadaxle prefs delete-all\n";
+
+// The whole of [first, last) as a float, in the form std::from_chars reads. The
+// browser build's library has no floating-point from_chars; there the C reader
+// stands in, refusing what from_chars would refuse but strtof takes (leading
+// space or sign, hexadecimal, inf and nan).
+bool ParseFloat(const char* first, const char* last, float& v) {
+#if defined(__cpp_lib_to_chars)
+    const auto r = std::from_chars(first, last, v);
+    return r.ec == std::errc() && r.ptr == last;
+#else
+    const std::string text(first, last);
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-' || text[0] == '.'))
+        return false;
+    for (char c : text)
+        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == 'e' || c == 'E' || c == '+'))
+            return false;
+    char* end = nullptr;
+    errno = 0;
+    v = std::strtof(text.c_str(), &end);
+    return end == text.c_str() + text.size() && errno != ERANGE;
+#endif
+}
 
 // One entry per line, tab-separated; escapes keep a key or text on its line and
 // keep control characters (a terminal's escape sequences among them) from
@@ -78,8 +103,7 @@ int Set(PrefsStore& store, const std::string& key, const std::string& kind, cons
         ok = store.SetInt(key, v);
     } else if (kind == "float") {
         float v = 0;
-        const auto r = std::from_chars(first, last, v);
-        if (r.ec != std::errc() || r.ptr != last || !std::isfinite(v)) {
+        if (!ParseFloat(first, last, v) || !std::isfinite(v)) {
             err << "\"" << text << "\" is not a finite number that fits a float\n";
             return 1;
         }

@@ -243,6 +243,19 @@ bool PrefsStore::OpenFile() {
         rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return fail(rc, "table");
         if (!Prepare()) return fail(sqlite3_errcode(db), "statements");
+#ifdef __EMSCRIPTEN__
+        // The browser keeps files in memory: each commit is written through to the
+        // page's lasting storage. The hook takes over from SQLite's own checkpoints,
+        // so it makes them at the same size.
+        sqlite3_wal_hook(
+            db,
+            [](void*, sqlite3* connection, const char* name, int pages) {
+                if (pages >= 1000) sqlite3_wal_checkpoint_v2(connection, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+                PersistDataFolder();
+                return SQLITE_OK;
+            },
+            nullptr);
+#endif
         return true;
     };
     auto attempt = [&] { return check() && open(); };

@@ -274,7 +274,7 @@ bool DevOverlay::Init(SDL_Window* window) {
     if (font.empty() || !io.Fonts->AddFontFromFileTTF(font.c_str(), 15.0f)) io.Fonts->AddFontDefault();
     ImGui::StyleColorsDark();
     ImGui::GetStyle().Alpha = 0.94f;
-    const bool ok = ImGui_ImplSDL2_InitForOpenGL(window, SDL_GL_GetCurrentContext()) && ImGui_ImplOpenGL3_Init("#version 330 core");
+    const bool ok = ImGui_ImplSDL2_InitForOpenGL(window, SDL_GL_GetCurrentContext()) && ImGui_ImplOpenGL3_Init(kImGuiShaderVersion);
     ImGui::SetCurrentContext(previous);
     if (!ok) {
         log::Error("The developer overlay could not start its drawing backend");

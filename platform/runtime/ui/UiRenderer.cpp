@@ -97,7 +97,7 @@ bool Renderer::Init() {
         regular = io.Fonts->AddFontDefault();
     }
     if (!bold) bold = regular;
-    const bool ok = ImGui_ImplOpenGL3_Init("#version 330 core");
+    const bool ok = ImGui_ImplOpenGL3_Init(kImGuiShaderVersion);
     ImGui::SetCurrentContext(previous);
     if (!ok) {
         log::Error("The interface cannot be drawn: the OpenGL backend did not start");

@@ -15,6 +15,14 @@ struct ImFont;
 struct ImDrawList;
 
 namespace rt {
+
+// The shading language that Dear ImGui's OpenGL backend compiles: OpenGL ES 3.00
+// (WebGL 2) in the browser build, the core profile on the desktop.
+#ifdef __EMSCRIPTEN__
+inline constexpr const char* kImGuiShaderVersion = "#version 300 es";
+#else
+inline constexpr const char* kImGuiShaderVersion = "#version 330 core";
+#endif
 class UiSystem;
 class Selectable;
 class Image;
