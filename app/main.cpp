@@ -114,8 +114,14 @@ RunOptions ToRunOptions(const Options& opt) {
     e.traceHash = opt.traceHash;
     e.verifyTrace = opt.verifyTrace;
     // Nobody watches a headless autopilot run: it reports each wave's result, and a
-    // run that began in a wave ends after it.
-    e.waveReport = e.autopilot && opt.headless;
+    // run that began in a wave ends after it. So does one in a browser page, which
+    // is how the page is tested.
+#ifdef __EMSCRIPTEN__
+    const bool reported = true;
+#else
+    const bool reported = opt.headless;
+#endif
+    e.waveReport = e.autopilot && reported;
     return run;
 }
 

@@ -16,6 +16,7 @@ packages=(
   nginx
   desktop-file-utils appstream dpkg-dev file lintian
   gnuplot-nox
+  emscripten tcl chromium python3
 )
 
 missing=()

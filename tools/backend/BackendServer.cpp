@@ -178,6 +178,12 @@ int BackendServer::Start(int port) {
     if (opts.fault == Fault::Drop) return StartDropping(port);
 
     http = std::make_unique<httplib::Server>();
+    // The page comes from the same address as the documents, so that the browser
+    // lets it read them.
+    if (!opts.web.empty() && !http->set_mount_point("/play", opts.web.string())) {
+        http.reset();
+        return 0;
+    }
     http->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
     // One request per connection: a connection kept open would hold Stop back
     // until its keep-alive time ran out.

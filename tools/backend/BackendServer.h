@@ -60,6 +60,7 @@ struct BackendOptions {
     std::string country = "GB";   // geolocation answer; "none" leaves country_code out
     Fault fault = Fault::None;
     std::chrono::milliseconds slowDelay{10'000};
+    std::filesystem::path web;  // the browser build's page, served under /play/ when set
 };
 
 // A country code the geolocation route can answer with: 1 to 8 ASCII letters, or "none".

@@ -64,6 +64,9 @@ int main(int argc, char** argv) {
     app.add_option("--country", country, "Country code of the geolocation answer (\"none\": no code)");
     app.add_option("--fault", fault, "none, slow, 500, garbage, truncate, redirect-loop or drop");
     auto* slow = app.add_option("--slow-seconds", slowSeconds, "Delay of the slow fault")->check(CLI::Range(0.0, 600.0));
+    std::string web;
+    app.add_option("--web", web, "Also serve the browser build's page from this folder, under /play/")
+        ->check(CLI::ExistingDirectory);
     std::string exportDir;
     std::string baseUrl;
     auto* exportOption =
@@ -117,7 +120,8 @@ int main(int argc, char** argv) {
     backend::BackendServer server({.root = root,
                                    .country = country,
                                    .fault = *parsedFault,
-                                   .slowDelay = std::chrono::milliseconds(long(slowSeconds * 1000))});
+                                   .slowDelay = std::chrono::milliseconds(long(slowSeconds * 1000)),
+                                   .web = web});
     server.onRequest = [](const std::string& line) {
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
@@ -129,6 +133,7 @@ int main(int argc, char** argv) {
     }
     std::printf("%d\nServing %s on %s (country %s, fault %s)\n", bound, root.c_str(), server.BaseUrl().c_str(),
                 country.c_str(), backend::FaultName(*parsedFault));
+    if (!web.empty()) std::printf("The browser build: open %s/play/index.html\n", server.BaseUrl().c_str());
     std::fflush(stdout);
 
     int signal = 0;

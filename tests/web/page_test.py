@@ -1,0 +1,149 @@
+"""The browser build played in headless Chromium, served from 127.0.0.1.
+
+    page_test.py BUNDLE_DIR NATIVE_GAME SHOTS_DIR
+
+BUNDLE_DIR holds index.html, deadaxle.js, .wasm and .data (the web preset's
+build/web/app); NATIVE_GAME is the desktop executable, run with the same options
+to compare the wave's result line. Each check prints one line; the exit status
+is the number of checks that failed.
+"""
+import base64
+import functools
+import http.server
+import os
+import re
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from devtools import Browser  # noqa: E402
+
+# Every service address unreachable (port 9, discard): no test may meet a backend
+# that happens to run on this machine.
+UNREACHABLE = {name: f"http://127.0.0.1:9/{name}" for name in
+               ("settings-url", "local-promo-url", "random-promo-url", "geo-url")}
+WAVE_RUN = {"autopilot": "", "seed": "1", "wave": "1", "fixed-dt": "0.02"}
+RESULT = r"^Wave \d+ result: "
+
+
+def query(options):
+    return "&".join(name if value == "" else f"{name}={value}" for name, value in options.items())
+
+
+class Server:
+    """The bundle on a port of its own, with the right type for .wasm."""
+
+    def __init__(self, folder):
+        handler = functools.partial(QuietHandler, directory=folder)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/index.html"
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.httpd.shutdown()
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+
+    def log_message(self, *args):
+        pass
+
+
+def native_result(game):
+    """The result line of the same wave run in the desktop build."""
+    with tempfile.TemporaryDirectory() as data:
+        args = [game, "--headless", "--data-dir", data]
+        for name, value in {**WAVE_RUN, **UNREACHABLE}.items():
+            args += [f"--{name}"] + ([value] if value else [])
+        out = subprocess.run(args, capture_output=True, text=True, timeout=300).stdout
+    lines = [line for line in out.splitlines() if re.search(r"Wave \d+ result: ", line)]
+    return re.sub(r"^.*?(Wave \d+ result: )", r"\1", lines[-1]) if lines else None
+
+
+def stored_int(browser, key):
+    """An int of the store as the page keeps it (its IndexedDB copy, read back)."""
+    files = browser.evaluate("""(() => {
+        const out = {};
+        for (const name of ['prefs.db', 'prefs.db-wal']) {
+          try {
+            const bytes = FS.readFile('/data/' + name);
+            let text = '';
+            for (let i = 0; i < bytes.length; i += 0x8000)
+              text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+            out[name] = btoa(text);
+          } catch (e) {}
+        }
+        return out;
+    })()""") or {}
+    if "prefs.db" not in files:
+        return None
+    with tempfile.TemporaryDirectory() as folder:
+        for name, data in files.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(base64.b64decode(data))
+        db = sqlite3.connect(os.path.join(folder, "prefs.db"))
+        row = db.execute("SELECT value FROM prefs WHERE key = ?", (key,)).fetchone()
+        db.close()
+    return int(row[0]) if row else None
+
+
+def main(bundle, game, shots):
+    os.makedirs(shots, exist_ok=True)
+    server = Server(bundle)
+    failures = []
+
+    def check(name, ok, detail=""):
+        print(f"{'ok' if ok else 'FAILED'}: {name}{(' - ' + detail) if detail else ''}", flush=True)
+        if not ok:
+            failures.append(name)
+
+    try:
+        # A phone held upright, with a finger: the garage, then Play.
+        with Browser(width=390, height=844, touch=True) as phone:
+            phone.open(server.url + "?" + query(UNREACHABLE))
+            phone.wait_for_console(r"^Adapter: TestNetwork is initialized", 120)
+            phone.pump(2)
+            phone.screenshot(os.path.join(shots, "garage-phone.png"))
+            started = None
+            deadline = time.time() + 90
+            while started is None and time.time() < deadline:
+                # The play control, bottom right of the garage in portrait.
+                phone.touch(300, 690)
+                try:
+                    started = phone.wait_for_console(r"^Spawned Player", 3)
+                except TimeoutError:
+                    pass
+            check("a touch on Play starts wave 1", started is not None,
+                  "" if started else "no \"Spawned Player\" after 90 s of touches")
+            if started:
+                phone.pump(4)
+                phone.screenshot(os.path.join(shots, "wave-phone.png"))
+
+        # A desktop window: the autopilot wins wave 1 as the desktop build does.
+        with Browser(width=640, height=360) as desk:
+            desk.open(server.url + "?" + query({**WAVE_RUN, **UNREACHABLE, "quality": "0"}))
+            desk.wait_for_console(r"^Started Game", 120)
+            desk.pump(6)
+            desk.screenshot(os.path.join(shots, "wave-desktop.png"))
+            line = desk.wait_for_console(RESULT, 600)
+            check("the autopilot wins wave 1", "result: Success" in line, line)
+            native = native_result(game)
+            check("the result line is the desktop build's", line == native, f"browser {line!r}, desktop {native!r}")
+            coins = stored_int(desk, "Currency")
+            desk.open(server.url + "?" + query(UNREACHABLE))
+            desk.wait_for_console(r"^Adapter: TestNetwork is initialized", 120)
+            after = stored_int(desk, "Currency")
+            check("the coins won are there after a reload", coins is not None and coins > 0 and after == coins,
+                  f"{coins} before, {after} after")
+    finally:
+        server.close()
+    return len(failures)
+
+
+if __name__ == "__main__":
+    sys.exit(main(*sys.argv[1:4]))
