@@ -112,8 +112,8 @@ def main(bundle, game, shots):
             started = None
             deadline = time.time() + 90
             while started is None and time.time() < deadline:
-                # The play control, bottom right of the garage in portrait.
-                phone.touch(300, 690)
+                # The play control, in the bottom row of the garage in portrait.
+                phone.touch(205, 732)
                 try:
                     started = phone.wait_for_console(r"^Spawned Player", 3)
                 except TimeoutError:
