@@ -141,7 +141,7 @@ std::unique_ptr<rt::Engine> BuildEngine(const EngineOptions& o) {
         engine->AddSystem(std::make_unique<rt::ScriptPlayer>(*engine, rt::ScriptPlayer::Load(o.script, input)));
     if (!o.record.empty()) engine->AddSystem(std::make_unique<rt::InputRecorder>(*engine, o.record));
     if (o.autopilot) engine->AddSystem(std::make_unique<rt::Autopilot>(*engine));
-    if (o.waveReport) engine->AddSystem(std::make_unique<WaveRunReport>());
+    if (o.waveReport) engine->AddSystem(std::make_unique<WaveRunReport>(*engine));
     if (!o.traceHash.empty() || !o.verifyTrace.empty())
         engine->AddSystem(std::make_unique<StateTrace>(*engine, o.traceHash, o.verifyTrace));
     return engine;

@@ -11,7 +11,7 @@
 
 class WaveRunReport : public rt::EngineSystem {
 public:
-    WaveRunReport();
+    explicit WaveRunReport(rt::Engine& engine);
     ~WaveRunReport() override;
 
     void EndFrame() override;
@@ -27,6 +27,7 @@ private:
     };
     void Finished(bool success, int points, int bonus);
 
+    rt::Engine& engine;
     std::optional<Result> result;
     std::string line;
     std::optional<bool> endAfterResult;  // decided by the first scene: not when it is the garage

@@ -84,9 +84,9 @@ void QX_Enemy::Awake() {
     rt::CurrentRegistry<Zombies>().all.push_back(this);
     rigid = GetComponent<rt::Rigidbody>();
     rigid->SetFreezeRotation(rt::AllAxes);
-    gameObject().layer = rt::Engine::Current().project().NameToLayer(QX_Settings::Instance()->enemyLayer);
+    gameObject().layer = engine().project().NameToLayer(QX_Settings::Instance()->enemyLayer);
     if (showHPSlider) {
-        rt::GameObject* bar = rt::Instantiate(*QX_Settings::Instance()->hpCanvas, transform().position(),
+        rt::GameObject* bar = Instantiate(*QX_Settings::Instance()->hpCanvas, transform().position(),
                                               transform().rotation(), &transform());
         hpSlider = bar->GetComponentInChildren<rt::Slider>(true);
         hpSlider->SetMaxValue(hp);
@@ -107,7 +107,7 @@ void QX_Enemy::PlaySound(const std::vector<std::string>& pool) {
 
 void QX_Enemy::Update() {
     if (died) return;
-    QX_GamePlayManager* session = QX_GamePlayManager::Instance();
+    QX_GamePlayManager* session = QX_GamePlayManager::Instance(engine());
     if (!playerVehicle) {
         if (session->playerVehicle) playerVehicle = session->playerVehicle;
         return;
@@ -154,7 +154,7 @@ rt::Routine QX_Enemy::AttackSequence() {
     if (canAttack && !onHitNow) {
         if (canThrowObjects) {
             rt::Transform& from = throwLocation->transform();
-            QX_ThrowedObject* thrown = rt::Instantiate(*throwObject, from.position(), from.rotation());
+            QX_ThrowedObject* thrown = Instantiate(*throwObject, from.position(), from.rotation());
             thrown->damage = drawn;
         } else if (distance <= attackDistance) {
             playerVehicle->ChangeHP(-drawn);
@@ -195,7 +195,7 @@ rt::Routine QX_Enemy::HitSequence() {
 void QX_Enemy::Damage(float amount) {
     if (died) return;
     hp -= amount;
-    rt::GameObject* label = rt::Instantiate(*QX_Settings::Instance()->pointsCanvas, transform().position(), rt::Quat{1, 0, 0, 0});
+    rt::GameObject* label = Instantiate(*QX_Settings::Instance()->pointsCanvas, transform().position(), rt::Quat{1, 0, 0, 0});
     // The label shows whole points: the damage is rounded to the nearest one.
     label->SendMessage("Display", int(std::lround(amount)), true);
     HitFlash* flash = GetComponent<HitFlash>();
@@ -213,11 +213,11 @@ void QX_Enemy::Die() {
     canMove = false;
     canRotate = false;
     died = true;
-    rt::Destroy(&gameObject(), 5);
+    Destroy(&gameObject(), 5);
     Send(sendMessageDying);
     PlaySound(dieSounds);
     playerVehicle->ChangeScore(points);
-    QX_WaveManager::Instance()->EnemyKiled(this);
+    QX_WaveManager::Instance(engine())->EnemyKiled(this);
 }
 
 void QX_Enemy::OnCollisionEnter(const rt::Collision& collision) {

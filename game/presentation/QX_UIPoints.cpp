@@ -40,7 +40,7 @@ void QX_UIPoints::Awake() {
 
 void QX_UIPoints::OnEnable() {
     origin = transform().position();
-    rt::Destroy(&gameObject(), lifeTime);
+    Destroy(&gameObject(), lifeTime);
 }
 
 void QX_UIPoints::OnDestroy() { std::erase(rt::CurrentRegistry<Labels>().all, this); }
@@ -85,7 +85,7 @@ void QX_UIPoints::Absorb(QX_UIPoints& older) {
     pop = 1;
     older.absorbed = true;
     older.gameObject().SetActive(false);
-    rt::Destroy(&older.gameObject());
+    Destroy(&older.gameObject());
 }
 
 void QX_UIPoints::Restyle() {

@@ -34,9 +34,9 @@ void QX_PropsManager::Start() {
 }
 
 void QX_PropsManager::Place(QX_Prop& original) {
-    rt::Engine& engine = rt::Engine::Current();
+    rt::Engine& engine = this->engine();
     const rt::Transform& from = original.transform();
-    QX_Prop* copy = rt::Instantiate(original, from.position(), from.rotation());
+    QX_Prop* copy = Instantiate(original, from.position(), from.rotation());
     spawnedProps.emplace_back(copy);
     rt::Transform& tf = copy->transform();
 

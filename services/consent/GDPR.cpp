@@ -43,9 +43,9 @@ void SetShown(const rt::Ref<rt::GameObject>& panel, bool shown) {
 
 // The manager whose splash panels are switched: the kept instance once it has
 // started, else the one of the scene that has not started yet.
-MainRemoteManager* Manager() {
+MainRemoteManager* Manager(rt::Engine& engine) {
     if (MainRemoteManager::MRM) return MainRemoteManager::MRM.Get();
-    return rt::FindObjectOfType<MainRemoteManager>(true);
+    return engine.FindObjectOfType<MainRemoteManager>(true);
 }
 
 }  // namespace
@@ -163,7 +163,7 @@ void GDPR::EEAConnected() {
         ShowSplashScree();
         return;
     }
-    MainRemoteManager* manager = Manager();
+    MainRemoteManager* manager = Manager(engine());
     // A screen that is neither portrait nor landscape gets the landscape popup:
     // the game stands still below, so some popup must be up.
     if (ScreenShape() == Shape::Portrait) {
@@ -180,7 +180,7 @@ void GDPR::EEAConnected() {
 }
 
 void GDPR::ShowSplashScree() {
-    MainRemoteManager* manager = Manager();
+    MainRemoteManager* manager = Manager(engine());
     if (!manager) return;
     switch (ScreenShape()) {
         case Shape::Portrait:
@@ -197,7 +197,7 @@ void GDPR::ShowSplashScree() {
 
 void GDPR::Answer(int npa) {
     rt::Prefs::SetInt("npa", npa);
-    MainRemoteManager* manager = Manager();
+    MainRemoteManager* manager = Manager(engine());
     if (ScreenShape() == Shape::Portrait) {
         SetShown(GDPR_Popup_Portatit, false);
         if (manager) SetShown(manager->SplashPortatit, true);

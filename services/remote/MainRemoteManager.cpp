@@ -264,7 +264,7 @@ void MainRemoteManager::StartAds() {
         rt::log::Info("Remote settings: no ad controller template is set, so no ad controller starts");
         return;
     }
-    rt::Instantiate(*AdsControllerTemplate);
+    Instantiate(*AdsControllerTemplate);
 }
 
 // ---------------------------------------------------------------------------
@@ -519,7 +519,7 @@ void MainRemoteManager::LoadRandomPromo() {
     picksMatchPool = true;
     rt::log::Info("Promotions: the four stored random promotions are in force");
     // Slots that decided before the fetch failed show the restored picks now.
-    PromoAdsController::RefreshDecidedSlots();
+    PromoAdsController::RefreshDecidedSlots(engine());
 }
 
 MainRemoteManager::FixedPromo MainRemoteManager::FixedPromoOf(int slot) const {

@@ -129,7 +129,7 @@ rt::Routine PromoAdsController::CountDownForTryAgain() {
     }
 }
 
-void PromoAdsController::RefreshDecidedSlots() {
-    for (PromoAdsController* slot : rt::FindObjectsOfType<PromoAdsController>())
+void PromoAdsController::RefreshDecidedSlots(rt::Engine& engine) {
+    for (PromoAdsController* slot : engine.FindObjectsOfType<PromoAdsController>())
         if (slot->decided && !slot->downloading && slot->CountDownforTryAgainShowPromo <= 0) slot->StartCallRequest();
 }

@@ -56,7 +56,7 @@ public:
     // neither downloading nor counting down to a retry (which would decide anew
     // anyway). Used when the stored random picks were restored after the slots
     // had decided.
-    static void RefreshDecidedSlots();
+    static void RefreshDecidedSlots(rt::Engine& engine);
 
 protected:
     void Start() override;

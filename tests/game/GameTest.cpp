@@ -68,7 +68,7 @@ void GameTest::LoadScene(const std::string& name) { engine->scenes().LoadSceneNo
 void ArenaTest::SetUp() {
     LoadScene("Level_Wave01");
     Run(0.04);
-    vehicle = QX_GamePlayManager::Instance()->playerVehicle.Get();
+    vehicle = QX_GamePlayManager::Instance(*engine)->playerVehicle.Get();
     ASSERT_NE(vehicle, nullptr);
 }
 

@@ -4,7 +4,7 @@
 //
 // [SECTION] Configuration and systems
 // [SECTION] Engine
-// [SECTION] Free functions used by game code
+// [SECTION] A component's ways to the objects of its engine
 #pragma once
 
 #include <atomic>
@@ -268,7 +268,7 @@ template <typename Fn> void Engine::Guard(const GameObject* where, const char* c
 }
 
 // ---------------------------------------------------------------------------
-// [SECTION] Free functions used by game code
+// [SECTION] A component's ways to the objects of its engine
 // ---------------------------------------------------------------------------
 
 // The registry of the current engine. Code that runs with no engine at all (the
@@ -279,28 +279,25 @@ template <typename T> T& CurrentRegistry() {
     return processWide;
 }
 
-inline GameObject* Instantiate(GameObject& original, Vec3 position, Quat rotation, Transform* parent = nullptr) {
-    return Engine::Current().Instantiate(original, position, rotation, parent);
-}
-inline GameObject* Instantiate(GameObject& original, Transform* parent = nullptr) {
-    return Engine::Current().Instantiate(original, parent);
-}
-// A copy of the component's object; returns the copy's matching component.
-template <typename T> T* Instantiate(T& original, Vec3 position, Quat rotation, Transform* parent = nullptr) {
-    GameObject* copy = Engine::Current().Instantiate(original.gameObject(), position, rotation, parent);
+// A copy of the object of `original` (a component of a template root or of a live
+// object); returns the copy's matching component.
+template <typename T> T* InstantiateComponent(Engine& engine, T& original, Vec3 position, Quat rotation,
+                                              Transform* parent = nullptr) {
+    GameObject* copy = engine.Instantiate(original.gameObject(), position, rotation, parent);
     const auto& src = original.gameObject().components();
     for (size_t i = 0; i < src.size(); ++i)
         if (src[i].get() == &original) return static_cast<T*>(copy->components()[i].get());
     return nullptr;
 }
-inline void Destroy(GameObject* object, float delay = 0) { Engine::Current().Destroy(object, delay); }
-inline void Destroy(Component* component, float delay = 0) { Engine::Current().Destroy(component, delay); }
-inline void DontDestroyOnLoad(GameObject* object) { Engine::Current().DontDestroyOnLoad(object); }
-template <typename T> T* FindObjectOfType(bool includeInactive = false) {
-    return Engine::Current().FindObjectOfType<T>(includeInactive);
+
+template <typename T> T* Component::Instantiate(T& original, Vec3 position, Quat rotation, Transform* parent) const {
+    return InstantiateComponent(engine(), original, position, rotation, parent);
 }
-template <typename T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
-    return Engine::Current().FindObjectsOfType<T>(includeInactive);
+template <typename T> T* Component::FindObjectOfType(bool includeInactive) const {
+    return engine().FindObjectOfType<T>(includeInactive);
+}
+template <typename T> std::vector<T*> Component::FindObjectsOfType(bool includeInactive) const {
+    return engine().FindObjectsOfType<T>(includeInactive);
 }
 
 }  // namespace rt

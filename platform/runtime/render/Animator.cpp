@@ -74,7 +74,7 @@ void Animator::SetLayers(std::vector<AnimatorLayer> newLayers) {
 }
 
 void Animator::Awake() {
-    batch = Engine::Current().GetSystem<AnimationSystem>();
+    batch = engine().GetSystem<AnimationSystem>();
     Prepare();
 }
 

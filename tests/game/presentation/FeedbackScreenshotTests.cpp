@@ -78,10 +78,10 @@ TEST_P(FeedbackPictures, AHurtVehicleAmongStruckZombiesThenArrowsToTheLastOnes) 
     rt::Prefs::SetInt("SelectedWaveIndex", 2);
     LoadScene("Level_Wave03");
     Run(0.2, kDt);
-    rt::FindObjectOfType<QX_UIManager>()->StartGame();
-    ASSERT_TRUE(RunUntil([] { return QX_WaveManager::Instance()->totalEnemies > 0; }, 12, kDt));
+    engine->FindObjectOfType<QX_UIManager>()->StartGame();
+    ASSERT_TRUE(RunUntil([this] { return QX_WaveManager::Instance(*engine)->totalEnemies > 0; }, 12, kDt));
     Run(1, kDt);
-    QX_PlayerManager* vehicle = QX_GamePlayManager::Instance()->playerVehicle.Get();
+    QX_PlayerManager* vehicle = QX_GamePlayManager::Instance(*engine)->playerVehicle.Get();
     ASSERT_NE(vehicle, nullptr);
 
     // Zombies close around the vehicle, struck, while it takes a blow.
@@ -110,10 +110,10 @@ TEST_P(FeedbackPictures, AHurtVehicleAmongStruckZombiesThenArrowsToTheLastOnes) 
     auto* renderer = engine->GetSystem<rt::RenderSystem>();
     ASSERT_NE(renderer, nullptr);
     const int drawsWithAll = renderer->lastDrawCalls();
-    rt::FindObjectOfType<PlayerMarker>()->ring()->SetActive(false);
+    engine->FindObjectOfType<PlayerMarker>()->ring()->SetActive(false);
     Run(0.3, kDt);
     const int drawsWithout = renderer->lastDrawCalls();
-    rt::FindObjectOfType<PlayerMarker>()->ring()->SetActive(true);
+    engine->FindObjectOfType<PlayerMarker>()->ring()->SetActive(true);
     RecordProperty("draw_calls", drawsWithAll);
     EXPECT_EQ(drawsWithAll, drawsWithout) << "with the ring and flashes " << drawsWithAll << ", without " << drawsWithout;
 
@@ -130,13 +130,13 @@ TEST_P(FeedbackPictures, AHurtVehicleAmongStruckZombiesThenArrowsToTheLastOnes) 
         }
     }
     Run(0.2, kDt);
-    const auto& shown = rt::FindObjectOfType<OffscreenArrows>()->shown();
+    const auto& shown = engine->FindObjectOfType<OffscreenArrows>()->shown();
     EXPECT_FALSE(shown.empty());
     const rt::ImageData last = Shoot("last-few");
     const rt::Canvas& canvas = *Find("Canvas")->GetComponent<rt::Canvas>();
     const float scale = rt::UiSystem::Get()->ScaleFactorOf(canvas);
     const float sx = float(last.width) / window->size().x, sy = float(last.height) / window->size().y;
-    const OffscreenArrows& arrows = *rt::FindObjectOfType<OffscreenArrows>();
+    const OffscreenArrows& arrows = *engine->FindObjectOfType<OffscreenArrows>();
     for (const OffscreenArrows::Shown& s : shown)
         EXPECT_GT(ShareNear(last, s.position * scale, arrows.size * scale * 0.25f, sx, sy, arrows.fill), 0.3f)
             << "an orange arrow at " << s.position.x << ", " << s.position.y;

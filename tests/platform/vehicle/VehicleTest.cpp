@@ -230,7 +230,7 @@ TEST_F(Driving, SpawnedCopiesCarryTheTemplatesNameAndTheRegisterFlags) {
     EXPECT_EQ(VehicleController::activePlayerVehicle(), garage);
     VehicleController::SetActivePlayerVehicle(second);
     EXPECT_EQ(VehicleController::activePlayerVehicle(), second);
-    Destroy(&second->gameObject());
+    engine->Destroy(&second->gameObject());
     Seconds(0.1f);
     EXPECT_EQ(VehicleController::activePlayerVehicle(), nullptr);
 }
@@ -269,7 +269,7 @@ TEST_F(Driving, TheStoredPaintColourComesBackOnTheNextCopy) {
     first->chassisObject().AddComponent<PaintProbe>();
     first->SetPaintColor({0.2f, 0.4f, 0.6f, 1});
     EXPECT_EQ(Prefs::GetString("Vehicle_Test_PaintColor"), "#336699ff");
-    Destroy(&first->gameObject());
+    engine->Destroy(&first->gameObject());
     Seconds(0.1f);
 
     VehicleController* second = Car();
