@@ -43,7 +43,6 @@ void WaveRunReport::EndFrame() {
     if (!endAfterResult) endAfterResult = engine.scenes().GetActiveScene().buildIndex() != 0;
     if (!result || rt::Time::time() < result->at + kResultShownSeconds) return;
     rt::log::Info("{}", line);
-    ++reported;
     if (*endAfterResult) engine.Quit();
     // A later wave's finish makes the next line.
     result.reset();

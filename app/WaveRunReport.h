@@ -16,7 +16,6 @@ public:
 
     void EndFrame() override;
     bool finished() const { return result.has_value(); }
-    int wavesReported() const { return reported; }
     const std::string& summary() const { return line; }
 
 private:
@@ -31,6 +30,5 @@ private:
     std::optional<Result> result;
     std::string line;
     std::optional<bool> endAfterResult;  // decided by the first scene: not when it is the garage
-    int reported = 0;
     uint64_t subscription = 0;
 };

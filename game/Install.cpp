@@ -50,9 +50,9 @@ std::vector<rt::WeaponReach> WeaponReaches(QX_PlayerManager& car) {
 // panel next after a win, restart after a loss. (The garage adds its play control.)
 rt::AutopilotHooks AutopilotHooks(rt::Engine& engine) {
     rt::AutopilotHooks hooks;
-    hooks.targets = [] {
+    hooks.targets = [&engine] {
         std::vector<rt::Vec3> out;
-        for (QX_Enemy* z : QX_Enemy::Living()) out.push_back(z->transform().position());
+        for (QX_Enemy* z : QX_Enemy::Living(engine)) out.push_back(z->transform().position());
         return out;
     };
     hooks.start = [&engine] {

@@ -12,7 +12,6 @@
 #include "game/session/QX_Settings.h"
 #include "game/session/QX_Waves.h"
 #include "platform/runtime/audio/AudioListener.h"
-#include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/core/Time.h"
@@ -241,7 +240,7 @@ void QX_MainMenuManager::UnlockAllLevels() {
     ReloadActiveScene(engine());
 }
 
-void QX_MainMenuManager::Quit() { rt::Application::Quit(); }
+void QX_MainMenuManager::Quit() { engine().Quit(); }
 
 void QX_MainMenuManager::Update() {
     currencyText->text = std::to_string(QX_API::GetCurrency());

@@ -73,10 +73,10 @@ rt::Vec3 QX_WaveManager::GetRandomPosition() {
     std::vector<rt::BoxCollider*> areas;
     for (auto& a : spawnableAreas)
         if (a) areas.push_back(a.Get());
-    const int index = rt::Random::Range(0, int(areas.size()));
+    const int index = engine().random().Range(0, int(areas.size()));
     const rt::Bounds bounds = areas[size_t(index)]->bounds();
-    const float x = rt::Random::Range(bounds.min().x, bounds.max().x);
-    const float z = rt::Random::Range(bounds.min().z, bounds.max().z);
+    const float x = engine().random().Range(bounds.min().x, bounds.max().x);
+    const float z = engine().random().Range(bounds.min().z, bounds.max().z);
     return {x, 0, z};
 }
 

@@ -48,7 +48,7 @@ struct LookDraw {
 
 void QX_ZombieLook::Start() {
     const rt::Vec3 at = transform().position();
-    uint64_t s = Mix(rt::CurrentRegistry<ZombieLookCount>().next++);
+    uint64_t s = Mix(engine().Registry<ZombieLookCount>().next++);
     for (float v : {at.x, at.y, at.z}) s = Mix(s ^ std::bit_cast<uint32_t>(v));
     seed = s;
 

@@ -69,7 +69,7 @@ void OffscreenArrows::LateUpdate() {
     // The wave's own count rules out a big horde without listing it every frame.
     const QX_WaveManager* wave = QX_WaveManager::Instance(engine());
     const bool many = wave && wave->totalEnemies - wave->killedEnemies > maxZombies;
-    const std::vector<QX_Enemy*> living = camera && !many ? QX_Enemy::Living() : std::vector<QX_Enemy*>{};
+    const std::vector<QX_Enemy*> living = camera && !many ? QX_Enemy::Living(engine()) : std::vector<QX_Enemy*>{};
     if (!living.empty() && int(living.size()) <= maxZombies) {
         const rt::Canvas* canvas = GetComponentInParent<rt::Canvas>();
         const rt::UiSystem* ui = rt::UiSystem::Get();

@@ -45,8 +45,7 @@ GameTest::GameTest(EngineOptions options)
 }
 
 GameTest::~GameTest() {
-    engine.reset();
-    rt::Prefs::Close();
+    engine.reset();  // its store with it
     std::error_code ec;
     std::filesystem::remove_all(dataDir, ec);
 }

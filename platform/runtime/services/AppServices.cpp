@@ -61,12 +61,12 @@ bool IsOpenableURL(std::string_view url) {
     return ok;
 }
 
-bool OpenURL(std::string_view url) {
+bool OpenURL(const ApplicationFacts& application, std::string_view url) {
     if (!IsOpenableURL(url)) {
         log::Warning("Not opening \"{}\": not a well-formed http or https address", Printable(url));
         return false;
     }
-    if (Application::isHeadless()) {
+    if (application.headless) {
         log::Info("Opening link: {}", url);
         return true;
     }
@@ -93,11 +93,6 @@ bool OpenURL(std::string_view url) {
 // Orientation
 
 namespace {
-
-bool& Fixed() {
-    static bool fixed = false;
-    return fixed;
-}
 
 constexpr std::pair<ScreenOrientation, const char*> kOrientationNames[] = {
     {ScreenOrientation::Portrait, "portrait"},
@@ -127,11 +122,9 @@ const char* OrientationName(ScreenOrientation orientation) {
     return "unknown";
 }
 
-void FixOrientation(std::optional<ScreenOrientation> orientation) {
-    Fixed() = orientation.has_value();
-    if (orientation) Application::SetOrientation(*orientation);
+void FixOrientation(ApplicationFacts& application, std::optional<ScreenOrientation> orientation) {
+    application.orientationFixed = orientation.has_value();
+    if (orientation) application.orientation = *orientation;
 }
-
-bool OrientationFixed() { return Fixed(); }
 
 }  // namespace rt

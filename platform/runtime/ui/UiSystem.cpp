@@ -19,7 +19,7 @@
 
 namespace rt {
 
-UiSystem::UiSystem() = default;
+UiSystem::UiSystem(Engine& engine) : engine(engine) {}
 
 UiSystem::~UiSystem() {
     if (detachWindow) detachWindow();
@@ -34,7 +34,7 @@ UiSystem* UiSystem::Get() { return Engine::HasCurrent() ? Engine::Current().GetS
 Vec2 UiSystem::screenSize() const { return windowSize ? windowSize() : manualScreen; }
 
 bool UiSystem::portraitLayout() const {
-    const ScreenOrientation o = Application::orientation();
+    const ScreenOrientation o = engine.application().orientation;
     return o == ScreenOrientation::Portrait || o == ScreenOrientation::PortraitUpsideDown;
 }
 
@@ -253,7 +253,6 @@ bool UiSystem::IsHeld(const Selectable& control) const {
     return false;
 }
 
-Selectable* UiSystem::hovered() const { return hoverControl.Get(); }
 
 // ---------------------------------------------------------------------------
 // [SECTION] Keyboard and controller navigation

@@ -45,7 +45,7 @@ struct Node {
 
 class UiSystem : public EngineSystem {
 public:
-    UiSystem();
+    explicit UiSystem(Engine& engine);
     ~UiSystem() override;
 
     // The interface system of the current engine, or null.
@@ -144,8 +144,6 @@ public:
     // Draws every canvas into the current OpenGL context, which shows the screen
     // size; fbScale is drawable pixels per screen pixel.
     void Draw(Vec2 framebufferScale = {1, 1});
-    // The pointer's hover state used for highlights.
-    Selectable* hovered() const;
     // The state tint a control gives its target graphic now.
     Color TintOf(const Selectable& control) const;
     // With a window: where the screen size comes from (its logical size), instead
@@ -163,6 +161,7 @@ private:
     void DragSlider(Slider& slider, Vec2 screenPoint);
     bool NavigateSlider(Direction direction);
 
+    Engine& engine;
     Vec2 manualScreen{1920, 1080};
     WorldToScreen worldToScreen;
     std::function<Vec2()> windowSize;

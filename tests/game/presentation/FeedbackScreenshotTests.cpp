@@ -37,7 +37,6 @@ protected:
         window = engine->GetSystem<rt::Window>();
         if (!window) throw std::runtime_error("no window could be opened");
     }
-    ~FeedbackPictures() override { rt::Application::SetHeadless(true); }
 
     rt::ImageData Shoot(const std::string& what) {
         return rt::test::TakeScreenshot(*engine, *window, "feedback/" + std::string(GetParam().name) + "-" + what);
@@ -85,7 +84,7 @@ TEST_P(FeedbackPictures, AHurtVehicleAmongStruckZombiesThenArrowsToTheLastOnes) 
     ASSERT_NE(vehicle, nullptr);
 
     // Zombies close around the vehicle, struck, while it takes a blow.
-    std::vector<QX_Enemy*> living = QX_Enemy::Living();
+    std::vector<QX_Enemy*> living = QX_Enemy::Living(*engine);
     ASSERT_GE(living.size(), 6u);
     const rt::Transform& v = vehicle->transform();
     for (size_t i = 0; i < 4; ++i) {
@@ -119,7 +118,7 @@ TEST_P(FeedbackPictures, AHurtVehicleAmongStruckZombiesThenArrowsToTheLastOnes) 
 
     // The last three, far out of view on either side and behind.
     Run(2, kDt);
-    living = QX_Enemy::Living();
+    living = QX_Enemy::Living(*engine);
     const rt::Vec3 far[3] = {v.position() + v.right() * 60.0f, v.position() - v.right() * 60.0f, v.position() - v.forward() * 80.0f};
     for (size_t i = 0; i < living.size(); ++i) {
         if (i < 3) {

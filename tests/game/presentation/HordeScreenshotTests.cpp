@@ -28,7 +28,6 @@ protected:
     }
     ~HordePictures() override {
         rt::Quality::SetLevel(3);
-        rt::Application::SetHeadless(true);
     }
     int Draws(const std::string& what) {
         rt::test::TakeScreenshot(*engine, *window, "horde/" + what);

@@ -35,7 +35,6 @@ protected:
         window = engine->GetSystem<rt::Window>();
         if (!window) throw std::runtime_error("no window could be opened");
     }
-    ~HudPictures() override { rt::Application::SetHeadless(true); }
 
     rt::ImageData Shoot(const std::string& what) {
         return rt::test::TakeScreenshot(*engine, *window, "hud/" + std::string(GetParam().name) + "-" + what);

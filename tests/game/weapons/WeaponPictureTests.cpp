@@ -49,7 +49,6 @@ protected:
         o.window.pacing = false;
         return o;
     }
-    ~WeaponPictures() override { rt::Application::SetHeadless(true); }
 
     // The wave's scene with the vehicle at its spawn point, the interface hidden,
     // the camera held still and the vehicle's speed held at 40 km/h.

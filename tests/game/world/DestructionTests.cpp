@@ -169,7 +169,7 @@ TEST_F(Fragments, AThrownObjectFlyingThroughAPieceSetsItFreeAndAZombieWalkingInt
 }
 
 TEST_F(Destruction, FireLightsFlickerApartWithinTheirBoundsUntilPutOut) {
-    rt::Random::Seed(5);
+    engine->random().Seed(5);
     rt::Json fire = {{"name", "Fire"},
                      {"children",
                       {{{"name", "Light"},

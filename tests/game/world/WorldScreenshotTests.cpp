@@ -36,7 +36,6 @@ protected:
         window = engine->GetSystem<rt::Window>();
         if (!window) throw std::runtime_error("no window could be opened");
     }
-    ~WorldPictures() override { rt::Application::SetHeadless(true); }
 
     // The arena without its interface, seen from `eye` towards `target`.
     void Look(rt::Vec3 eye, rt::Vec3 target) {

@@ -62,9 +62,8 @@ struct Driving : ::testing::Test {
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
-        Application::SetDataPath(dataDir);
-        Prefs::Close();
         EngineConfig cfg;
+        cfg.application.dataPath = dataDir;
         cfg.assetsDir = DEADAXLE_ASSETS_DIR;
         cfg.fixedFrameTime = 0.02;
         engine.emplace(cfg);
@@ -77,8 +76,7 @@ struct Driving : ::testing::Test {
         ground->AddComponent<BoxCollider>()->size = {4000, 1, 4000};
     }
     ~Driving() override {
-        engine.reset();
-        Prefs::Close();
+        engine.reset();  // its store with it
         std::filesystem::remove_all(dataDir);
     }
 

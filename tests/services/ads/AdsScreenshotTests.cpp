@@ -53,7 +53,6 @@ protected:
         o.window.vsync = o.window.pacing = false;
         return o;
     }
-    ~AdPictures() override { rt::Application::SetHeadless(true); }
 
     // A kept controller with every format on, as the remote settings would make it.
     AdsController& StartController() {

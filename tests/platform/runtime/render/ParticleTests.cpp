@@ -150,12 +150,13 @@ TEST_F(Particles, GravityDragAndCurvesShapeAParticlesFlight) {
 }
 
 TEST_F(Particles, EffectsDrawNoneOfTheGamesRandomNumbers) {
-    Random::Seed(42);
-    const int expected = Random::Range(0, 1000000);
-    Random::Seed(42);
+    Random& random = engine.random();
+    random.Seed(42);
+    const int expected = random.Range(0, 1000000);
+    random.Seed(42);
     engine.Instantiate(engine.templates().Get("FX_Explosion"));
     Frames(5);
-    EXPECT_EQ(Random::Range(0, 1000000), expected);
+    EXPECT_EQ(random.Range(0, 1000000), expected);
 }
 
 // Every effect template loads, plays and stays within its budget for a few seconds.
