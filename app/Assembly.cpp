@@ -66,7 +66,7 @@ rt::Window* AddWindow(rt::Engine& engine, const EngineOptions& o) {
         if (!o.screenshot.empty()) throw std::runtime_error(e.what());
         rt::log::Error("{}", e.what());
         rt::log::Warning("Running headless: no window");
-        rt::Application::SetHeadless(true);
+        engine.application().headless = true;
         return nullptr;
     }
 }
@@ -106,11 +106,6 @@ std::unique_ptr<rt::Engine> BuildEngine(const EngineOptions& o) {
     const std::filesystem::path dataDir = o.dataDir.empty() ? rt::DefaultDataFolder() : o.dataDir;
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
-    rt::Application::SetVersion(DEADAXLE_VERSION);
-    rt::Application::SetDataPath(dataDir);
-    rt::Application::SetHeadless(o.headless);
-    if (!o.orientation.empty()) rt::FixOrientation(rt::ParseOrientation(o.orientation));
-    if (o.seed) rt::Random::Seed(*o.seed);
     rt::jobs::SetWorkers(o.workers.value_or(rt::jobs::kMaxWorkers));
     RegisterRuntimeTypes();
 
@@ -118,6 +113,11 @@ std::unique_ptr<rt::Engine> BuildEngine(const EngineOptions& o) {
     cfg.assetsDir = o.assetsDir.empty() ? rt::DefaultAssetsFolder(DEADAXLE_INSTALLED_ASSETS, DEADAXLE_ASSETS_DIR) : o.assetsDir;
     rt::log::Debug("Assets: {}", cfg.assetsDir.string());
     cfg.fixedFrameTime = o.fixedFrameTime;
+    cfg.application.version = DEADAXLE_VERSION;
+    cfg.application.dataPath = dataDir;
+    cfg.application.headless = o.headless;
+    if (!o.orientation.empty()) rt::FixOrientation(cfg.application, rt::ParseOrientation(o.orientation));
+    cfg.seed = o.seed;
     auto engine = std::make_unique<rt::Engine>(cfg);
     if (o.quality) rt::Quality::SetLevel(*o.quality);
     game::Install(*engine);
@@ -134,7 +134,7 @@ std::unique_ptr<rt::Engine> BuildEngine(const EngineOptions& o) {
     // sound hardware runs on silently.
     engine->AddSystem(std::make_unique<rt::AudioSystem>(
         o.audio.value_or(o.headless ? rt::AudioOutput::Loopback : rt::AudioOutput::Device)));
-    engine->AddSystem(std::make_unique<rt::UiSystem>())->ForceTouchControls(o.touchControls);
+    engine->AddSystem(std::make_unique<rt::UiSystem>(*engine))->ForceTouchControls(o.touchControls);
     engine->AddSystem(std::make_unique<rt::DevOverlay>())->SetVisible(o.overlay);
     // The advertising SDK's test network draws with the game's seed.
     const std::filesystem::path adsConfig =
@@ -147,7 +147,7 @@ std::unique_ptr<rt::Engine> BuildEngine(const EngineOptions& o) {
         engine->AddSystem(std::make_unique<rt::ScriptPlayer>(*engine, rt::ScriptPlayer::Load(o.script, input)));
     if (!o.record.empty()) engine->AddSystem(std::make_unique<rt::InputRecorder>(*engine, o.record));
     if (o.autopilot) engine->AddSystem(std::make_unique<rt::Autopilot>(*engine));
-    if (o.waveReport) engine->AddSystem(std::make_unique<WaveRunReport>());
+    if (o.waveReport) engine->AddSystem(std::make_unique<WaveRunReport>(*engine));
     if (!o.traceHash.empty() || !o.verifyTrace.empty())
         engine->AddSystem(std::make_unique<StateTrace>(*engine, o.traceHash, o.verifyTrace));
     return engine;

@@ -27,11 +27,14 @@
 //   tests/game/GameTest.h does this for the game's tests.
 // - reach a system from a component: engine.RequireSystem<rt::PhysicsSystem>() (or
 //   PhysicsSystem::Of(engine)); a system the engine was not built with is a
-//   rt::MissingSystem error naming it, never added on first use. Code without
-//   its engine at hand (a component's callback) uses rt::Engine::Current().
-// - keep state per engine (a list of enabled things, a cache): engine.Registry<T>(),
-//   or rt::CurrentRegistry<T>() from code that has no engine at hand. It dies with
-//   the engine; the next engine starts clean.
+//   rt::MissingSystem error naming it, never added on first use. A component
+//   reaches its engine through engine() (its object's engine()).
+// - keep state per engine (a list of enabled things, a cache, a warn-once set):
+//   engine.Registry<T>(). It dies with the engine; the next engine starts clean.
+// - hand the game a fact of the application (version, data folder, orientation,
+//   headless) or the seed: EngineOptions, which BuildEngine writes into the
+//   engine's ApplicationFacts and Random; game code reads engine().application()
+//   and draws from engine().random().
 // - hand work from another thread to the game: take engine.mainThread() on the main
 //   thread and Post(fn) from any thread; fn runs on the main thread at the start
 //   of the next frame, in posting order.
@@ -53,7 +56,7 @@ struct EngineOptions {
     bool headless = true;                  // no window, no GPU
     std::optional<rt::AudioOutput> audio;  // default: Loopback headless, Device windowed
     std::optional<double> fixedFrameTime;  // seconds per frame; real time when unset
-    std::optional<uint64_t> seed;          // of rt::Random
+    std::optional<uint64_t> seed;          // of the engine's random generator
     std::filesystem::path dataDir;         // the player's store; empty: the default folder
     std::filesystem::path assetsDir;       // empty: the game's own assets
     services::Options services;            // remote addresses
@@ -79,8 +82,9 @@ struct EngineOptions {
     std::filesystem::path verifyTrace;  // compare the run with a trace written so
 };
 
-// Sets the process up for the engine (data folder, seed, headless flag), makes the
-// engine and adds its systems in the order above. Throws rt::ContentError on broken
+// Makes the engine with the application's facts (version, data folder, headless,
+// orientation) and the seed of its random generator, and adds its systems in the
+// order above; of the process it sets only the job workers' count. Throws rt::ContentError on broken
 // content and std::runtime_error when a screenshot run gets no window.
 std::unique_ptr<rt::Engine> BuildEngine(const EngineOptions& options);
 

@@ -12,7 +12,7 @@ namespace {
 constexpr double kResultShownSeconds = 2;
 }
 
-WaveRunReport::WaveRunReport() {
+WaveRunReport::WaveRunReport(rt::Engine& engine) : engine(engine) {
     subscription = QX_GamePlayManager::OnGameFinished.Subscribe(
         [this](bool success, int points, int bonus) { Finished(success, points, bonus); });
 }
@@ -29,8 +29,8 @@ void WaveRunReport::Finished(bool success, int points, int bonus) {
     result = Result{success, points, bonus, rt::Time::time()};
     // The wave that was played: read before the session moves progress on.
     const int wave = QX_API::GetLatestWave() + 1;
-    const QX_WaveManager* waves = QX_WaveManager::Instance();
-    const QX_GamePlayManager* session = QX_GamePlayManager::Instance();
+    const QX_WaveManager* waves = QX_WaveManager::Instance(engine);
+    const QX_GamePlayManager* session = QX_GamePlayManager::Instance(engine);
     const QX_PlayerManager* vehicle = session ? session->playerVehicle.Get() : nullptr;
     const float health = vehicle ? vehicle->hp : 0;
     const QX_Weapons* loadout = vehicle ? vehicle->GetComponent<QX_Weapons>() : nullptr;
@@ -40,11 +40,10 @@ void WaveRunReport::Finished(bool success, int points, int bonus) {
 }
 
 void WaveRunReport::EndFrame() {
-    if (!endAfterResult) endAfterResult = rt::Engine::Current().scenes().GetActiveScene().buildIndex() != 0;
+    if (!endAfterResult) endAfterResult = engine.scenes().GetActiveScene().buildIndex() != 0;
     if (!result || rt::Time::time() < result->at + kResultShownSeconds) return;
     rt::log::Info("{}", line);
-    ++reported;
-    if (*endAfterResult) rt::Engine::Current().Quit();
+    if (*endAfterResult) engine.Quit();
     // A later wave's finish makes the next line.
     result.reset();
 }

@@ -11,12 +11,11 @@
 
 class WaveRunReport : public rt::EngineSystem {
 public:
-    WaveRunReport();
+    explicit WaveRunReport(rt::Engine& engine);
     ~WaveRunReport() override;
 
     void EndFrame() override;
     bool finished() const { return result.has_value(); }
-    int wavesReported() const { return reported; }
     const std::string& summary() const { return line; }
 
 private:
@@ -27,9 +26,9 @@ private:
     };
     void Finished(bool success, int points, int bonus);
 
+    rt::Engine& engine;
     std::optional<Result> result;
     std::string line;
     std::optional<bool> endAfterResult;  // decided by the first scene: not when it is the garage
-    int reported = 0;
     uint64_t subscription = 0;
 };

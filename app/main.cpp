@@ -13,7 +13,6 @@
 
 #include "app/Assembly.h"
 #include "platform/cli/ManualPage.h"
-#include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Jobs.h"
 #include "platform/runtime/services/DataFolder.h"
 #include "platform/runtime/services/PrefsCommand.h"
@@ -154,6 +153,12 @@ cli::ManualPage GameManualPage() {
     return page;
 }
 
+// The data folder of the prefs and notifications commands, which run without an
+// engine: --data-dir, else the player's default folder.
+std::filesystem::path DataFolderOfCommand(const Options& opt) {
+    return opt.dataDir.empty() ? rt::DefaultDataFolder() : std::filesystem::path(opt.dataDir);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -236,12 +241,10 @@ int main(int argc, char** argv) {
     }
     if (!manualPage.empty()) return cli::WriteManualPage(app, GameManualPage(), manualPage);
     if (*prefs) {
-        rt::Application::SetDataPath(opt.dataDir.empty() ? rt::DefaultDataFolder() : std::filesystem::path(opt.dataDir));
-        return rt::RunPrefsCommand(prefs->remaining(), std::cout, std::cerr);
+        return rt::RunPrefsCommand(DataFolderOfCommand(opt), prefs->remaining(), std::cout, std::cerr);
     }
     if (*notifications) {
-        rt::Application::SetDataPath(opt.dataDir.empty() ? rt::DefaultDataFolder() : std::filesystem::path(opt.dataDir));
-        return rt::RunNotificationsCommand(notifications->remaining(), std::cout, std::cerr);
+        return rt::RunNotificationsCommand(DataFolderOfCommand(opt), notifications->remaining(), std::cout, std::cerr);
     }
     return RunGame(ToRunOptions(opt));
 }

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Types.h"
 #include "platform/runtime/services/PrefsStore.h"
@@ -23,12 +22,11 @@ MainRemoteManager& TheManager() {
         // A store of its own, with a stored copy, so the fallbacks are read too.
         std::string folder = (std::filesystem::temp_directory_path() / "deadaxle-fuzz-XXXXXX").string();
         if (!mkdtemp(folder.data())) std::abort();
-        rt::Application::SetDataPath(folder);
+        auto* engine = new rt::Engine(rt::EngineConfig{.application = {.dataPath = folder}});
         rt::Prefs::SetInt("SavedGameRemote", 1);
         rt::Prefs::SetInt("AdmobActive", 1);
         rt::Prefs::SetString("AdmobAppId", "stored");
         rt::Prefs::SetInt("AdmobShowBetweenAds", 30);
-        auto* engine = new rt::Engine(rt::EngineConfig{});
         rt::GameObject* host = engine->CreateObject("MainRemoteManager");
         auto* m = host->AddComponent<MainRemoteManager>();
         m->SettingsSaved = true;

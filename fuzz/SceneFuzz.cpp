@@ -16,7 +16,7 @@ rt::Engine& TheEngine() {
         rt::RegisterCoreTypes();
         rt::RegisterUiTypes();
         auto* e = new rt::Engine(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
-        e->AddSystem(std::make_unique<rt::UiSystem>());
+        e->AddSystem(std::make_unique<rt::UiSystem>(*e));
         return e;
     }();
     return *engine;

@@ -48,34 +48,34 @@ std::vector<rt::WeaponReach> WeaponReaches(QX_PlayerManager& car) {
 // Tells the autopilot what to chase in this game (the living zombies), where its
 // weapons reach and how a player goes on: the control bound to the session's StartGame, and on the result
 // panel next after a win, restart after a loss. (The garage adds its play control.)
-rt::AutopilotHooks AutopilotHooks() {
+rt::AutopilotHooks AutopilotHooks(rt::Engine& engine) {
     rt::AutopilotHooks hooks;
-    hooks.targets = [] {
+    hooks.targets = [&engine] {
         std::vector<rt::Vec3> out;
-        for (QX_Enemy* z : QX_Enemy::Living()) out.push_back(z->transform().position());
+        for (QX_Enemy* z : QX_Enemy::Living(engine)) out.push_back(z->transform().position());
         return out;
     };
-    hooks.start = [] {
-        QX_GamePlayManager* session = QX_GamePlayManager::Instance();
+    hooks.start = [&engine] {
+        QX_GamePlayManager* session = QX_GamePlayManager::Instance(engine);
         if (!session || !session->playerVehicle) return;
         // On the result panel: on to the next wave after a win (the won panel is the
         // one with a next control), the same wave again after a loss or once every
         // wave is won. A script that still has actions to play keeps the menus.
         if (session->HasFinished()) {
-            if (rt::ScriptIsPlaying(rt::Engine::Current())) return;
-            if (QX_API::AllWavesCleared() || !rt::PressControlCalling("NextGame")) rt::PressControlCalling("RestartGame");
+            if (rt::ScriptIsPlaying(engine)) return;
+            if (QX_API::AllWavesCleared() || !rt::PressControlCalling(engine, "NextGame")) rt::PressControlCalling(engine, "RestartGame");
             return;
         }
         // Once the vehicle stands at the start and until the countdown begins.
-        if (!session->HasCountDownStarted()) rt::PressControlCalling("StartGame");
+        if (!session->HasCountDownStarted()) rt::PressControlCalling(engine, "StartGame");
     };
-    hooks.health = [] {
-        const QX_GamePlayManager* session = QX_GamePlayManager::Instance();
+    hooks.health = [&engine] {
+        const QX_GamePlayManager* session = QX_GamePlayManager::Instance(engine);
         const QX_PlayerManager* car = session ? session->playerVehicle.Get() : nullptr;
         return car ? car->hp / 100.0f : 1.0f;
     };
-    hooks.weapons = [] {
-        const QX_GamePlayManager* session = QX_GamePlayManager::Instance();
+    hooks.weapons = [&engine] {
+        const QX_GamePlayManager* session = QX_GamePlayManager::Instance(engine);
         QX_PlayerManager* car = session ? session->playerVehicle.Get() : nullptr;
         return car ? WeaponReaches(*car) : std::vector<rt::WeaponReach>{};
     };
@@ -90,7 +90,7 @@ void Install(rt::Engine& engine) {
     RegisterPresentationTypes();
     RegisterWeaponTypes();
     RegisterWorldTypes();
-    rt::Autopilot::SetHooks(engine, AutopilotHooks());
+    rt::Autopilot::SetHooks(engine, AutopilotHooks(engine));
 }
 
 }  // namespace game

@@ -7,7 +7,7 @@
 // garage's own operations (BuyWeapon, RepairWeapon, SelectNext, BuyVehicle,
 // SelectVehicle), as a player's presses would, never by writing the store.
 //
-//   QX_MainMenuManager& garage = *QX_MainMenuManager::Instance();
+//   QX_MainMenuManager& garage = *QX_MainMenuManager::Instance(engine);
 //   for (const std::string& step : menu::ShopForCampaign(garage)) log it;
 #pragma once
 

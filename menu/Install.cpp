@@ -17,9 +17,9 @@ void Install(rt::Engine& engine) {
     // In the garage the autopilot plays the next wave, once; elsewhere it starts
     // as the game's own hooks say. A script that still plays keeps the garage.
     rt::AutopilotHooks hooks = rt::Autopilot::hooks(engine);
-    hooks.start = [inWave = hooks.start] {
-        if (QX_MainMenuManager* garage = QX_MainMenuManager::Instance()) {
-            if (!garage->async && !rt::ScriptIsPlaying(rt::Engine::Current())) rt::PressControlCalling("OpenNextWave");
+    hooks.start = [inWave = hooks.start, &engine] {
+        if (QX_MainMenuManager* garage = QX_MainMenuManager::Instance(engine)) {
+            if (!garage->async && !rt::ScriptIsPlaying(engine)) rt::PressControlCalling(engine, "OpenNextWave");
             return;
         }
         if (inWave) inWave();
@@ -29,25 +29,24 @@ void Install(rt::Engine& engine) {
 
 void InstallCampaign(rt::Engine& engine) {
     rt::AutopilotHooks hooks = rt::Autopilot::hooks(engine);
-    hooks.start = [inWave = hooks.start] {
-        rt::Engine& current = rt::Engine::Current();
-        if (rt::ScriptIsPlaying(current)) return;
-        if (QX_MainMenuManager* garage = QX_MainMenuManager::Instance()) {
+    hooks.start = [inWave = hooks.start, &engine] {
+        if (rt::ScriptIsPlaying(engine)) return;
+        if (QX_MainMenuManager* garage = QX_MainMenuManager::Instance(engine)) {
             if (garage->async) return;
             if (QX_API::AllWavesCleared()) {
                 rt::log::Info("Campaign: every wave is cleared");
-                current.Quit();
+                engine.Quit();
                 return;
             }
             for (const std::string& step : ShopForCampaign(*garage)) rt::log::Info("Campaign: {}", step);
             rt::log::Info("Campaign: {} coins left, on to wave {}", QX_API::GetCurrency(), QX_API::GetNextWave() + 1);
-            rt::PressControlCalling("OpenNextWave");
+            rt::PressControlCalling(engine, "OpenNextWave");
             return;
         }
         // A finished wave, won or lost: back to the garage to shop.
-        const QX_GamePlayManager* session = QX_GamePlayManager::Instance();
+        const QX_GamePlayManager* session = QX_GamePlayManager::Instance(engine);
         if (session && session->playerVehicle && session->HasFinished()) {
-            rt::PressControlCalling("QuitGame");
+            rt::PressControlCalling(engine, "QuitGame");
             return;
         }
         if (inWave) inWave();

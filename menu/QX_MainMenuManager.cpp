@@ -1,5 +1,7 @@
 #include "menu/QX_MainMenuManager.h"
 
+#include "platform/runtime/core/SingleInstance.h"
+
 #include <algorithm>
 #include <fmt/format.h>
 
@@ -10,7 +12,6 @@
 #include "game/session/QX_Settings.h"
 #include "game/session/QX_Waves.h"
 #include "platform/runtime/audio/AudioListener.h"
-#include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/core/Time.h"
@@ -20,7 +21,6 @@
 #include "platform/runtime/ui/Text.h"
 #include "platform/vehicle/VehicleController.h"
 
-rt::Ref<QX_MainMenuManager> QX_MainMenuManager::instance;
 
 RT_REFLECT(WeaponButton) {
     t.Field("content", &WeaponButton::content);
@@ -92,8 +92,8 @@ std::vector<QX_PlayerVehicles::SelectablePlayerVehicles>& VehicleTable() {
 // The text label among a button's children, or null.
 rt::Text* LabelOf(rt::Button& button) { return button.GetComponentInChildren<rt::Text>(true); }
 
-void ReloadActiveScene() {
-    rt::SceneManager& scenes = rt::Engine::Current().scenes();
+void ReloadActiveScene(rt::Engine& engine) {
+    rt::SceneManager& scenes = engine.scenes();
     scenes.LoadScene(scenes.GetActiveScene().buildIndex());
 }
 }  // namespace
@@ -102,10 +102,7 @@ void ReloadActiveScene() {
 // [SECTION] Vehicles and panels
 // ---------------------------------------------------------------------------
 
-QX_MainMenuManager* QX_MainMenuManager::Instance() {
-    if (!instance) instance = rt::FindObjectOfType<QX_MainMenuManager>();
-    return instance.Get();
-}
+QX_MainMenuManager* QX_MainMenuManager::Instance(rt::Engine& engine) { return rt::CachedInstance<QX_MainMenuManager>(engine); }
 
 std::string QX_MainMenuManager::VehicleOwnedKey(int index) {
     return VehicleTable().at(size_t(index)).vehicle->gameObject().name + "Owned";
@@ -180,10 +177,10 @@ void QX_MainMenuManager::BuyVehicle() {
             rt::Prefs::SetInt(VehicleOwnedKey(selectedPlayerVehicleIndex), 1);
             if (!purchase.Commit()) return;
         }
-        if (QX_UIInfo* info = QX_UIInfo::Instance())
+        if (QX_UIInfo* info = QX_UIInfo::Instance(engine()))
             info->Show("New Vehicle Purchased", "You have purchased this vehicle!");
         SpawnPlayer();
-    } else if (QX_UIInfo* info = QX_UIInfo::Instance()) {
+    } else if (QX_UIInfo* info = QX_UIInfo::Instance(engine())) {
         info->Show("Not Enough Coins", fmt::format("You have to earn {} more coins to buy this vehicle!",
                                                    entry.price - QX_API::GetCurrency()));
     }
@@ -246,7 +243,7 @@ void QX_MainMenuManager::DeleteAll() {
     for (const auto& copy : instantiatedPlayerVehicles)
         if (copy) copy->SetActive(false);
     rt::Prefs::DeleteAll();
-    ReloadActiveScene();
+    ReloadActiveScene(engine());
 }
 
 void QX_MainMenuManager::AddCoins(int amount) { QX_API::AddCurrency(amount); }
@@ -254,10 +251,10 @@ void QX_MainMenuManager::AddCoins(int amount) { QX_API::AddCurrency(amount); }
 void QX_MainMenuManager::UnlockAllLevels() {
     const int count = int(QX_Waves::Instance()->wave.size());
     for (int i = 0; i < count; ++i) QX_API::ClearedWave(i);
-    ReloadActiveScene();
+    ReloadActiveScene(engine());
 }
 
-void QX_MainMenuManager::Quit() { rt::Application::Quit(); }
+void QX_MainMenuManager::Quit() { engine().Quit(); }
 
 void QX_MainMenuManager::Update() {
     currencyText->text = std::to_string(QX_API::GetCurrency());

@@ -29,7 +29,7 @@ class QX_MainMenuManager : public rt::Behaviour {
     RT_TYPE(QX_MainMenuManager, rt::Behaviour)
 public:
     // The scene's garage, found once and cached until it is destroyed.
-    static QX_MainMenuManager* Instance();
+    static QX_MainMenuManager* Instance(rt::Engine& engine);
 
     // One preview copy per entry of the vehicle table, in table order.
     std::vector<rt::Ref<rt::GameObject>> instantiatedPlayerVehicles;
@@ -91,6 +91,5 @@ private:
     void LoadWave(int wave);
     QX_Weapons* Loadout() const;
 
-    static rt::Ref<QX_MainMenuManager> instance;
     bool waveListBuilt = false;
 };

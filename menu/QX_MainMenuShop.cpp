@@ -90,7 +90,7 @@ void QX_MainMenuManager::BuildWaveList() {
         t.selectButton->gameObject().SetActive(i <= next);
         rt::Transform& at = t.content->transform();
         rt::GameObject* copy =
-            rt::Instantiate(*t.content, at.position(), at.rotation(), &t.lines.at(row)->transform());
+            Instantiate(*t.content, at.position(), at.rotation(), &t.lines.at(row)->transform());
         copy->name = "Wave " + std::to_string(i + 1);  // a path of its own for scripts
         if (rt::Button* button = copy->GetComponentInChildren<rt::Button>(true))
             button->onClick.AddListener([this, i](const rt::Value&) { SelectWave(i); });
@@ -112,7 +112,7 @@ void QX_MainMenuManager::BuyWeapon(std::string weaponName) {
             QX_API::ConsumeCurrency(w.weaponPrice);
             rt::Prefs::SetInt(key, 1);
             purchase.Commit();
-        } else if (QX_UIInfo* info = QX_UIInfo::Instance()) {
+        } else if (QX_UIInfo* info = QX_UIInfo::Instance(engine())) {
             info->Show("Purchase Failed", fmt::format("You have to earn {} more coins to buy this weapon!",
                                                       w.weaponPrice - QX_API::GetCurrency()));
         }
@@ -133,7 +133,7 @@ void QX_MainMenuManager::DetachWeapon(std::string weaponName) {
 }
 
 void QX_MainMenuManager::LoadWave(int wave) {
-    async = rt::Engine::Current().scenes().LoadSceneAsync(QX_Waves::Instance()->wave.at(size_t(wave)).sceneName);
+    async = engine().scenes().LoadSceneAsync(QX_Waves::Instance()->wave.at(size_t(wave)).sceneName);
 }
 
 void QX_MainMenuManager::OpenNextWave() {

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/audio/AudioSource.h"
 #include "platform/runtime/core/Log.h"
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Random.h"
 #include "platform/runtime/core/Time.h"
 
@@ -19,9 +20,9 @@ void QX_PlayAudio::PlayCurrentSound() {
         rt::log::Info("AudioSource not found!");
         return;
     }
-    const rt::AudioClip& clip = sounds.at(size_t(rt::Random::Range(0, int(sounds.size()))));
+    const rt::AudioClip& clip = sounds.at(size_t(engine().random().Range(0, int(sounds.size()))));
     if (clip.empty()) return;
-    source->pitch = rt::Random::Range(pitchRange.x, pitchRange.y) * rt::Time::timeScale();
+    source->pitch = engine().random().Range(pitchRange.x, pitchRange.y) * rt::Time::timeScale();
     source->volume = volume;
     source->PlayOneShot(clip, volume);
 }

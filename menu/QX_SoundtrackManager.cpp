@@ -17,17 +17,17 @@ RT_REFLECT(QX_SoundtrackManager) {
 
 void QX_SoundtrackManager::Start() {
     if (instance) {
-        rt::Destroy(&gameObject());
+        Destroy(&gameObject());
         return;
     }
     instance = this;
-    rt::DontDestroyOnLoad(&gameObject());
+    DontDestroyOnLoad(&gameObject());
     audioSource = GetComponent<rt::AudioSource>();
     if (!init) Check();
     // Never removed: the player lives as long as the scene manager. The handle
     // keeps a player destroyed with its engine from being called.
     rt::Ref<QX_SoundtrackManager> self(this);
-    rt::Engine::Current().scenes().activeSceneChanged.Subscribe([self](const std::string&, rt::Scene&) {
+    engine().scenes().activeSceneChanged.Subscribe([self](const std::string&, rt::Scene&) {
         if (self) self->Check();
     });
     init = true;
@@ -38,7 +38,7 @@ void QX_SoundtrackManager::OnDestroy() {
 }
 
 void QX_SoundtrackManager::Check() {
-    if (rt::Engine::Current().scenes().GetActiveScene().buildIndex() <= 0) {
+    if (engine().scenes().GetActiveScene().buildIndex() <= 0) {
         PlaySoundtrack(defaultClip);
         return;
     }

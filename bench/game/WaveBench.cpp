@@ -84,8 +84,8 @@ public:
         LoadScene("Level_Wave01");
         autopilot = std::make_unique<rt::Autopilot>(*engine);
         Run(0.04);
-        QX_GamePlayManager::Instance()->countDown = 0;
-        for (int i = 0; i < 250 && QX_WaveManager::Instance()->totalEnemies == 0; ++i) {
+        QX_GamePlayManager::Instance(*engine)->countDown = 0;
+        for (int i = 0; i < 250 && QX_WaveManager::Instance(*engine)->totalEnemies == 0; ++i) {
             autopilot->PollInput();
             engine->Frame(kDt);
         }
@@ -106,12 +106,12 @@ public:
     // that a bare-handed car under a big horde is not wrecked and the wave goes on
     // for the whole measurement, as the armed one's does.
     void DrivenFrame() {
-        if (QX_PlayerManager* vehicle = QX_GamePlayManager::Instance()->playerVehicle.Get()) vehicle->hp = 100;
+        if (QX_PlayerManager* vehicle = QX_GamePlayManager::Instance(*engine)->playerVehicle.Get()) vehicle->hp = 100;
         autopilot->PollInput();
         engine->Frame(kDt);
     }
     int WeaponHits() const {
-        const QX_PlayerManager* vehicle = QX_GamePlayManager::Instance()->playerVehicle.Get();
+        const QX_PlayerManager* vehicle = QX_GamePlayManager::Instance(*engine)->playerVehicle.Get();
         return vehicle ? vehicle->GetComponent<QX_Weapons>()->hits() : 0;
     }
     double TimeAutopilot() {
@@ -163,13 +163,13 @@ struct BareWorld {
         world.setGravity(game.getGravity());
         const btCollisionObjectArray& all = game.getCollisionObjectArray();
         for (int i = 0; i < all.size(); ++i) Copy(*all[i]);
-        for (QX_Enemy* z : rt::FindObjectsOfType<QX_Enemy>()) {
+        for (QX_Enemy* z : engine.FindObjectsOfType<QX_Enemy>()) {
             auto* r = z->GetComponent<rt::Rigidbody>();
             btRigidBody* original = r ? physics.BulletBody(r->bodyId()) : nullptr;
             if (!original || !copyOf.count(original)) continue;
             walkers.push_back({btRigidBody::upcast(copyOf[original]), z->moveSpeed, z->rotateSpeed, z->attackDistance});
         }
-        if (QX_GamePlayManager* session = QX_GamePlayManager::Instance(); session && session->playerVehicle)
+        if (QX_GamePlayManager* session = QX_GamePlayManager::Instance(engine); session && session->playerVehicle)
             if (auto* r = session->playerVehicle->GetComponentInParent<rt::Rigidbody>()) {
                 gameCar = physics.BulletBody(r->bodyId());
                 if (gameCar && copyOf.count(gameCar)) car = btRigidBody::upcast(copyOf[gameCar]);
@@ -341,7 +341,8 @@ void BM_WaveFrame(benchmark::State& state) {
     state.counters["jobs_speedup"] = on > 0 ? off / on : 0;
     state.counters["batches"] = double(batches);
     state.counters["zombies"] = double(bare.walkers.size());
-    state.counters["zombies_alive"] = QX_WaveManager::Instance()->totalEnemies - QX_WaveManager::Instance()->killedEnemies;
+    const QX_WaveManager& waves = *QX_WaveManager::Instance(game.theEngine());
+    state.counters["zombies_alive"] = waves.totalEnemies - waves.killedEnemies;
 }
 
 BENCHMARK(BM_WaveFrame)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(150)->UseManualTime();

@@ -22,7 +22,7 @@ void QX_BloodPool::Update() {
     if (elapsed < spreadTime) share = 0.1f + 0.9f * std::sqrt(elapsed / spreadTime);  // fast, then slowing
     else if (elapsed > spreadTime + stayTime) share = 1 - (elapsed - spreadTime - stayTime) / std::max(fadeTime, 0.01f);
     if (share <= 0) {
-        rt::Destroy(&gameObject());
+        Destroy(&gameObject());
         return;
     }
     transform().SetLocalScale(fullScale * share);

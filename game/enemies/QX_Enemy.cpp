@@ -48,8 +48,8 @@ RT_REFLECT(QX_Enemy) {
 }
 
 namespace {
-const std::string& Draw(const std::vector<std::string>& pool) {
-    return pool.at(size_t(rt::Random::Range(0, int(pool.size()))));
+const std::string& Draw(rt::Random& random, const std::vector<std::string>& pool) {
+    return pool.at(size_t(random.Range(0, int(pool.size()))));
 }
 }  // namespace
 
@@ -60,9 +60,9 @@ struct Zombies {
 };
 }  // namespace
 
-std::vector<QX_Enemy*> QX_Enemy::Living() {
+std::vector<QX_Enemy*> QX_Enemy::Living(rt::Engine& engine) {
     std::vector<QX_Enemy*> out;
-    for (QX_Enemy* z : rt::CurrentRegistry<Zombies>().all) {
+    for (QX_Enemy* z : engine.Registry<Zombies>().all) {
         const rt::GameObject& o = z->gameObject();
         if (z->died || o.IsTemplate() || !o.scene() || o.IsPendingDestroy() || !o.activeInHierarchy()) continue;
         out.push_back(z);
@@ -74,19 +74,19 @@ std::vector<QX_Enemy*> QX_Enemy::Living() {
     return out;
 }
 
-void QX_Enemy::OnDestroy() { std::erase(rt::CurrentRegistry<Zombies>().all, this); }
+void QX_Enemy::OnDestroy() { std::erase(engine().Registry<Zombies>().all, this); }
 
-const std::string& QX_Enemy::attackSound() const { return Draw(attackSounds); }
-const std::string& QX_Enemy::hitSound() const { return Draw(hitSounds); }
-const std::string& QX_Enemy::dieSound() const { return Draw(dieSounds); }
+const std::string& QX_Enemy::attackSound() const { return Draw(engine().random(), attackSounds); }
+const std::string& QX_Enemy::hitSound() const { return Draw(engine().random(), hitSounds); }
+const std::string& QX_Enemy::dieSound() const { return Draw(engine().random(), dieSounds); }
 
 void QX_Enemy::Awake() {
-    rt::CurrentRegistry<Zombies>().all.push_back(this);
+    engine().Registry<Zombies>().all.push_back(this);
     rigid = GetComponent<rt::Rigidbody>();
     rigid->SetFreezeRotation(rt::AllAxes);
-    gameObject().layer = rt::Engine::Current().project().NameToLayer(QX_Settings::Instance()->enemyLayer);
+    gameObject().layer = engine().project().NameToLayer(QX_Settings::Instance()->enemyLayer);
     if (showHPSlider) {
-        rt::GameObject* bar = rt::Instantiate(*QX_Settings::Instance()->hpCanvas, transform().position(),
+        rt::GameObject* bar = Instantiate(*QX_Settings::Instance()->hpCanvas, transform().position(),
                                               transform().rotation(), &transform());
         hpSlider = bar->GetComponentInChildren<rt::Slider>(true);
         hpSlider->SetMaxValue(hp);
@@ -100,14 +100,14 @@ void QX_Enemy::Send(const std::string& message) {
 }
 
 void QX_Enemy::PlaySound(const std::vector<std::string>& pool) {
-    const std::string name = Draw(pool);
-    const std::string clip = Draw(pool);
+    const std::string name = Draw(engine().random(), pool);
+    const std::string clip = Draw(engine().random(), pool);
     rt::VehicleController::CreateSoundSource(gameObject(), name, 10, 100, 0.5f, clip, false, true, true);
 }
 
 void QX_Enemy::Update() {
     if (died) return;
-    QX_GamePlayManager* session = QX_GamePlayManager::Instance();
+    QX_GamePlayManager* session = QX_GamePlayManager::Instance(engine());
     if (!playerVehicle) {
         if (session->playerVehicle) playerVehicle = session->playerVehicle;
         return;
@@ -144,7 +144,7 @@ void QX_Enemy::Rotate() {
 rt::Routine QX_Enemy::AttackSequence() {
     Send(sendMessageAttacking);
     PlaySound(attackSounds);
-    const float drawn = attackDamage * rt::Random::Range(randomizeAttackDamage, 1.0f);
+    const float drawn = attackDamage * engine().random().Range(randomizeAttackDamage, 1.0f);
     onAttackNow = true;
     float elapsed = 0;
     while (elapsed < attackRate * 0.5f) {
@@ -154,7 +154,7 @@ rt::Routine QX_Enemy::AttackSequence() {
     if (canAttack && !onHitNow) {
         if (canThrowObjects) {
             rt::Transform& from = throwLocation->transform();
-            QX_ThrowedObject* thrown = rt::Instantiate(*throwObject, from.position(), from.rotation());
+            QX_ThrowedObject* thrown = Instantiate(*throwObject, from.position(), from.rotation());
             thrown->damage = drawn;
         } else if (distance <= attackDistance) {
             playerVehicle->ChangeHP(-drawn);
@@ -195,7 +195,7 @@ rt::Routine QX_Enemy::HitSequence() {
 void QX_Enemy::Damage(float amount) {
     if (died) return;
     hp -= amount;
-    rt::GameObject* label = rt::Instantiate(*QX_Settings::Instance()->pointsCanvas, transform().position(), rt::Quat{1, 0, 0, 0});
+    rt::GameObject* label = Instantiate(*QX_Settings::Instance()->pointsCanvas, transform().position(), rt::Quat{1, 0, 0, 0});
     // The label shows whole points: the damage is rounded to the nearest one.
     label->SendMessage("Display", int(std::lround(amount)), true);
     HitFlash* flash = GetComponent<HitFlash>();
@@ -213,11 +213,11 @@ void QX_Enemy::Die() {
     canMove = false;
     canRotate = false;
     died = true;
-    rt::Destroy(&gameObject(), 5);
+    Destroy(&gameObject(), 5);
     Send(sendMessageDying);
     PlaySound(dieSounds);
     playerVehicle->ChangeScore(points);
-    QX_WaveManager::Instance()->EnemyKiled(this);
+    QX_WaveManager::Instance(engine())->EnemyKiled(this);
 }
 
 void QX_Enemy::OnCollisionEnter(const rt::Collision& collision) {

@@ -52,10 +52,10 @@ public:
     bool isDown() const { return onHitNow; }
     bool isAttacking() const { return onAttackNow; }
     rt::Slider* healthBar() const { return hpSlider.Get(); }
-    // The zombies of the current engine that have not died, on active objects of a
+    // The zombies of the engine that have not died, on active objects of a
     // scene, in the order their objects were created (as a search of every object
     // finds them), without searching.
-    static std::vector<QX_Enemy*> Living();
+    static std::vector<QX_Enemy*> Living(rt::Engine& engine);
 
 protected:
     void Awake() override;

@@ -12,7 +12,7 @@ RT_REFLECT(QX_ThrowedObject) {
     t.Field("particle", &QX_ThrowedObject::particle);
 }
 
-void QX_ThrowedObject::OnEnable() { rt::Destroy(&gameObject(), lifeTime); }
+void QX_ThrowedObject::OnEnable() { Destroy(&gameObject(), lifeTime); }
 
 void QX_ThrowedObject::Update() { transform().Translate({0, 0, speed * rt::Time::deltaTime()}, rt::Space::Self); }
 
@@ -26,5 +26,5 @@ void QX_ThrowedObject::OnTriggerEnter(rt::Collider& other) {
         particle->transform().SetParent(nullptr, false);
         particle->SetEmission(false);
     }
-    rt::Destroy(&gameObject());
+    Destroy(&gameObject());
 }

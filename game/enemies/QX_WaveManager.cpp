@@ -1,5 +1,7 @@
 #include "game/enemies/QX_WaveManager.h"
 
+#include "platform/runtime/core/SingleInstance.h"
+
 #include <algorithm>
 
 #include "game/enemies/QX_Enemy.h"
@@ -11,7 +13,6 @@
 #include "platform/runtime/core/Random.h"
 #include "platform/runtime/physics/BoxCollider.h"
 
-rt::Ref<QX_WaveManager> QX_WaveManager::instance;
 rt::Event<QX_Enemy*> QX_WaveManager::OnEnemySpawned;
 rt::Event<QX_Enemy*> QX_WaveManager::OnEnemyKilled;
 
@@ -27,10 +28,7 @@ RT_REFLECT(QX_WaveManager) {
     t.Field("totalEnemies", &QX_WaveManager::totalEnemies);
 }
 
-QX_WaveManager* QX_WaveManager::Instance() {
-    if (!instance) instance = rt::FindObjectOfType<QX_WaveManager>();
-    return instance.Get();
-}
+QX_WaveManager* QX_WaveManager::Instance(rt::Engine& engine) { return rt::CachedInstance<QX_WaveManager>(engine); }
 
 int QX_WaveManager::currentWave() const { return QX_API::GetLatestWave(); }
 
@@ -51,7 +49,7 @@ void QX_WaveManager::Spawn() {
         names.push_back(unit.name);
         for (int i = 0; i < unit.amount; ++i) {
             const rt::Vec3 position = noAreas ? transform().position() : GetRandomPosition();
-            rt::GameObject* copy = rt::Instantiate(*unit.enemy, position, rt::math::Euler(0, 180, 0));
+            rt::GameObject* copy = Instantiate(*unit.enemy, position, rt::math::Euler(0, 180, 0));
             spawned.push_back(copy->GetComponent<QX_Enemy>());
             ++totalEnemies;
         }
@@ -75,10 +73,10 @@ rt::Vec3 QX_WaveManager::GetRandomPosition() {
     std::vector<rt::BoxCollider*> areas;
     for (auto& a : spawnableAreas)
         if (a) areas.push_back(a.Get());
-    const int index = rt::Random::Range(0, int(areas.size()));
+    const int index = engine().random().Range(0, int(areas.size()));
     const rt::Bounds bounds = areas[size_t(index)]->bounds();
-    const float x = rt::Random::Range(bounds.min().x, bounds.max().x);
-    const float z = rt::Random::Range(bounds.min().z, bounds.max().z);
+    const float x = engine().random().Range(bounds.min().x, bounds.max().x);
+    const float z = engine().random().Range(bounds.min().z, bounds.max().z);
     return {x, 0, z};
 }
 
@@ -95,5 +93,5 @@ void QX_WaveManager::EnemyKiled(QX_Enemy* killedEnemy) {
     for (QX_EnemyData& d : data)
         if (d.enemyName == killedEnemy->enemyName) --d.enemyAmount;
     OnEnemyKilled.Raise(killedEnemy);
-    if (killedEnemies >= totalEnemies) QX_GamePlayManager::Instance()->FinishGame(true);
+    if (killedEnemies >= totalEnemies) QX_GamePlayManager::Instance(engine())->FinishGame(true);
 }

@@ -18,7 +18,7 @@ class BoxCollider;
 class QX_WaveManager : public rt::Behaviour {
     RT_TYPE(QX_WaveManager, rt::Behaviour)
 public:
-    static QX_WaveManager* Instance();
+    static QX_WaveManager* Instance(rt::Engine& engine);
     static rt::Event<QX_Enemy*> OnEnemySpawned;
     static rt::Event<QX_Enemy*> OnEnemyKilled;
 
@@ -42,5 +42,4 @@ private:
     void Spawn();
     rt::Vec3 GetRandomPosition();
 
-    static rt::Ref<QX_WaveManager> instance;
 };

@@ -55,7 +55,7 @@ uint32_t Bits(float v) {
 
 void QX_ZombieLook::Start() {
     const rt::Vec3 at = transform().position();
-    uint64_t s = Mix(rt::CurrentRegistry<ZombieLookCount>().next++);
+    uint64_t s = Mix(engine().Registry<ZombieLookCount>().next++);
     for (float v : {at.x, at.y, at.z}) s = Mix(s ^ Bits(v));
     seed = s;
 

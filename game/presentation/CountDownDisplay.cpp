@@ -17,7 +17,7 @@ void CountDownDisplay::OnEnable() { StartRoutine(Count()); }
 // Game time, like the session's own wait, so a pause holds both.
 rt::Routine CountDownDisplay::Count() {
     rt::Text* text = GetComponentInChildren<rt::Text>(true);
-    const QX_GamePlayManager* session = QX_GamePlayManager::Instance();
+    const QX_GamePlayManager* session = QX_GamePlayManager::Instance(engine());
     rt::AudioSource* source = GetComponent<rt::AudioSource>();
     const int seconds = session ? session->countDown : 0;
     for (int left = seconds; left > 0; --left) {

@@ -52,7 +52,7 @@ void OffscreenArrows::Awake() {
 
 rt::Image* OffscreenArrows::ArrowAt(size_t index) {
     while (arrows.size() <= index) {
-        rt::GameObject* o = rt::Engine::Current().CreateObject("Arrow", gameObject().scene());
+        rt::GameObject* o = engine().CreateObject("Arrow", gameObject().scene());
         o->layer = gameObject().layer;
         o->transform().SetParent(&transform(), false);
         o->AddComponent<rt::RectTransform>()->pivot = {0.5f, 0.5f};
@@ -67,9 +67,9 @@ void OffscreenArrows::LateUpdate() {
     current.clear();
     const rt::Camera* camera = rt::Camera::main();
     // The wave's own count rules out a big horde without listing it every frame.
-    const QX_WaveManager* wave = QX_WaveManager::Instance();
+    const QX_WaveManager* wave = QX_WaveManager::Instance(engine());
     const bool many = wave && wave->totalEnemies - wave->killedEnemies > maxZombies;
-    const std::vector<QX_Enemy*> living = camera && !many ? QX_Enemy::Living() : std::vector<QX_Enemy*>{};
+    const std::vector<QX_Enemy*> living = camera && !many ? QX_Enemy::Living(engine()) : std::vector<QX_Enemy*>{};
     if (!living.empty() && int(living.size()) <= maxZombies) {
         const rt::Canvas* canvas = GetComponentInParent<rt::Canvas>();
         const rt::UiSystem* ui = rt::UiSystem::Get();

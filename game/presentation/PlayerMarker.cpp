@@ -49,7 +49,7 @@ void PlayerMarker::PlayerSpawned(QX_PlayerManager* player) {
 }
 
 void PlayerMarker::Build() {
-    rt::Engine& engine = rt::Engine::Current();
+    rt::Engine& engine = this->engine();
     rt::Scene* scene = gameObject().scene();
 
     // The ring: short flat bars around a circle, lit by their own glow and casting
@@ -96,8 +96,8 @@ void PlayerMarker::LateUpdate() {
     if (!ringObject || !arrowObject) return;
     const QX_PlayerManager* player = vehicle.Get();
     if (!player || player->gameObject().IsPendingDestroy() || player->hasDied()) {
-        rt::Destroy(ringObject.Get());
-        rt::Destroy(arrowObject.Get());
+        Destroy(ringObject.Get());
+        Destroy(arrowObject.Get());
         return;
     }
     bobTime += rt::Time::deltaTime();

@@ -13,8 +13,8 @@ RT_REFLECT(QX_UIDoubleCoins) {
     t.Method("PayPointsAgain", &QX_UIDoubleCoins::PayPointsAgain);
 }
 
-int QX_UIDoubleCoins::WavePoints() {
-    QX_GamePlayManager* game = QX_GamePlayManager::Instance();
+int QX_UIDoubleCoins::WavePoints() const {
+    QX_GamePlayManager* game = QX_GamePlayManager::Instance(engine());
     QX_PlayerManager* player = game ? game->playerVehicle.Get() : nullptr;
     return player ? int(player->currentScore) : 0;
 }

@@ -18,7 +18,7 @@ public:
     void PayPointsAgain();
     // The points of the wave: the player vehicle's score, which the payout of the
     // wave has already paid once.
-    static int WavePoints();
+    int WavePoints() const;
 
 protected:
     void OnEnable() override;

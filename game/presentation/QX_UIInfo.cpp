@@ -1,12 +1,13 @@
 #include "game/presentation/QX_UIInfo.h"
 
+#include "platform/runtime/core/SingleInstance.h"
+
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/render/Animator.h"
 #include "platform/runtime/ui/CanvasGroup.h"
 #include "platform/runtime/ui/Text.h"
 
-rt::Ref<QX_UIInfo> QX_UIInfo::instance;
 
 RT_REFLECT(QX_UIInfo) {
     t.Field("root", &QX_UIInfo::root);
@@ -15,10 +16,7 @@ RT_REFLECT(QX_UIInfo) {
     t.Field("activeTime", &QX_UIInfo::activeTime);
 }
 
-QX_UIInfo* QX_UIInfo::Instance() {
-    if (!instance) instance = rt::FindObjectOfType<QX_UIInfo>();
-    return instance.Get();
-}
+QX_UIInfo* QX_UIInfo::Instance(rt::Engine& engine) { return rt::CachedInstance<QX_UIInfo>(engine); }
 
 void QX_UIInfo::Awake() { animator = GetComponent<rt::Animator>(); }
 

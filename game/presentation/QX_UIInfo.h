@@ -14,7 +14,7 @@ class Animator;
 class QX_UIInfo : public rt::Behaviour {
     RT_TYPE(QX_UIInfo, rt::Behaviour)
 public:
-    static QX_UIInfo* Instance();
+    static QX_UIInfo* Instance(rt::Engine& engine);
 
     rt::Ref<rt::CanvasGroup> root;
     rt::Ref<rt::Text> title;
@@ -30,6 +30,5 @@ protected:
     void OnEnable() override;
 
 private:
-    static rt::Ref<QX_UIInfo> instance;
     rt::Ref<rt::Animator> animator;
 };

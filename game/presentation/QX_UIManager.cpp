@@ -67,17 +67,17 @@ void QX_UIManager::Update() {
 
 void QX_UIManager::StartGame() {
     OpenMenu(gamePlay.Get());
-    QX_GamePlayManager::Instance()->StartGame();
+    QX_GamePlayManager::Instance(engine())->StartGame();
 }
 
 void QX_UIManager::PauseGame() {
     options->SetActive(!options->activeSelf());
-    QX_GamePlayManager::Instance()->PauseGame(options->activeSelf());
+    QX_GamePlayManager::Instance(engine())->PauseGame(options->activeSelf());
 }
 
-void QX_UIManager::RestartGame() { QX_GamePlayManager::Instance()->RestartGame(); }
-void QX_UIManager::NextGame() { QX_GamePlayManager::Instance()->NextGame(); }
-void QX_UIManager::QuitGame() { QX_GamePlayManager::Instance()->QuitGame(); }
+void QX_UIManager::RestartGame() { QX_GamePlayManager::Instance(engine())->RestartGame(); }
+void QX_UIManager::NextGame() { QX_GamePlayManager::Instance(engine())->NextGame(); }
+void QX_UIManager::QuitGame() { QX_GamePlayManager::Instance(engine())->QuitGame(); }
 
 void QX_UIManager::OpenMenu(rt::GameObject* panel) {
     if (!panel) throw rt::MissingReference("OpenMenu needs a panel");
@@ -99,18 +99,18 @@ void QX_UIManager::CountDownStarted() {
 
 void QX_UIManager::GameFinished(bool success, int playerScore, int waveScore) {
     OpenMenu(success ? waveOver.Get() : gameOver.Get());
-    ShowAll(killedZombiesTexts, std::to_string(QX_WaveManager::Instance()->killedEnemies));
+    ShowAll(killedZombiesTexts, std::to_string(QX_WaveManager::Instance(engine())->killedEnemies));
     ShowAll(earnedCoinsTexts, std::to_string(playerScore));
     ShowAll(earnedWaveCoinsTexts, std::to_string(waveScore));
 }
 
 bool QX_UIManager::ShowRecord(size_t index, bool refill) {
-    const QX_EnemyData& record = QX_WaveManager::Instance()->data[index];
+    const QX_EnemyData& record = QX_WaveManager::Instance(engine())->data[index];
     if (index >= enemySliders.size()) {
         // More zombie kinds than bars: the extra kinds go without one.
         if (!reportedFewSliders)
             rt::log::Warning("The interface has {} zombie bars for a wave of {} kinds", enemySliders.size(),
-                             QX_WaveManager::Instance()->data.size());
+                             QX_WaveManager::Instance(engine())->data.size());
         reportedFewSliders = true;
         return false;
     }
@@ -130,10 +130,10 @@ bool QX_UIManager::ShowRecord(size_t index, bool refill) {
 
 void QX_UIManager::EnemySpawned(QX_Enemy*) {
     for (const auto& s : enemySliders) s->gameObject().SetActive(false);
-    for (size_t i = 0; i < QX_WaveManager::Instance()->data.size(); ++i) ShowRecord(i, true);
+    for (size_t i = 0; i < QX_WaveManager::Instance(engine())->data.size(); ++i) ShowRecord(i, true);
 }
 
 void QX_UIManager::EnemyKilled(QX_Enemy*) {
-    for (size_t i = 0; i < QX_WaveManager::Instance()->data.size(); ++i) ShowRecord(i, false);
-    ShowAll(currentCoinsTexts, std::to_string(QX_WaveManager::Instance()->score));
+    for (size_t i = 0; i < QX_WaveManager::Instance(engine())->data.size(); ++i) ShowRecord(i, false);
+    ShowAll(currentCoinsTexts, std::to_string(QX_WaveManager::Instance(engine())->score));
 }

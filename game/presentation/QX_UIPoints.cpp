@@ -35,15 +35,15 @@ void QX_UIPoints::Awake() {
     group = gameObject().GetComponentInChildren<rt::CanvasGroup>(true);
     canvas = gameObject().GetComponentInChildren<rt::Canvas>(true);
     if (canvas) baseScale = canvas->transform().localScale();
-    if (!gameObject().IsTemplate()) rt::CurrentRegistry<Labels>().all.push_back(this);
+    if (!gameObject().IsTemplate()) engine().Registry<Labels>().all.push_back(this);
 }
 
 void QX_UIPoints::OnEnable() {
     origin = transform().position();
-    rt::Destroy(&gameObject(), lifeTime);
+    Destroy(&gameObject(), lifeTime);
 }
 
-void QX_UIPoints::OnDestroy() { std::erase(rt::CurrentRegistry<Labels>().all, this); }
+void QX_UIPoints::OnDestroy() { std::erase(engine().Registry<Labels>().all, this); }
 
 void QX_UIPoints::ShowAsScore() {
     score = true;
@@ -64,7 +64,7 @@ void QX_UIPoints::Display(int points) {
 QX_UIPoints* QX_UIPoints::Overlapping() const {
     QX_UIPoints* best = nullptr;
     float bestDistance = mergeDistance;
-    for (QX_UIPoints* other : rt::CurrentRegistry<Labels>().all) {
+    for (QX_UIPoints* other : engine().Registry<Labels>().all) {
         if (other == this || !other->displayed || other->absorbed || other->score != score) continue;
         if ((other->shown < 0) != (shown < 0)) continue;  // a loss is never netted against a gain
         if (other->gameObject().IsPendingDestroy() || !other->isActiveAndEnabled()) continue;
@@ -85,7 +85,7 @@ void QX_UIPoints::Absorb(QX_UIPoints& older) {
     pop = 1;
     older.absorbed = true;
     older.gameObject().SetActive(false);
-    rt::Destroy(&older.gameObject());
+    Destroy(&older.gameObject());
 }
 
 void QX_UIPoints::Restyle() {

@@ -1,5 +1,7 @@
 #include "game/session/QX_GamePlayManager.h"
 
+#include "platform/runtime/core/SingleInstance.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -17,7 +19,6 @@
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/vehicle/VehicleController.h"
 
-rt::Ref<QX_GamePlayManager> QX_GamePlayManager::instance;
 rt::Event<QX_PlayerManager*> QX_GamePlayManager::OnPlayerSpawned;
 rt::Event<> QX_GamePlayManager::OnCountDownStarted;
 rt::Event<> QX_GamePlayManager::OnGameStarted;
@@ -36,10 +37,7 @@ RT_REFLECT(QX_GamePlayManager) {
     t.Method("PauseGame", &QX_GamePlayManager::PauseGame);
 }
 
-QX_GamePlayManager* QX_GamePlayManager::Instance() {
-    if (!instance) instance = rt::FindObjectOfType<QX_GamePlayManager>();
-    return instance.Get();
-}
+QX_GamePlayManager* QX_GamePlayManager::Instance(rt::Engine& engine) { return rt::CachedInstance<QX_GamePlayManager>(engine); }
 
 void QX_GamePlayManager::Awake() {
     rt::Time::SetTimeScale(QX_Settings::Instance()->timeScale);
@@ -110,7 +108,7 @@ void QX_GamePlayManager::FinishGame(bool success) {
         QX_API::AddCurrency(playerScore);
         QX_API::AddCurrency(waveScore);
         // A failing listener must not cost the payout that follows.
-        rt::Engine::Current().Guard(&gameObject(), "OnGameFinished",
+        engine().Guard(&gameObject(), "OnGameFinished",
                                     [&] { OnGameFinished.Raise(success, playerScore, waveScore); });
         rt::VehicleController::DeregisterPlayerVehicle();
         if (success) QX_API::ClearedWave(QX_API::GetLatestWave());
@@ -133,7 +131,7 @@ void QX_GamePlayManager::PauseGame(bool state) {
 
 void QX_GamePlayManager::RestartGame() {
     rt::log::Info("Restarting Game");
-    auto& scenes = rt::Engine::Current().scenes();
+    auto& scenes = engine().scenes();
     const int index = scenes.GetActiveScene().buildIndex();
     if (index >= 0) scenes.LoadScene(index);
     else scenes.LoadScene(scenes.GetActiveScene().name());
@@ -146,11 +144,11 @@ void QX_GamePlayManager::NextGame() {
     const bool lastWaveOpen = w == count - 1 && !QX_API::AllWavesCleared();
     if (w < count - 1 || lastWaveOpen) {
         rt::log::Info("Loading Next Game");
-        rt::Engine::Current().scenes().LoadScene(QX_Waves::Instance()->wave.at(size_t(w)).sceneName);
+        engine().scenes().LoadScene(QX_Waves::Instance()->wave.at(size_t(w)).sceneName);
     }
 }
 
 void QX_GamePlayManager::QuitGame() {
     rt::log::Info("Quitting Game");
-    rt::Engine::Current().scenes().LoadScene(0);
+    engine().scenes().LoadScene(0);
 }

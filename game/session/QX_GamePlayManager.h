@@ -13,7 +13,7 @@ class QX_GamePlayManager : public rt::Behaviour {
     RT_TYPE(QX_GamePlayManager, rt::Behaviour)
 public:
     // The scene's manager, found once and cached until it is destroyed.
-    static QX_GamePlayManager* Instance();
+    static QX_GamePlayManager* Instance(rt::Engine& engine);
 
     static rt::Event<QX_PlayerManager*> OnPlayerSpawned;
     static rt::Event<> OnCountDownStarted;
@@ -43,7 +43,6 @@ protected:
 private:
     rt::Routine StartGameWithCountDown();
 
-    static rt::Ref<QX_GamePlayManager> instance;
     int selectedPlayerVehicleIndex = 0;
     bool countDownStarted = false;
     bool finished = false;  // the first FinishGame of the scene pays out; later ones are ignored

@@ -33,7 +33,7 @@ void QX_PlayerManager::Awake() {
 }
 
 void QX_PlayerManager::OnEnable() {
-    const int layer = rt::Engine::Current().project().NameToLayer(QX_Settings::Instance()->wheelColliderLayer);
+    const int layer = engine().project().NameToLayer(QX_Settings::Instance()->wheelColliderLayer);
     for (rt::WheelCollider* wheel : gameObject().GetComponentsInChildren<rt::WheelCollider>())
         wheel->gameObject().layer = layer;
 }
@@ -59,7 +59,7 @@ void QX_PlayerManager::ChangeScore(int amount) {
     if (died) return;
     currentScore += float(amount);
     rt::GameObject* label =
-        rt::Instantiate(*QX_Settings::Instance()->pointsCanvas, transform().position(), rt::Quat{1, 0, 0, 0});
+        Instantiate(*QX_Settings::Instance()->pointsCanvas, transform().position(), rt::Quat{1, 0, 0, 0});
     // Points read as "+10" in gold above the vehicle, unlike the damage numbers.
     label->SendMessage("ShowAsScore");
     label->SendMessage("Display", amount, true);
@@ -68,8 +68,8 @@ void QX_PlayerManager::ChangeScore(int amount) {
 
 void QX_PlayerManager::Die() {
     died = true;
-    QX_GamePlayManager::Instance()->FinishGame(false);
-    rt::Instantiate(*QX_Settings::Instance()->explosion, transform().position(), transform().rotation(), &transform());
+    QX_GamePlayManager::Instance(engine())->FinishGame(false);
+    Instantiate(*QX_Settings::Instance()->explosion, transform().position(), transform().rotation(), &transform());
 }
 
 void QX_PlayerManager::OnCollisionEnter(const rt::Collision& collision) {

@@ -35,7 +35,7 @@ void QX_Weapon::Awake() {
 void QX_Weapon::Start() {
     player = GetComponentInParent<QX_PlayerManager>(true);
     weapons = GetComponentInParent<QX_Weapons>(true);
-    const int layer = rt::Engine::Current().project().NameToLayer(QX_Settings::Instance()->weaponLayer);
+    const int layer = engine().project().NameToLayer(QX_Settings::Instance()->weaponLayer);
     gameObject().layer = layer;
     for (rt::Transform* child : transform().children()) child->gameObject().layer = layer;
 }

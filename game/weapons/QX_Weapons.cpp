@@ -53,7 +53,7 @@ void QX_Weapons::Spawn() {
                 attachment = &controller->chassisObject().transform();
             }
             rt::Transform& at = mount.location->transform();
-            QX_Weapon* copy = rt::Instantiate(*kind.weaponTemplate, at.position(), at.rotation(), attachment);
+            QX_Weapon* copy = Instantiate(*kind.weaponTemplate, at.position(), at.rotation(), attachment);
             copy->transform().SetLocalScale(at.localScale());
             copy->weaponName = key;
             copy->hp = kind.weaponMaxHP;

@@ -1,5 +1,6 @@
 #include "game/world/QX_FireLight.h"
 
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Math.h"
 #include "platform/runtime/core/Random.h"
 #include "platform/runtime/core/Time.h"
@@ -13,7 +14,7 @@ RT_REFLECT(QX_FireLight) {
 }
 
 void QX_FireLight::Start() {
-    m_Rnd = rt::Random::Value() * 100;
+    m_Rnd = engine().random().Value() * 100;
     m_Light = GetComponent<rt::Light>();
 }
 

@@ -8,7 +8,7 @@
 RT_REFLECT(QX_Fragments) { t.Field("rigid", &QX_Fragments::rigid); }
 
 void QX_Fragments::Awake() {
-    fragmentLayer = rt::Engine::Current().project().NameToLayer("Fragment");
+    fragmentLayer = engine().project().NameToLayer("Fragment");
     rigid = GetComponent<rt::Rigidbody>();
     rigid->SetIsKinematic(true);
     rigid->Sleep();

@@ -34,14 +34,14 @@ void QX_PropsManager::Start() {
 }
 
 void QX_PropsManager::Place(QX_Prop& original) {
-    rt::Engine& engine = rt::Engine::Current();
+    rt::Engine& engine = this->engine();
     const rt::Transform& from = original.transform();
-    QX_Prop* copy = rt::Instantiate(original, from.position(), from.rotation());
+    QX_Prop* copy = Instantiate(original, from.position(), from.rotation());
     spawnedProps.emplace_back(copy);
     rt::Transform& tf = copy->transform();
 
     const rt::Vec3 position = GetRandomPosition();
-    const float angle = rt::Random::Range(copy->minRotation, copy->maxRotation);
+    const float angle = engine.random().Range(copy->minRotation, copy->maxRotation);
 
     // Turn the copy about the vertical axis through its own position while moving
     // it: hang it under a pivot at its position, move and turn the pivot, let go.
@@ -71,10 +71,10 @@ std::vector<rt::BoxCollider*> QX_PropsManager::Areas() const {
 
 rt::Vec3 QX_PropsManager::GetRandomPosition() {
     const std::vector<rt::BoxCollider*> areas = Areas();
-    const int index = rt::Random::Range(0, int(areas.size()));
+    const int index = engine().random().Range(0, int(areas.size()));
     const rt::Bounds bounds = areas.at(size_t(index))->bounds();
-    const float x = rt::Random::Range(bounds.min().x, bounds.max().x);
-    const float z = rt::Random::Range(bounds.min().z, bounds.max().z);
+    const float x = engine().random().Range(bounds.min().x, bounds.max().x);
+    const float z = engine().random().Range(bounds.min().z, bounds.max().z);
     return {x, 0, z};
 }
 

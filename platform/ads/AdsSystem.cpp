@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "platform/runtime/core/Application.h"
 #include "platform/runtime/ui/DevOverlay.h"
 
 namespace ads {
@@ -71,7 +70,7 @@ void AdsSystem::PollInput() {
         inspectorShown = false;
         if (auto closed = std::move(inspectorClosed)) closed(std::nullopt);
     }
-    net->Tick(engine.time().unscaledTime, rt::Application::isHeadless());
+    net->Tick(engine.time().unscaledTime, engine.application().headless);
 }
 
 }  // namespace ads

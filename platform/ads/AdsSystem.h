@@ -32,7 +32,6 @@ public:
     std::thread::id mainThread() const { return mainThreadId; }
 
     void OpenInspector(std::function<void(std::optional<AdError>)> closed);
-    bool inspectorOpen() const { return inspectorShown; }
 
     void PollInput() override;
 

@@ -156,6 +156,4 @@ std::string LocaleLanguage(std::string_view locale) {
 
 std::filesystem::path Folder() { return Loaded().folder; }
 
-void Reload() { CurrentRegistry<State>() = State{}; }
-
 }  // namespace rt::Localisation

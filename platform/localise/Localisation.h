@@ -41,8 +41,6 @@ std::vector<std::string> Identifiers();
 std::string LocaleLanguage(std::string_view locale);
 // The folder read by the current engine (its assets folder's localisation/).
 std::filesystem::path Folder();
-// Forgets what was read, so the next call reads the files and the choice again.
-void Reload();
 
 // Raised after the current language changed.
 extern Event<> OnLanguageChanged;

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/services/DataFolder.h"
 #include "platform/runtime/services/PrefsStore.h"
@@ -169,11 +170,11 @@ DeliveryReport DeliverDue(NotificationStore& store, DesktopNotifier& notifier, W
 }
 
 namespace Notifications {
-NotificationStore Store() { return NotificationStore(CurrentDataFolder()); }
-bool CancelAll() { return Store().CancelAll(); }
-bool ScheduleWithAppIcon(WallClock::duration delay, const std::string& title, const std::string& text, Color color,
-                         SmallIcon kind) {
-    return Store().Schedule(delay, title, text, kAppIcon, color, kind);
+NotificationStore Store(const Engine& engine) { return NotificationStore(DataFolderOf(engine.application())); }
+bool CancelAll(const Engine& engine) { return Store(engine).CancelAll(); }
+bool ScheduleWithAppIcon(const Engine& engine, WallClock::duration delay, const std::string& title,
+                         const std::string& text, Color color, SmallIcon kind) {
+    return Store(engine).Schedule(delay, title, text, kAppIcon, color, kind);
 }
 }  // namespace Notifications
 

@@ -4,8 +4,8 @@
 // game's exit; `deadaxle notifications deliver` (run by a user timer) shows those
 // that are due through the desktop and removes them.
 //
-//   rt::Notifications::CancelAll();
-//   rt::Notifications::ScheduleWithAppIcon(std::chrono::hours(48), "Title", "Text",
+//   rt::Notifications::CancelAll(engine());
+//   rt::Notifications::ScheduleWithAppIcon(engine(), std::chrono::hours(48), "Title", "Text",
 //                                          rt::Color{0, 0, 1, 1}, rt::SmallIcon::Bell);
 #pragma once
 
@@ -20,6 +20,8 @@
 #include "platform/runtime/core/Reflection.h"
 
 namespace rt {
+
+class Engine;
 
 // The small icon drawn beside a notification; Bell is the first kind.
 enum class SmallIcon { Bell, Star, Coin, Warning };
@@ -80,13 +82,13 @@ struct DeliveryReport {
 // is available everything stays.
 DeliveryReport DeliverDue(NotificationStore& store, DesktopNotifier& notifier, WallClock::time_point now = WallClock::now());
 
-// The game's calls, on the store of the current data folder.
+// The game's calls, on the store of the engine's data folder.
 namespace Notifications {
 inline constexpr const char* kAppIcon = "deadaxle";
-bool CancelAll();
-bool ScheduleWithAppIcon(WallClock::duration delay, const std::string& title, const std::string& text, Color color,
-                         SmallIcon kind);
-NotificationStore Store();
+bool CancelAll(const Engine& engine);
+bool ScheduleWithAppIcon(const Engine& engine, WallClock::duration delay, const std::string& title,
+                         const std::string& text, Color color, SmallIcon kind);
+NotificationStore Store(const Engine& engine);
 }  // namespace Notifications
 
 }  // namespace rt

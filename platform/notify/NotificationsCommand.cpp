@@ -12,14 +12,14 @@ std::string FormatUtc(WallClock::time_point t) {
     return fmt::format("{:%Y-%m-%d %H:%M:%S} UTC", std::chrono::floor<std::chrono::seconds>(t));
 }
 
-int RunNotificationsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+int RunNotificationsCommand(const std::filesystem::path& folder, const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                             DesktopNotifier& notifier, WallClock::time_point now) {
     const char* usage = "usage: deadaxle [--data-dir DIR] notifications list | deliver\n";
     if (args.size() != 1) {
         err << usage;
         return 2;
     }
-    NotificationStore store = Notifications::Store();
+    NotificationStore store(folder);
     if (args[0] == "list") {
         const auto pending = store.Pending();
         if (pending.empty()) out << "No pending notifications\n";
@@ -39,9 +39,9 @@ int RunNotificationsCommand(const std::vector<std::string>& args, std::ostream& 
     return 2;
 }
 
-int RunNotificationsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunNotificationsCommand(const std::filesystem::path& folder, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     auto notifier = MakeDesktopNotifier();
-    return RunNotificationsCommand(args, out, err, *notifier, WallClock::now());
+    return RunNotificationsCommand(folder, args, out, err, *notifier, WallClock::now());
 }
 
 }  // namespace rt

@@ -174,7 +174,7 @@ void VehicleController::Awake() {
 }
 
 void VehicleController::OnEnable() {
-    PhysicsSystem& physics = PhysicsSystem::Of(Engine::Current());
+    PhysicsSystem& physics = PhysicsSystem::Of(engine());
     preStepListener = physics.AddPreStepListener([this](float dt) { PreStep(dt); });
     if (Rigidbody* rb = body.Get()) rb->SetNeverSleep(true);
 }
@@ -210,7 +210,7 @@ VehicleController* VehicleController::Spawn(VehicleController& original, Vec3 po
     GameObject& from = original.gameObject();
     const bool wakeLater = from.IsTemplate() && from.activeSelf();
     if (wakeLater) from.SetActive(false);
-    VehicleController* copy = Instantiate(original, position, rotation);
+    VehicleController* copy = original.Instantiate(original, position, rotation);
     if (wakeLater) from.SetActive(true);
     if (!copy) return nullptr;
     copy->gameObject().name = from.name;
@@ -285,7 +285,7 @@ void VehicleController::SetEngineRunning(bool on) { engineOn = on; }
 GameObject* VehicleController::CreateSoundSource(GameObject& parent, const std::string& name, float minDistance,
                                                  float maxDistance, float volume, const std::string& clip, bool loop,
                                                  bool playNow, bool removeWhenFinished) {
-    GameObject* o = Engine::Current().CreateObject(name, parent.scene());
+    GameObject* o = parent.engine().CreateObject(name, parent.scene());
     o->transform().SetParent(&parent.transform(), false);
     auto* source = o->AddComponent<AudioSource>();
     source->playOnAwake = false;
@@ -372,7 +372,7 @@ void VehicleController::PreStep(float dt) {
 
     // The wheels' layer decides what their rays can land on.
     const int layer = std::clamp(r.wheels[0]->gameObject().layer, 0, 31);
-    r.rays.mask = Engine::Current().project().CollisionMaskOf(layer);
+    r.rays.mask = engine().project().CollisionMaskOf(layer);
 
     ReadInputs();
     const float kmh = speed();

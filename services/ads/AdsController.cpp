@@ -365,7 +365,7 @@ rt::ScreenOrientation AdsController::AppOpenOrientation(rt::ScreenOrientation sc
 
 void AdsController::RequestAndLoadAppOpenAd() {
     rt::Ref<AdsController> self(this);
-    ads::AppOpenAd::Load(AndroidAppOpenId, AppOpenOrientation(rt::Application::orientation()), CreateAdRequest(),
+    ads::AppOpenAd::Load(AndroidAppOpenId, AppOpenOrientation(engine().application().orientation), CreateAdRequest(),
                          [self](std::shared_ptr<ads::AppOpenAd> ad, std::optional<ads::AdError> error) {
                              if (error || !ad) return;  // the kept one, if any, stays
                              ads::MobileAds::RunOnNextUpdate([self, ad] {

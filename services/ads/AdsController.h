@@ -124,7 +124,6 @@ public:
     const std::shared_ptr<ads::RewardedInterstitialAd>& rewardedInterstitial() const { return rewardedInterstitialAd; }
     const std::shared_ptr<ads::AppOpenAd>& appOpen() const { return appOpenAd; }
     bool showingAppOpenAd() const { return isShowingAppOpenAd; }
-    int sessionCount() const { return session; }
     int npa() const { return npaValue; }
 
 protected:

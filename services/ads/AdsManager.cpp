@@ -13,7 +13,7 @@ void AdsManager::Start() {
     AdsController* controller = AdsController::_adsController.Get();
     if (!controller) return;
     controller->RequestBannerAd();
-    if (rt::Engine::Current().scenes().GetActiveScene().name() == "Level_MainMenu") controller->ShowAppOpenStartGame();
+    if (engine().scenes().GetActiveScene().name() == "Level_MainMenu") controller->ShowAppOpenStartGame();
 }
 
 void AdsManager::Showgecis() {

@@ -27,8 +27,8 @@ struct GeolocationAddress {
 };
 
 enum class Shape { Portrait, Landscape, Unknown };
-Shape ScreenShape() {
-    switch (rt::Application::orientation()) {
+Shape ScreenShape(const rt::Engine& engine) {
+    switch (engine.application().orientation) {
         case rt::ScreenOrientation::Portrait:
         case rt::ScreenOrientation::PortraitUpsideDown: return Shape::Portrait;
         case rt::ScreenOrientation::LandscapeLeft:
@@ -43,9 +43,9 @@ void SetShown(const rt::Ref<rt::GameObject>& panel, bool shown) {
 
 // The manager whose splash panels are switched: the kept instance once it has
 // started, else the one of the scene that has not started yet.
-MainRemoteManager* Manager() {
+MainRemoteManager* Manager(rt::Engine& engine) {
     if (MainRemoteManager::MRM) return MainRemoteManager::MRM.Get();
-    return rt::FindObjectOfType<MainRemoteManager>(true);
+    return engine.FindObjectOfType<MainRemoteManager>(true);
 }
 
 }  // namespace
@@ -96,8 +96,8 @@ void GDPR::SetGeolocationUrl(rt::Engine& engine, std::string url) {
     engine.Registry<GeolocationAddress>().url = std::move(url);
 }
 
-std::string GDPR::GeolocationUrl() {
-    const std::string& url = rt::CurrentRegistry<GeolocationAddress>().url;
+std::string GDPR::GeolocationUrl(rt::Engine& engine) {
+    const std::string& url = engine.Registry<GeolocationAddress>().url;
     return url.empty() ? kDevelopmentGeolocation : url;
 }
 
@@ -109,7 +109,7 @@ void GDPR::Start() {
 rt::Routine GDPR::DetectCountry() {
     ShowSplashScree();
     EAConnected = false;
-    const std::string url = GeolocationUrl();
+    const std::string url = GeolocationUrl(engine());
     const auto request = rt::Http::Get(url);
     co_await request;
 
@@ -163,10 +163,10 @@ void GDPR::EEAConnected() {
         ShowSplashScree();
         return;
     }
-    MainRemoteManager* manager = Manager();
+    MainRemoteManager* manager = Manager(engine());
     // A screen that is neither portrait nor landscape gets the landscape popup:
     // the game stands still below, so some popup must be up.
-    if (ScreenShape() == Shape::Portrait) {
+    if (ScreenShape(engine()) == Shape::Portrait) {
         SetShown(GDPR_Popup_Portatit, true);
         SetShown(GDPR_Popup_Landscape, false);
         if (manager) SetShown(manager->SplashPortatit, false);
@@ -180,9 +180,9 @@ void GDPR::EEAConnected() {
 }
 
 void GDPR::ShowSplashScree() {
-    MainRemoteManager* manager = Manager();
+    MainRemoteManager* manager = Manager(engine());
     if (!manager) return;
-    switch (ScreenShape()) {
+    switch (ScreenShape(engine())) {
         case Shape::Portrait:
             SetShown(manager->SplashPortatit, true);
             SetShown(manager->SplashLandScape, false);
@@ -197,8 +197,8 @@ void GDPR::ShowSplashScree() {
 
 void GDPR::Answer(int npa) {
     rt::Prefs::SetInt("npa", npa);
-    MainRemoteManager* manager = Manager();
-    if (ScreenShape() == Shape::Portrait) {
+    MainRemoteManager* manager = Manager(engine());
+    if (ScreenShape(engine()) == Shape::Portrait) {
         SetShown(GDPR_Popup_Portatit, false);
         if (manager) SetShown(manager->SplashPortatit, true);
     } else {  // the landscape popup is also the one of an unknown orientation
@@ -211,4 +211,4 @@ void GDPR::Answer(int npa) {
 
 void GDPR::OnUserClickAccept() { Answer(0); }
 void GDPR::OnUserClickCancel() { Answer(1); }
-void GDPR::OnUserClickPrivacyPolicy() { rt::OpenURL(privacyPolicy); }
+void GDPR::OnUserClickPrivacyPolicy() { rt::OpenURL(engine().application(), privacyPolicy); }

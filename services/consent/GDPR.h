@@ -65,10 +65,10 @@ public:
     void OnUserClickCancel();
     void OnUserClickPrivacyPolicy();
 
-    // The geolocation address of the engines built after this (--geo-url); an
-    // empty address keeps the development backend's.
+    // The geolocation address of the engine (--geo-url); an empty address keeps the
+    // development backend's.
     static void SetGeolocationUrl(rt::Engine& engine, std::string url);
-    static std::string GeolocationUrl();
+    static std::string GeolocationUrl(rt::Engine& engine);
 
 protected:
     void Start() override;

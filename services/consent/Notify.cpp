@@ -30,14 +30,14 @@ void Notify::OnApplicationPause(bool paused) {
     std::map<WordIDs, std::string> texts;
     for (int id = int(WordIDs::NotifiyTittleOne); id <= int(WordIDs::NotifiyDescSix); ++id)
         texts[WordIDs(id)] = Localise(WordIDs(id));
-    rt::Notifications::CancelAll();
+    rt::Notifications::CancelAll(engine());
     if (!paused) return;
     using Clock = std::chrono::system_clock;
     for (const Reminder& r : kSchedule) {
         // The row's days less the moment between two readings of the clock.
         const auto due = Clock::now() + std::chrono::days(r.days);
         const auto delay = due - Clock::now();
-        if (!rt::Notifications::ScheduleWithAppIcon(delay, texts[r.title], texts[r.text], kSmallIconColour,
+        if (!rt::Notifications::ScheduleWithAppIcon(engine(), delay, texts[r.title], texts[r.text], kSmallIconColour,
                                                     rt::SmallIcon::Bell))
             rt::log::Warning("Reminders: reminder {} could not be scheduled", &r - kSchedule.data() + 1);
     }

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/runtime/core/Application.h"
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/GameObject.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/services/AppServices.h"
@@ -70,16 +70,16 @@ void UpdateManager::Start() {
     MainRemoteManager* mrm = MainRemoteManager::MRM.Get();
     if (!mrm) return;
 
-    const auto current = ParseVersion(rt::Application::version());
+    const auto current = ParseVersion(engine().application().version);
     const auto remote = ParseVersion(mrm->Version);
     CurrentVersion = AsNumber(current);
     RemoteVersion = AsNumber(remote);
     if (mrm->Update && (!current || !remote))
         rt::log::Warning("Update prompt: the version {} or the published version {} cannot be read; no prompt",
-                         rt::Application::version(), mrm->Version);
+                         engine().application().version, mrm->Version);
     const bool newer = current && remote && CompareVersions(*current, *remote) < 0;
 
-    switch (rt::Application::orientation()) {
+    switch (engine().application().orientation) {
         case rt::ScreenOrientation::Portrait:
         case rt::ScreenOrientation::PortraitUpsideDown:
             Decide(PortraitShowPopupUpdate, PortraitForceUpdateButton, PortraitCloseButton, mrm->Update, newer,
@@ -112,4 +112,4 @@ void UpdateManager::Decide(const rt::Ref<rt::GameObject>& popup, const rt::Ref<r
     UpdateActive = true;
 }
 
-void UpdateManager::OpenLink() { rt::OpenURL(UpdateStorelink); }
+void UpdateManager::OpenLink() { rt::OpenURL(engine().application(), UpdateStorelink); }

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/core/Random.h"
@@ -15,7 +14,6 @@
 #include "platform/runtime/services/JsonReader.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "services/remote/MRM_JsonDataClass.h"
-#include "services/remote/PromoAdsController.h"
 #include "services/remote/RewardCountDownLabel.h"
 
 rt::Ref<MainRemoteManager> MainRemoteManager::MRM;
@@ -217,7 +215,7 @@ RT_REFLECT(MainRemoteManager) {
 void RegisterRemoteTypes() {
     MainRemoteManager::StaticType();
     MRM_JsonDataClass::StaticType();
-    PromoAdsController::StaticType();
+    RegisterPromoTypes();
     RewardCountDownLabel::StaticType();
 }
 
@@ -229,7 +227,7 @@ void MainRemoteManager::Awake() {
     // A scene that holds a manager is loaded again: the kept one stays.
     duplicate = !rt::KeepSingleInstance(*this, kept);
     if (duplicate) return;
-    const RemoteAddresses& overrides = rt::CurrentRegistry<RemoteAddresses>();
+    const RemoteAddresses& overrides = engine().Registry<RemoteAddresses>();
     if (!overrides.settings.empty()) jsonUrl = overrides.settings;
     if (!overrides.localPromo.empty()) LocalPromojsonUrl = overrides.localPromo;
     if (!overrides.randomPromo.empty()) RandomPromojsonUrl = overrides.randomPromo;
@@ -254,10 +252,10 @@ void MainRemoteManager::Start() {
 void MainRemoteManager::FixedUpdate() {
     if (duplicate) return;
     switch (fps) {
-        case FPS::Fps30: rt::Application::SetTargetFrameRate(30); break;
-        case FPS::Fps120: rt::Application::SetTargetFrameRate(120); break;
+        case FPS::Fps30: engine().application().targetFrameRate = 30; break;
+        case FPS::Fps120: engine().application().targetFrameRate = 120; break;
         case FPS::Fps60:
-        default: rt::Application::SetTargetFrameRate(60); break;
+        default: engine().application().targetFrameRate = 60; break;
     }
 }
 
@@ -266,7 +264,7 @@ void MainRemoteManager::StartAds() {
         rt::log::Info("Remote settings: no ad controller template is set, so no ad controller starts");
         return;
     }
-    rt::Instantiate(*AdsControllerTemplate);
+    Instantiate(*AdsControllerTemplate);
 }
 
 // ---------------------------------------------------------------------------
@@ -484,7 +482,7 @@ void MainRemoteManager::RandomList() {
     finishedNumbers.clear();
     for (int i = 0; i < int(Randomimage.size()); ++i) uniqueNumbers.push_back(i);
     for (int draw = 0; draw < 4; ++draw) {
-        const int at = rt::Random::Range(0, int(uniqueNumbers.size()));
+        const int at = engine().random().Range(0, int(uniqueNumbers.size()));
         finishedNumbers.push_back(uniqueNumbers[size_t(at)]);
         uniqueNumbers.erase(uniqueNumbers.begin() + at);
     }
@@ -521,10 +519,10 @@ void MainRemoteManager::LoadRandomPromo() {
     picksMatchPool = true;
     rt::log::Info("Promotions: the four stored random promotions are in force");
     // Slots that decided before the fetch failed show the restored picks now.
-    PromoAdsController::RefreshDecidedSlots();
+    RefreshDecidedPromoSlots(engine());
 }
 
-MainRemoteManager::FixedPromo MainRemoteManager::FixedPromoOf(int slot) const {
+FixedPromo MainRemoteManager::FixedPromoOf(int slot) const {
     if (slot < 0 || slot >= int(kFixedSlots.size())) return {};
     const FixedSlot& s = kFixedSlots[size_t(slot)];
     return {this->*s.active, this->*s.image, this->*s.url};

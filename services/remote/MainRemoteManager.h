@@ -19,6 +19,7 @@
 #include "platform/runtime/core/Handle.h"
 #include "platform/runtime/core/Reflection.h"
 #include "platform/runtime/ui/Text.h"
+#include "services/remote/PromoRecords.h"
 
 struct MRM_Values;
 
@@ -174,11 +175,6 @@ public:
 
     // What the slots read: the fixed promotion of slot 0 (One) to 4 (BannerPromo),
     // and the pick of slot 0 to 3.
-    struct FixedPromo {
-        bool active = false;
-        std::string image;
-        std::string url;
-    };
     FixedPromo FixedPromoOf(int slot) const;
     int PickOf(int slot) const;
     // The entry at `index`, or no text when the list has none there (a pick made

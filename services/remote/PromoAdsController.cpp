@@ -64,7 +64,7 @@ void PromoAdsController::StartCallRequest() {
         manager->SaveRandomPromo();
         return;
     }
-    const MainRemoteManager::FixedPromo promo = manager->FixedPromoOf(slot);
+    const FixedPromo promo = manager->FixedPromoOf(slot);
     if (!promo.active) {
         Hide();
         return;
@@ -81,7 +81,7 @@ void PromoAdsController::OpenURL() {
                          OpenUrl);
         return;
     }
-    rt::OpenURL(OpenUrl);
+    rt::OpenURL(engine().application(), OpenUrl);
 }
 
 void PromoAdsController::Hide() {
@@ -129,7 +129,9 @@ rt::Routine PromoAdsController::CountDownForTryAgain() {
     }
 }
 
-void PromoAdsController::RefreshDecidedSlots() {
-    for (PromoAdsController* slot : rt::FindObjectsOfType<PromoAdsController>())
+void RegisterPromoTypes() { PromoAdsController::StaticType(); }
+
+void RefreshDecidedPromoSlots(rt::Engine& engine) {
+    for (PromoAdsController* slot : engine.FindObjectsOfType<PromoAdsController>())
         if (slot->decided && !slot->downloading && slot->CountDownforTryAgainShowPromo <= 0) slot->StartCallRequest();
 }

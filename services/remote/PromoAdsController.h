@@ -54,9 +54,9 @@ public:
     static float DelayOf(SelectPromo slot);
     // Shows the promotion again in every slot of the scene that has decided and is
     // neither downloading nor counting down to a retry (which would decide anew
-    // anyway). Used when the stored random picks were restored after the slots
-    // had decided.
-    static void RefreshDecidedSlots();
+    // anyway): the manager's call once the stored random picks were restored after
+    // the slots had decided (PromoRecords.h).
+    friend void RefreshDecidedPromoSlots(rt::Engine& engine);
 
 protected:
     void Start() override;

@@ -1,5 +1,5 @@
-// Engines built the way the game builds them: three in a row in one process share
-// nothing, and a seeded wave run with a fixed frame time is reproducible to the bit,
+// Engines built the way the game builds them: three in a row in one process, or two
+// side by side on two threads, share nothing, and a seeded wave run with a fixed frame time is reproducible to the bit,
 // in this process and in a child process.
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -8,10 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <latch>
+#include <mutex>
+#include <thread>
 
 #include "app/StateTrace.h"
 #include "platform/runtime/audio/AudioListener.h"
 #include "platform/runtime/core/Application.h"
+#include "platform/runtime/services/AppServices.h"
 #include "platform/runtime/render/Camera.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/runtime/ui/Canvas.h"
@@ -29,7 +33,17 @@ TEST(Engines, ThreeBuiltOneAfterTheOtherShareNoState) {
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE("engine " + std::to_string(run));
         TempFolder data;
-        auto engine = BuildEngine(TestOptions(data.path()));
+        EngineOptions o = TestOptions(data.path());
+        if (run == 0) o.orientation = "portrait";  // fixed for the first engine only
+        auto engine = BuildEngine(o);
+        const rt::ApplicationFacts& app = engine->application();
+        EXPECT_EQ(app.dataPath, data.path());
+        EXPECT_EQ(app.version, rt::BuildVersion());
+        EXPECT_TRUE(app.headless);
+        EXPECT_EQ(app.orientationFixed, run == 0);
+        EXPECT_EQ(app.orientation, run == 0 ? rt::ScreenOrientation::Portrait : rt::ScreenOrientation::LandscapeLeft);
+        rt::Random unseeded;
+        EXPECT_EQ(engine->random().NextBits(), unseeded.NextBits()) << "not where the last engine's wave left it";
         EXPECT_TRUE(rt::Camera::allCameras().empty());
         EXPECT_TRUE(rt::Canvas::Enabled().empty());
         EXPECT_EQ(rt::AudioListener::active(), nullptr);
@@ -46,6 +60,49 @@ TEST(Engines, ThreeBuiltOneAfterTheOtherShareNoState) {
         engine.reset();
         EXPECT_FALSE(rt::Engine::HasCurrent());
     }
+}
+
+// Two engines alive at once, each on a thread of its own (built one at a time: type
+// registration is the process's), keep their own facts and draw their own numbers.
+TEST(Engines, TwoSideBySideOnTwoThreadsShareNoState) {
+    std::mutex building;
+    std::latch bothBuilt(2);
+    struct Seen {
+        std::filesystem::path dataPath;
+        rt::ScreenOrientation orientation{};
+        bool drawsAsAlone = false;
+    };
+    auto run = [&](uint64_t seed, std::string orientation, Seen& seen) {
+        TempFolder data;
+        EngineOptions o = TestOptions(data.path());
+        o.seed = seed;
+        o.orientation = std::move(orientation);
+        std::unique_ptr<rt::Engine> engine;
+        {
+            std::lock_guard lock(building);
+            engine = BuildEngine(o);
+        }
+        bothBuilt.arrive_and_wait();  // both alive, then both draw, long enough to interleave
+        rt::Random alone(seed);
+        bool same = true;
+        for (int i = 0; i < 200000; ++i) same = engine->random().NextBits() == alone.NextBits() && same;
+        seen = {engine->application().dataPath == data.path() ? data.path() : std::filesystem::path(),
+                engine->application().orientation, same};
+        std::lock_guard lock(building);
+        engine.reset();
+    };
+    Seen first, second;
+    std::thread a(run, 11, "portrait", std::ref(first));
+    std::thread b(run, 12, "landscape-right", std::ref(second));
+    a.join();
+    b.join();
+    EXPECT_FALSE(first.dataPath.empty());
+    EXPECT_FALSE(second.dataPath.empty());
+    EXPECT_NE(first.dataPath, second.dataPath);
+    EXPECT_EQ(first.orientation, rt::ScreenOrientation::Portrait);
+    EXPECT_EQ(second.orientation, rt::ScreenOrientation::LandscapeRight);
+    EXPECT_TRUE(first.drawsAsAlone) << "the other engine drew from this one's generator";
+    EXPECT_TRUE(second.drawsAsAlone);
 }
 
 // ---------------------------------------------------------------------------

@@ -22,8 +22,8 @@ namespace {
 using rt::test::TempFolder;
 
 // The control a player clicks to start the wave: the button bound to StartGame.
-rt::Button* StartControl() {
-    for (rt::Button* b : rt::FindObjectsOfType<rt::Button>())
+rt::Button* StartControl(rt::Engine& engine) {
+    for (rt::Button* b : engine.FindObjectsOfType<rt::Button>())
         for (const rt::PersistentCall& call : b->onClick.persistentCalls())
             if (call.method == "StartGame" && b->gameObject().activeInHierarchy()) return b;
     return nullptr;
@@ -74,7 +74,7 @@ TEST(Replay, WindowedRunOfWaveOneWithAClickAndKeysReplaysHeadlessToTheSameTrace)
             for (int i = 0; i < int(seconds / 0.02 + 0.5); ++i) engine->Frame();
         };
         frames(1.5);
-        rt::Button* start = StartControl();
+        rt::Button* start = StartControl(*engine);
         ASSERT_NE(start, nullptr);
         const auto rect = ui.ScreenRect(start->gameObject());
         ASSERT_TRUE(rect.has_value());

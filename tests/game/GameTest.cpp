@@ -45,8 +45,7 @@ GameTest::GameTest(EngineOptions options)
 }
 
 GameTest::~GameTest() {
-    engine.reset();
-    rt::Prefs::Close();
+    engine.reset();  // its store with it
     std::error_code ec;
     std::filesystem::remove_all(dataDir, ec);
 }
@@ -68,7 +67,7 @@ void GameTest::LoadScene(const std::string& name) { engine->scenes().LoadSceneNo
 void ArenaTest::SetUp() {
     LoadScene("Level_Wave01");
     Run(0.04);
-    vehicle = QX_GamePlayManager::Instance()->playerVehicle.Get();
+    vehicle = QX_GamePlayManager::Instance(*engine)->playerVehicle.Get();
     ASSERT_NE(vehicle, nullptr);
 }
 

@@ -33,7 +33,6 @@ using game::test::Shape;
 class GaragePictures : public GarageTest, public ::testing::WithParamInterface<Shape> {
 protected:
     GaragePictures() {
-        rt::Application::SetHeadless(false);
         rt::WindowOptions o;
         o.width = GetParam().width;
         o.height = GetParam().height;
@@ -42,7 +41,6 @@ protected:
         window = engine->AddSystem(std::make_unique<rt::Window>(*engine, o));
         engine->AddSystem(std::make_unique<rt::RenderSystem>(*engine, window));
     }
-    ~GaragePictures() override { rt::Application::SetHeadless(true); }
 
     void Shoot(const std::string& what) {
         rt::test::TakeScreenshot(*engine, *window, "garage/" + std::string(GetParam().name) + "-" + what);

@@ -13,7 +13,7 @@ GarageTest::GarageTest() { RegisterMenuTypes(); }
 QX_MainMenuManager& GarageTest::OpenGarage() {
     LoadScene("Level_MainMenu");
     Run(0.04);
-    QX_MainMenuManager* garage = QX_MainMenuManager::Instance();
+    QX_MainMenuManager* garage = QX_MainMenuManager::Instance(*engine);
     if (!garage) throw std::runtime_error("the garage scene has no QX_MainMenuManager");
     return *garage;
 }

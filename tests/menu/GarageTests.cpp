@@ -169,7 +169,7 @@ TEST_F(Garage, MaintenanceOperationsChangeTheStoreAndReload) {
     EXPECT_EQ(QX_API::GetCurrency(), 300);
     g.UnlockAllLevels();
     Run(0.1);
-    QX_MainMenuManager& reloaded = *QX_MainMenuManager::Instance();
+    QX_MainMenuManager& reloaded = *QX_MainMenuManager::Instance(*engine);
     EXPECT_NE(&reloaded, &g);
     EXPECT_TRUE(QX_API::AllWavesCleared());
     for (const auto& line : reloaded.waveButton.lines)
@@ -181,7 +181,7 @@ TEST_F(Garage, MaintenanceOperationsChangeTheStoreAndReload) {
     Run(0.1);
     EXPECT_EQ(QX_API::GetCurrency(), 0);
     EXPECT_EQ(rt::Prefs::GetInt("NextWaveIndex", 0), 0);
-    EXPECT_NE(QX_MainMenuManager::Instance(), &reloaded) << "the scene starts over";
+    EXPECT_NE(QX_MainMenuManager::Instance(*engine), &reloaded) << "the scene starts over";
 }
 
 

@@ -132,7 +132,7 @@ TEST_F(Options, EraseProgressAsksFirst) {
     ASSERT_TRUE(rt::ClickInterfaceObject(At("Canvas/Options/Confirm/Erase")));
     EXPECT_FALSE(rt::Prefs::HasKey("Currency"));
     Run(0.1);
-    EXPECT_FALSE(QX_MainMenuManager::Instance()->optionsMenu->activeSelf()) << "the garage starts over";
+    EXPECT_FALSE(QX_MainMenuManager::Instance(*engine)->optionsMenu->activeSelf()) << "the garage starts over";
 }
 
 }  // namespace

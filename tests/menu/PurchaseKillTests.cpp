@@ -61,7 +61,7 @@ TEST_F(PurchaseChild, DISABLED_BuysUntilKilled) {
     const char* dir = std::getenv(kDirVariable);
     const std::string kind = std::getenv(kKindVariable) ? std::getenv(kKindVariable) : "vehicle";
     ASSERT_NE(dir, nullptr);
-    rt::Application::SetDataPath(dir);
+    engine->application().dataPath = dir;  // the store the parent reads
     std::filesystem::remove_all(dataDir);  // killed, the fixture cannot clear its own folder
     QX_MainMenuManager& g = OpenGarage();
     const Purchase p = PurchaseOf(kind);

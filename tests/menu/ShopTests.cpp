@@ -76,8 +76,8 @@ TEST_F(WaveList, WavesUpToTheNextArePlayableTheRestLocked) {
 
 // Runs until the garage's wave load has replaced it; returns the loaded scene's name.
 std::string FinishLoad(GarageTest& t, std::vector<float>* progress = nullptr) {
-    QX_MainMenuManager* g = QX_MainMenuManager::Instance();
     rt::Engine& engine = rt::Engine::Current();
+    QX_MainMenuManager* g = QX_MainMenuManager::Instance(engine);
     for (int frame = 0; frame < 500 && engine.scenes().GetActiveScene().buildIndex() == 0; ++frame) {
         if (progress && g) progress->push_back(g->loadingBar->value());
         engine.Frame(0.02);
@@ -280,7 +280,7 @@ TEST_F(Shop, ErasingProgressErasesTheWeaponsWearToo) {
     rt::Prefs::SetInt(Key("Spikes"), 1);
     g.DeleteAll();
     Run(0.1);
-    QX_MainMenuManager& fresh = *QX_MainMenuManager::Instance();
+    QX_MainMenuManager& fresh = *QX_MainMenuManager::Instance(*engine);
     ASSERT_NE(&fresh, &g);
     EXPECT_FALSE(rt::Prefs::HasKey(Key("Spikes")));
     EXPECT_FLOAT_EQ(rt::Prefs::GetFloat("Vehicle_Scout_Spikes_Damage", 0), 0) << "the old wear did not come back";

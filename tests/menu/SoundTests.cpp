@@ -35,7 +35,7 @@ TEST_F(Sound, OneSoundtrackPlayerFollowsTheScenes) {
     rt::Prefs::SetInt("SelectedWaveIndex", 0);
     Play(waves[0].sceneName);
     EXPECT_EQ(QX_SoundtrackManager::instance.Get(), player) << "the first player lives on; later copies go";
-    EXPECT_EQ(rt::FindObjectsOfType<QX_SoundtrackManager>().size(), 1u);
+    EXPECT_EQ(engine->FindObjectsOfType<QX_SoundtrackManager>().size(), 1u);
     EXPECT_EQ(Music().clip.name(), waves[0].soundtrack);
     Run(1);
     const float into = Music().time();

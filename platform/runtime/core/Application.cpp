@@ -5,36 +5,6 @@
 #include "platform/runtime/core/Engine.h"
 
 namespace rt {
-namespace {
-struct AppState {
-    std::string version = "0.0.0";
-    std::filesystem::path dataPath;
-    int targetFrameRate = -1;
-    ScreenOrientation orientation = ScreenOrientation::LandscapeLeft;
-    bool headless = true;
-    std::map<std::string, double> stats;
-};
-AppState& S() {
-    static AppState s;
-    return s;
-}
-}  // namespace
-
-namespace Application {
-const std::string& version() { return S().version; }
-void SetVersion(std::string v) { S().version = std::move(v); }
-const std::filesystem::path& dataPath() { return S().dataPath; }
-void SetDataPath(std::filesystem::path p) { S().dataPath = std::move(p); }
-int targetFrameRate() { return S().targetFrameRate; }
-void SetTargetFrameRate(int fps) { S().targetFrameRate = fps; }
-ScreenOrientation orientation() { return S().orientation; }
-void SetOrientation(ScreenOrientation o) { S().orientation = o; }
-bool isHeadless() { return S().headless; }
-void SetHeadless(bool headless) { S().headless = headless; }
-void Quit() {
-    if (Engine::HasCurrent()) Engine::Current().Quit();
-}
-}  // namespace Application
 
 namespace Quality {
 namespace {
@@ -44,27 +14,27 @@ struct QualityLevelState {
 };
 int& Level() { return CurrentRegistry<QualityLevelState>().level; }
 }  // namespace
-Event<int> OnLevelChanged;
 const std::vector<std::string>& names() {
     static const std::vector<std::string> n{"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
     return n;
 }
 int level() { return Level(); }
-void SetLevel(int index) {
-    index = std::clamp(index, 0, int(names().size()) - 1);
-    if (index == Level()) return;
-    Level() = index;
-    OnLevelChanged.Raise(index);
-}
+void SetLevel(int index) { Level() = std::clamp(index, 0, int(names().size()) - 1); }
 }  // namespace Quality
 
 namespace Stats {
-void Set(const std::string& name, double value) { S().stats[name] = value; }
-double Get(const std::string& name) {
-    auto it = S().stats.find(name);
-    return it == S().stats.end() ? 0 : it->second;
+namespace {
+std::map<std::string, double>& Table() {
+    thread_local std::map<std::string, double> table;
+    return table;
 }
-const std::map<std::string, double>& All() { return S().stats; }
+}  // namespace
+void Set(const std::string& name, double value) { Table()[name] = value; }
+double Get(const std::string& name) {
+    auto it = Table().find(name);
+    return it == Table().end() ? 0 : it->second;
+}
+const std::map<std::string, double>& All() { return Table(); }
 }  // namespace Stats
 
 }  // namespace rt

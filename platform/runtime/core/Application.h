@@ -1,6 +1,8 @@
-// Application-wide state that backends and game code share: version, data folder,
-// target frame rate, screen orientation, graphics quality, and counters for the
-// developer overlay. Backends fill it; the core only stores it.
+// The facts of the application an engine runs (Engine::application()): version,
+// data folder, target frame rate, screen orientation and its lock, headless.
+// BuildEngine sets them from its options; backends keep them current (the window
+// its shape and the headless flag). Also the graphics quality names and level, and
+// counters for the developer overlay.
 #pragma once
 
 #include <filesystem>
@@ -8,37 +10,30 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/core/Event.h"
-
 namespace rt {
 
 enum class ScreenOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
 
-namespace Application {
+struct ApplicationFacts {
+    std::string version = "0.0.0";    // from the build's project version
+    std::filesystem::path dataPath;    // the player's data folder; empty: the default one
+    int targetFrameRate = -1;          // -1: the platform's default
+    ScreenOrientation orientation = ScreenOrientation::LandscapeLeft;
+    bool orientationFixed = false;     // fixed by hand (--orientation): not the window's shape
+    bool headless = true;
+};
 
-const std::string& version();           // from the build's project version
-void SetVersion(std::string v);
-const std::filesystem::path& dataPath();  // the player's data folder
-void SetDataPath(std::filesystem::path p);
-int targetFrameRate();                  // -1: the platform's default
-void SetTargetFrameRate(int fps);
-ScreenOrientation orientation();
-void SetOrientation(ScreenOrientation o);  // desktop: from the window's shape; tests: by hand
-bool isHeadless();
-void SetHeadless(bool headless);
-void Quit();  // ends the frame loop after the current frame
-
-}  // namespace Application
-
-// Six named graphics quality levels; the renderer reads the current one.
+// Six named graphics quality levels; the renderer reads the current one, which
+// belongs to the engine.
 namespace Quality {
 const std::vector<std::string>& names();
 int level();
 void SetLevel(int index);  // clamped to the named levels
-extern Event<int> OnLevelChanged;
 }  // namespace Quality
 
-// Named counters that backends publish each frame (draw calls, bodies, ...).
+// Named counters that backends publish each frame (draw calls, bodies, ...), for the
+// developer overlay and the benchmarks. They describe the frame just run and decide
+// nothing; each thread keeps its own, so engines side by side do not mix them.
 namespace Stats {
 void Set(const std::string& name, double value);
 double Get(const std::string& name);

@@ -30,6 +30,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/runtime/core/Reflection.h"
 #include "platform/runtime/core/Routine.h"
@@ -50,6 +51,9 @@ public:
     ~Component() override = default;
 
     GameObject& gameObject() const { return *owner; }
+    // The engine of this component's object: everything a component asks of the game
+    // (time, input, physics, registries, other objects) goes through it.
+    Engine& engine() const;
     Transform& transform() const;
     const std::string& name() const;
     bool CompareTag(std::string_view tag) const;
@@ -57,6 +61,17 @@ public:
     template <typename T> T* GetComponent() const;
     template <typename T> T* GetComponentInChildren(bool includeInactive = false) const;
     template <typename T> T* GetComponentInParent(bool includeInactive = false) const;
+
+    // Objects of this component's engine (see Engine for what each does).
+    GameObject* Instantiate(GameObject& original, Vec3 position, Quat rotation, Transform* parent = nullptr) const;
+    GameObject* Instantiate(GameObject& original, Transform* parent = nullptr) const;
+    // A copy of the component's object; returns the copy's matching component.
+    template <typename T> T* Instantiate(T& original, Vec3 position, Quat rotation, Transform* parent = nullptr) const;
+    void Destroy(GameObject* object, float delaySeconds = 0) const;
+    void Destroy(Component* component, float delaySeconds = 0) const;
+    void DontDestroyOnLoad(GameObject* object) const;
+    template <typename T> T* FindObjectOfType(bool includeInactive = false) const;
+    template <typename T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
 
 protected:
     friend class GameObject;

@@ -25,7 +25,8 @@ Behaviour* AsBehaviour(Component* c) { return dynamic_cast<Behaviour*>(c); }
 // [SECTION] Construction and the frame loop
 // ---------------------------------------------------------------------------
 
-Engine::Engine(EngineConfig config) : cfg(std::move(config)) {
+Engine::Engine(EngineConfig config)
+    : cfg(std::move(config)), app(cfg.application), rng(cfg.seed.value_or(Random::kDefaultSeed)) {
     if (current)
         throw std::logic_error("Only one engine may exist at a time on a thread: destroy the previous engine "
                                "before building the next");

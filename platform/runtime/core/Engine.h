@@ -4,7 +4,7 @@
 //
 // [SECTION] Configuration and systems
 // [SECTION] Engine
-// [SECTION] Free functions used by game code
+// [SECTION] A component's ways to the objects of its engine
 #pragma once
 
 #include <atomic>
@@ -17,10 +17,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Component.h"
 #include "platform/runtime/core/Event.h"
 #include "platform/runtime/core/GameObject.h"
 #include "platform/runtime/core/MainThreadQueue.h"
+#include "platform/runtime/core/Random.h"
 #include "platform/runtime/core/Routine.h"
 #include "platform/runtime/core/Time.h"
 
@@ -41,6 +43,8 @@ struct EngineConfig {
     std::optional<double> fixedFrameTime;     // seconds per frame; real time when unset
     double maximumDeltaTime = 1.0 / 3.0;      // cap on a frame's scaled step
     double fixedDeltaTime = 0.02;
+    ApplicationFacts application;             // what the game reads of the application (version, data folder, ...)
+    std::optional<uint64_t> seed;             // of the engine's random generator; Random::kDefaultSeed when unset
 };
 
 // Asking an engine for a system it was not built with.
@@ -80,9 +84,18 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine of this thread. Only for code with no other way to its engine: the
-    // free functions game code calls (Instantiate, Destroy, Find..., Physics, Input,
-    // Prefs) and a component's registries. Systems and drivers are handed their engine.
+    // The engine of this thread, for code with no object and no engine at hand.
+    // Components reach theirs through engine(), systems and drivers are handed theirs,
+    // and the prefs and notifications commands build what they need without one. The
+    // callers left are the runtime's static facades not yet handed an engine: Time::
+    // and the routines' waits (Time.cpp, Routine.cpp), Input:: (InputSystem.cpp),
+    // Physics:: and PhysicsSystem::Get (physics/), Prefs:: (PrefsStore.cpp),
+    // Resources:: and the JSON reader's template references (services/), the
+    // audio, interface, overlay and ads systems' Get() and the test ad network's
+    // screens (AudioSystem.cpp, ui/, ads/), hook events (HookEvent.cpp), layer names
+    // in scene files (Reflection.cpp), the localisation folder (Localisation.cpp),
+    // and every CurrentRegistry below (the render lists, canvases, cameras,
+    // listeners, clips, quality).
     static Engine& Current();
     static bool HasCurrent();
     // How many objects any engine of this process has destroyed so far: a cache of
@@ -90,6 +103,12 @@ public:
     static unsigned long long ObjectsDestroyed() { return destroyedSoFar.load(std::memory_order_relaxed); }
 
     const EngineConfig& config() const { return cfg; }
+    // The application's facts, as this engine was built with them and its backends
+    // keep them (the window's shape, headless).
+    ApplicationFacts& application() { return app; }
+    const ApplicationFacts& application() const { return app; }
+    // Every random draw of this engine's game.
+    Random& random() { return rng; }
     TimeState& time() { return clock; }
     const TimeState& time() const { return clock; }
     SceneManager& scenes() { return *sceneManager; }
@@ -212,6 +231,8 @@ private:
     static std::string MissingSystemMessage(const std::type_info& type);
 
     EngineConfig cfg;
+    ApplicationFacts app;
+    Random rng;
     TimeState clock;
     std::vector<std::unique_ptr<EngineSystem>> systems;
     std::unordered_map<std::type_index, EngineSystem*> systemIndex;
@@ -268,39 +289,33 @@ template <typename Fn> void Engine::Guard(const GameObject* where, const char* c
 }
 
 // ---------------------------------------------------------------------------
-// [SECTION] Free functions used by game code
+// [SECTION] A component's ways to the objects of its engine
 // ---------------------------------------------------------------------------
 
-// The registry of the current engine. Code that runs with no engine at all (the
-// prefs command, a unit test of one class) gets one kept for the process instead.
-template <typename T> T& CurrentRegistry() {
-    if (Engine::HasCurrent()) return Engine::Current().Registry<T>();
-    static T processWide;
-    return processWide;
-}
+// The registry of this thread's engine, for the static facades that have not yet
+// been handed their engine (see Engine::Current). Without an engine it is an error:
+// there is no registry kept for the process.
+template <typename T> T& CurrentRegistry() { return Engine::Current().Registry<T>(); }
 
-inline GameObject* Instantiate(GameObject& original, Vec3 position, Quat rotation, Transform* parent = nullptr) {
-    return Engine::Current().Instantiate(original, position, rotation, parent);
-}
-inline GameObject* Instantiate(GameObject& original, Transform* parent = nullptr) {
-    return Engine::Current().Instantiate(original, parent);
-}
-// A copy of the component's object; returns the copy's matching component.
-template <typename T> T* Instantiate(T& original, Vec3 position, Quat rotation, Transform* parent = nullptr) {
-    GameObject* copy = Engine::Current().Instantiate(original.gameObject(), position, rotation, parent);
+// A copy of the object of `original` (a component of a template root or of a live
+// object); returns the copy's matching component.
+template <typename T> T* InstantiateComponent(Engine& engine, T& original, Vec3 position, Quat rotation,
+                                              Transform* parent = nullptr) {
+    GameObject* copy = engine.Instantiate(original.gameObject(), position, rotation, parent);
     const auto& src = original.gameObject().components();
     for (size_t i = 0; i < src.size(); ++i)
         if (src[i].get() == &original) return static_cast<T*>(copy->components()[i].get());
     return nullptr;
 }
-inline void Destroy(GameObject* object, float delay = 0) { Engine::Current().Destroy(object, delay); }
-inline void Destroy(Component* component, float delay = 0) { Engine::Current().Destroy(component, delay); }
-inline void DontDestroyOnLoad(GameObject* object) { Engine::Current().DontDestroyOnLoad(object); }
-template <typename T> T* FindObjectOfType(bool includeInactive = false) {
-    return Engine::Current().FindObjectOfType<T>(includeInactive);
+
+template <typename T> T* Component::Instantiate(T& original, Vec3 position, Quat rotation, Transform* parent) const {
+    return InstantiateComponent(engine(), original, position, rotation, parent);
 }
-template <typename T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
-    return Engine::Current().FindObjectsOfType<T>(includeInactive);
+template <typename T> T* Component::FindObjectOfType(bool includeInactive) const {
+    return engine().FindObjectOfType<T>(includeInactive);
+}
+template <typename T> std::vector<T*> Component::FindObjectsOfType(bool includeInactive) const {
+    return engine().FindObjectsOfType<T>(includeInactive);
 }
 
 }  // namespace rt

@@ -7,7 +7,7 @@
 
 namespace rt {
 
-GameObject::GameObject(Engine& engine, std::string objectName) : name(std::move(objectName)), engine(engine) {}
+GameObject::GameObject(Engine& engine, std::string objectName) : name(std::move(objectName)), home(engine) {}
 
 GameObject::~GameObject() = default;
 
@@ -22,7 +22,7 @@ void GameObject::SetActive(bool active) {
     if (selfActive == active) return;
     const bool was = activeInHierarchy();
     selfActive = active;
-    EngineAccess::OnActiveChanged(engine, *this, was);
+    EngineAccess::OnActiveChanged(home, *this, was);
 }
 
 Component* GameObject::AddComponent(const TypeInfo& type) {
@@ -35,7 +35,7 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
     c->owner = this;
     comps.emplace_back(c);
     ContactDispatch::ComponentsChanged();
-    EngineAccess::OnComponentAdded(engine, *this, *c);
+    EngineAccess::OnComponentAdded(home, *this, *c);
     return c;
 }
 
@@ -70,7 +70,7 @@ void GameObject::SendMessage(std::string_view method, const Value& arg, bool req
             log::Error("SendMessage {} on {}: {} takes another kind of argument", method, name, c->Type().name);
             continue;
         }
-        engine.Guard(this, "SendMessage", [&] { m->invoke(c, arg); });
+        home.Guard(this, "SendMessage", [&] { m->invoke(c, arg); });
     }
     if (!received && requireReceiver) log::Error("SendMessage {} has no receiver! (on {})", method, name);
 }
@@ -84,7 +84,7 @@ std::string GameObject::Path() const {
 void GameObject::OnParentChanged(bool wasActiveInHierarchy) {
     Transform* p = tf.parent();
     if (p && p->gameObject().ownerScene != ownerScene) SetSceneRecursive(p->gameObject().ownerScene);
-    EngineAccess::OnActiveChanged(engine, *this, wasActiveInHierarchy);
+    EngineAccess::OnActiveChanged(home, *this, wasActiveInHierarchy);
 }
 
 void GameObject::SetSceneRecursive(Scene* s) {

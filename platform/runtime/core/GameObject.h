@@ -37,6 +37,9 @@ public:
     void SetActive(bool active);
     bool CompareTag(std::string_view t) const { return tag == t; }
 
+    // The engine that owns this object: the way from game code to time, input,
+    // physics, the registries and the other objects.
+    Engine& engine() const { return home; }
     Scene* scene() const { return ownerScene; }
     bool IsTemplate() const { return isTemplate; }
     // Destroy() has been called; the object lives until the end of the frame.
@@ -78,7 +81,7 @@ private:
     void OnParentChanged(bool wasActiveInHierarchy);
     void SetSceneRecursive(Scene* s);
 
-    Engine& engine;
+    Engine& home;
     Transform tf{*this};
     std::vector<std::unique_ptr<Component>> comps;
     mutable unsigned contactsTaken = 0;

@@ -25,10 +25,6 @@ public:
     virtual ~Trackable() = default;
 
     std::weak_ptr<char> LifeToken() const { return life; }
-    bool IsAlive() const { return life != nullptr; }
-
-protected:
-    void ExpireHandles() { life.reset(); }
 
 private:
     std::shared_ptr<char> life = std::make_shared<char>(0);

@@ -221,8 +221,7 @@ bool ClickInterfaceObject(GameObject& object) {
         log::Warning("Script: \"{}\" is not shown; the click does not land", object.Path());
         return false;
     }
-    if (Engine::HasCurrent())
-        if (auto* recorder = Engine::Current().GetSystem<InputRecorder>()) recorder->RecordClick(object);
+    if (auto* recorder = object.engine().GetSystem<InputRecorder>()) recorder->RecordClick(object);
     if (Button* button = object.GetComponent<Button>()) {
         if (!button->Press()) log::Warning("Script: \"{}\" is not interactable; the click does nothing", object.Path());
         return true;
@@ -243,12 +242,12 @@ bool ClickInterfaceObject(GameObject& object) {
     return false;
 }
 
-bool PressControlCalling(std::string_view method) {
-    for (Button* b : FindObjectsOfType<Button>())
+bool PressControlCalling(Engine& engine, std::string_view method) {
+    for (Button* b : engine.FindObjectsOfType<Button>())
         for (const PersistentCall& call : b->onClick.persistentCalls())
             if (call.method == method && b->IsInteractable()) {
                 // A press that reaches the game: a recording of the run holds it.
-                if (auto* recorder = Engine::Current().GetSystem<InputRecorder>()) recorder->RecordClick(b->gameObject());
+                if (auto* recorder = engine.GetSystem<InputRecorder>()) recorder->RecordClick(b->gameObject());
                 return b->Press();
             }
     return false;

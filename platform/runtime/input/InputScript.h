@@ -68,7 +68,7 @@ bool ClickInterfaceObject(GameObject& object);
 // Presses the first shown, interactable button whose design-time click calls
 // `method` (drivers such as the autopilot find a scene's controls this way).
 // False when there is none.
-bool PressControlCalling(std::string_view method);
+bool PressControlCalling(Engine& engine, std::string_view method);
 
 class ScriptPlayer;
 // A script is still playing its actions on this engine.

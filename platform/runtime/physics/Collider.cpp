@@ -11,7 +11,7 @@ RT_REFLECT(Collider) {
     t.Field("bounciness", &Collider::bounciness);
 }
 
-void Collider::OnEnable() { PhysicsSystem::Of(Engine::Current()).Add(*this); }
+void Collider::OnEnable() { PhysicsSystem::Of(engine()).Add(*this); }
 
 void Collider::OnDisable() {
     if (PhysicsSystem* s = PhysicsSystem::Find()) s->Remove(*this);

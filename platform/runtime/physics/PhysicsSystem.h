@@ -54,7 +54,6 @@ public:
     void Remove(Collider& collider);
     void Refresh(Collider& collider);
     Collider* ColliderOf(ShapeId shape) const { return physics.Owner(shape); }
-    bool HasWaiting() const { return !waitingBodies.empty() || !waitingColliders.empty(); }
 
     // Called each step after the world has caught up with the objects and before
     // it steps (vehicles cast their wheel rays and push their bodies here).

@@ -49,7 +49,7 @@ RT_REFLECT(Rigidbody) {
     t.Method("WakeUp", &Rigidbody::WakeUp);
 }
 
-void Rigidbody::OnEnable() { PhysicsSystem::Of(Engine::Current()).Add(*this); }
+void Rigidbody::OnEnable() { PhysicsSystem::Of(engine()).Add(*this); }
 
 void Rigidbody::OnDisable() {
     if (PhysicsSystem* s = PhysicsSystem::Find()) s->Remove(*this);

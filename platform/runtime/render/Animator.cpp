@@ -34,11 +34,18 @@ RT_REFLECT(Animator) {
 }
 
 namespace {
-// A track whose child is missing is reported once, not by every copy of a template
-// at every state change.
-bool WarnOnce(const AnimationTrack* track) {
-    static std::unordered_set<const AnimationTrack*> reported;
-    return reported.insert(track).second;
+// A track whose child is missing is reported once per engine, not by every copy of a
+// template at every state change. The layers of a reported track are kept with the
+// engine, so that no later track can take its address and go unreported.
+struct ReportedTracks {
+    std::unordered_set<const AnimationTrack*> tracks;
+    std::vector<std::shared_ptr<const std::vector<AnimatorLayer>>> kept;
+};
+bool WarnOnce(Engine& engine, const AnimatorLayers& layers, const AnimationTrack* track) {
+    ReportedTracks& reported = engine.Registry<ReportedTracks>();
+    if (!reported.tracks.insert(track).second) return false;
+    if (layers.data) reported.kept.push_back(layers.data);
+    return true;
 }
 
 // Keys out of order would break the search while sampling; rotations are worked
@@ -74,7 +81,7 @@ void Animator::SetLayers(std::vector<AnimatorLayer> newLayers) {
 }
 
 void Animator::Awake() {
-    batch = Engine::Current().GetSystem<AnimationSystem>();
+    batch = engine().GetSystem<AnimationSystem>();
     Prepare();
 }
 
@@ -103,7 +110,7 @@ void Animator::Enter(size_t layer, int state) {
     for (const AnimationTrack& track : clip.tracks) {
         Target target;
         Transform* t = track.path.empty() ? &transform() : transform().Find(track.path);
-        if (!t && WarnOnce(&track)) log::Warning("Animator on {}: no child {} for a track", gameObject().Path(), track.path);
+        if (!t && WarnOnce(engine(), layers, &track)) log::Warning("Animator on {}: no child {} for a track", gameObject().Path(), track.path);
         if (t && !track.field.empty()) BindField(track, t->gameObject(), target);
         else if (t) {
             target.object = &t->gameObject();
@@ -125,7 +132,7 @@ void Animator::BindField(const AnimationTrack& track, GameObject& object, Target
                              field->kind == FieldKind::Vec2 || field->kind == FieldKind::Vec3 ||
                              field->kind == FieldKind::Vec4 || field->kind == FieldKind::Color);
     if (!animatable) {
-        if (WarnOnce(&track))
+        if (WarnOnce(engine(), layers, &track))
             log::Warning("Animator on {}: {} has no {} with a number field {}", gameObject().Path(), object.Path(),
                          track.component, track.field);
         return;

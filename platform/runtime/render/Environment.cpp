@@ -20,7 +20,10 @@ namespace {
 LiveList<Environment>& List() { return CurrentRegistry<LiveList<Environment>>(); }
 }  // namespace
 
-Environment::~Environment() { List().Remove(*this); }
+// The defaults below belong to no object and were never listed.
+Environment::~Environment() {
+    if (owner) List().Remove(*this);
+}
 void Environment::OnEnable() { List().Add(*this); }
 void Environment::OnDisable() { List().Remove(*this); }
 

@@ -46,9 +46,13 @@ constexpr float kPi = 3.14159265358979f;
 
 LiveList<ParticleSystem>& List() { return CurrentRegistry<LiveList<ParticleSystem>>(); }
 
-// Seeds for each new system, so that two systems never share a sequence.
-uint32_t NextSeed() {
-    static uint32_t counter = 0x9e3779b9u;
+// Seeds for each new system of an engine, so that two systems never share a sequence
+// and an engine's particles do not depend on the engines before it.
+struct ParticleSeeds {
+    uint32_t counter = 0x9e3779b9u;
+};
+uint32_t NextSeed(Engine& engine) {
+    uint32_t& counter = engine.Registry<ParticleSeeds>().counter;
     counter += 0x6d2b79f5u;
     uint32_t z = counter;
     z = (z ^ (z >> 15)) * 0x2c1b3c6du;
@@ -76,7 +80,7 @@ ParticleSystem::~ParticleSystem() { List().Remove(*this); }
 const std::vector<ParticleSystem*>& ParticleSystem::Live() { return List().all(); }
 
 void ParticleSystem::Awake() {
-    rng = NextSeed();
+    rng = NextSeed(engine());
     if (playOnAwake) Play(false);
 }
 void ParticleSystem::OnEnable() { List().Add(*this); }
@@ -84,7 +88,7 @@ void ParticleSystem::OnDisable() { List().Remove(*this); }
 void ParticleSystem::Update() { Simulate(Time::deltaTime()); }
 
 float ParticleSystem::Random01() {
-    if (!rng) rng = NextSeed();
+    if (!rng) rng = NextSeed(engine());
     rng ^= rng << 13;
     rng ^= rng >> 17;
     rng ^= rng << 5;

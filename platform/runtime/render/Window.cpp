@@ -86,7 +86,7 @@ Window::Window(Engine& engine, WindowOptions opts) : engine(engine), options(std
               reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)),
               reinterpret_cast<const char*>(gl::GetString(GL_VERSION)));
 
-    Application::SetHeadless(false);
+    engine.application().headless = false;
     UpdateOrientation();
     frameStart = SDL_GetPerformanceCounter();
     current = this;
@@ -212,7 +212,7 @@ void Window::HandleWindowEvent(const SDL_Event& e) {
 void Window::UpdateOrientation() {
     if (!options.trackOrientation) return;
     const Vec2 s = size();
-    Application::SetOrientation(s.x >= s.y ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait);
+    engine.application().orientation = s.x >= s.y ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait;
 }
 
 void Window::PollInput() {
@@ -304,7 +304,7 @@ void Window::EndFrame() {
         // Without a target: the display's rate. With vsync the swap already waits for
         // it, so the cap sits a little above and only bites when a driver accepts
         // vsync but does not wait.
-        const int target = Application::targetFrameRate();
+        const int target = engine.application().targetFrameRate;
         SDL_DisplayMode mode{};
         const int refresh = SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
         double fps = target > 0 ? double(target) : (vsyncActive ? refresh * 1.1 : double(refresh));

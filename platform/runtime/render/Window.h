@@ -31,7 +31,7 @@ struct WindowOptions {
     int height = 720;
     bool fullscreen = false;  // desktop-sized borderless fullscreen
     bool vsync = true;
-    // Sleep to Application::targetFrameRate() (without one: the display's rate).
+    // Sleep to the application facts' targetFrameRate (without one: the display's rate).
     // Off for screenshot runs, which go as fast as they can.
     bool pacing = true;
     // The screen orientation follows the window's shape (landscape when wider than

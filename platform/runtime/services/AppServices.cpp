@@ -80,12 +80,12 @@ EM_JS(void, OpenInNewTab, (const char* url), { window.open(UTF8ToString(url), '_
 }  // namespace
 #endif
 
-bool OpenURL(std::string_view url) {
+bool OpenURL(const ApplicationFacts& application, std::string_view url) {
     if (!IsOpenableURL(url)) {
         log::Warning("Not opening \"{}\": not a well-formed http or https address", Printable(url));
         return false;
     }
-    if (Application::isHeadless()) {
+    if (application.headless) {
         log::Info("Opening link: {}", url);
         return true;
     }
@@ -119,11 +119,6 @@ bool OpenURL(std::string_view url) {
 
 namespace {
 
-bool& Fixed() {
-    static bool fixed = false;
-    return fixed;
-}
-
 constexpr std::pair<ScreenOrientation, const char*> kOrientationNames[] = {
     {ScreenOrientation::Portrait, "portrait"},
     {ScreenOrientation::PortraitUpsideDown, "portrait-upside-down"},
@@ -152,11 +147,9 @@ const char* OrientationName(ScreenOrientation orientation) {
     return "unknown";
 }
 
-void FixOrientation(std::optional<ScreenOrientation> orientation) {
-    Fixed() = orientation.has_value();
-    if (orientation) Application::SetOrientation(*orientation);
+void FixOrientation(ApplicationFacts& application, std::optional<ScreenOrientation> orientation) {
+    application.orientationFixed = orientation.has_value();
+    if (orientation) application.orientation = *orientation;
 }
-
-bool OrientationFixed() { return Fixed(); }
 
 }  // namespace rt

@@ -1,7 +1,7 @@
 // Application services that need the platform: the build's version, opening links
 // in the desktop's handler, and the screen orientation's names and rules. The state
-// itself lives in rt::Application (core); the window (render) turns its events into
-// pause, resume and orientation and paces frames to the target frame rate.
+// itself is the engine's ApplicationFacts (core); the window (render) turns its events
+// into pause, resume and orientation and paces frames to the target frame rate.
 #pragma once
 
 #include <optional>
@@ -11,8 +11,7 @@
 
 namespace rt {
 
-// The version of project(... VERSION) in the top CMakeLists.txt. The app passes it
-// to Application::SetVersion at start-up.
+// The version of project(... VERSION) in the top CMakeLists.txt.
 const char* BuildVersion();
 
 // An absolute http or https address with a host, in printable ASCII without
@@ -23,7 +22,7 @@ bool IsOpenableURL(std::string_view url);
 // argument vector, never a shell); headless runs log "Opening link: <url>"
 // instead. False, with a warning, for an address that IsOpenableURL refuses or
 // when the handler cannot be started.
-bool OpenURL(std::string_view url);
+bool OpenURL(const ApplicationFacts& application, std::string_view url);
 
 // Desktop orientation from the window's shape: wider than tall is landscape.
 ScreenOrientation OrientationFromSize(int width, int height);
@@ -32,8 +31,7 @@ ScreenOrientation OrientationFromSize(int width, int height);
 std::optional<ScreenOrientation> ParseOrientation(std::string_view name);
 const char* OrientationName(ScreenOrientation orientation);
 // Fixes the orientation (--orientation): whoever follows the window's shape checks
-// OrientationFixed() first. nullopt hands it back to the window's shape.
-void FixOrientation(std::optional<ScreenOrientation> orientation);
-bool OrientationFixed();
+// application.orientationFixed first. nullopt hands it back to the window's shape.
+void FixOrientation(ApplicationFacts& application, std::optional<ScreenOrientation> orientation);
 
 }  // namespace rt

@@ -13,8 +13,8 @@ std::filesystem::path DefaultDataFolder() {
     return XdgBaseFolder("XDG_DATA_HOME", ".local/share") / "deadaxle";
 }
 
-std::filesystem::path CurrentDataFolder() {
-    const auto& set = Application::dataPath();
+std::filesystem::path DataFolderOf(const ApplicationFacts& application) {
+    const auto& set = application.dataPath;
     return set.empty() ? DefaultDataFolder() : set;
 }
 

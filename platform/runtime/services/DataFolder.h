@@ -3,14 +3,16 @@
 
 #include <filesystem>
 
+#include "platform/runtime/core/Application.h"
+
 namespace rt {
 
 // $XDG_DATA_HOME/deadaxle, else ~/.local/share/deadaxle. The --data-dir option
-// overrides it (the app passes that to Application::SetDataPath).
+// overrides it (BuildEngine hands that to the engine's application facts).
 std::filesystem::path DefaultDataFolder();
 
-// Application::dataPath() when it has been set, else DefaultDataFolder().
-std::filesystem::path CurrentDataFolder();
+// The facts' data folder when it has been set, else DefaultDataFolder().
+std::filesystem::path DataFolderOf(const ApplicationFacts& application);
 
 // Writes what changed in the data folder through to lasting storage. The desktop's
 // files are lasting already (the store syncs its own commits); the browser's are in

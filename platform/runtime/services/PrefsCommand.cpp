@@ -123,7 +123,7 @@ int Set(PrefsStore& store, const std::string& key, const std::string& kind, cons
 
 }  // namespace
 
-int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunPrefsCommand(const std::filesystem::path& folder, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const std::string op = args.empty() ? "" : args[0];
     const size_t want = op == "list" || op == "delete-all" ? 1 : op == "get" || op == "delete" ? 2 : op == "set" ? 4 : 0;
     if (want == 0 || args.size() != want) {
@@ -132,7 +132,7 @@ int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
         return 2;
     }
 
-    PrefsStore store(CurrentDataFolder());
+    PrefsStore store(folder);
     if (store.inMemory()) {
         err << "Cannot open the store in " << store.folder().string() << "\n";
         return 1;

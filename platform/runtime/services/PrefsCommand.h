@@ -3,16 +3,18 @@
 // and for testers.
 #pragma once
 
+#include <filesystem>
+
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 namespace rt {
 
-// `args` are the words after "prefs". The store is the one in CurrentDataFolder()
-// (set Application::SetDataPath from --data-dir first). Returns the exit status:
+// `args` are the words after "prefs". The store is the one in `folder` (the
+// --data-dir folder, else DefaultDataFolder()). Returns the exit status:
 // 0 done, 1 the operation failed (no such key, the store cannot be written),
 // 2 the command line is wrong.
-int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunPrefsCommand(const std::filesystem::path& folder, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace rt

@@ -6,7 +6,7 @@
 // [SECTION] Opening, checking and setting aside a damaged file
 // [SECTION] Reads and writes
 // [SECTION] Transactions
-// [SECTION] The process-wide store
+// [SECTION] The engine's store
 #include "platform/runtime/services/PrefsStore.h"
 
 #include <sqlite3.h>
@@ -19,7 +19,6 @@
 #include <limits>
 #include <optional>
 
-#include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/services/DataFolder.h"
 #include "platform/runtime/core/Engine.h"
@@ -608,13 +607,13 @@ void PrefsTransaction::Rollback() {
 }
 
 // ---------------------------------------------------------------------------
-// [SECTION] The process-wide store
+// [SECTION] The engine's store
 // ---------------------------------------------------------------------------
 
 namespace {
 struct SharedStore {
     std::unique_ptr<PrefsStore> store;
-    std::string openedFor;  // Application::dataPath() when it was opened
+    std::filesystem::path openedFor;  // the engine's data folder when it was opened
 };
 // The engine's handle on the store, closed with the engine.
 SharedStore& Shared() { return CurrentRegistry<SharedStore>(); }
@@ -624,10 +623,10 @@ namespace Prefs {
 
 PrefsStore& Store() {
     SharedStore& s = Shared();
-    const std::string& now = Application::dataPath().native();
+    const std::filesystem::path now = DataFolderOf(Engine::Current().application());
     if (s.store && (s.openedFor == now || s.store->inTransaction())) return *s.store;
     s.store.reset();
-    s.store = std::make_unique<PrefsStore>(CurrentDataFolder());
+    s.store = std::make_unique<PrefsStore>(now);
     s.openedFor = now;
     return *s.store;
 }

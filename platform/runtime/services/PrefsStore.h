@@ -6,7 +6,7 @@
 //
 //   rt::Prefs::SetInt("Coins", coins - price);
 //   {
-//       rt::PrefsTransaction purchase;          // the process-wide store
+//       rt::PrefsTransaction purchase;          // the engine's store
 //       rt::Prefs::SetInt("Coins", coins - price);
 //       rt::Prefs::SetInt("Vehicle_3_Owned", 1);
 //       purchase.Commit();                     // nothing is written without it
@@ -96,9 +96,9 @@ private:
     bool txFailed = false;  // a write inside the open scopes failed: the commit will not happen
 };
 
-// The process-wide store, opened on first use in the current data folder
-// (Application::dataPath(), else DefaultDataFolder()). It reopens when the data
-// folder changes outside a transaction.
+// The engine's store, opened on first use in its data folder (the application facts'
+// dataPath, else DefaultDataFolder()) and closed with the engine. It reopens when the
+// data folder changes outside a transaction.
 namespace Prefs {
 PrefsStore& Store();
 void Close();  // the next call opens it again; never inside a PrefsTransaction

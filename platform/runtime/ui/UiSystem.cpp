@@ -20,7 +20,7 @@
 
 namespace rt {
 
-UiSystem::UiSystem() = default;
+UiSystem::UiSystem(Engine& engine) : engine(engine) {}
 
 UiSystem::~UiSystem() {
     if (detachWindow) detachWindow();
@@ -35,7 +35,7 @@ UiSystem* UiSystem::Get() { return Engine::HasCurrent() ? Engine::Current().GetS
 Vec2 UiSystem::screenSize() const { return windowSize ? windowSize() : manualScreen; }
 
 bool UiSystem::portraitLayout() const {
-    const ScreenOrientation o = Application::orientation();
+    const ScreenOrientation o = engine.application().orientation;
     return o == ScreenOrientation::Portrait || o == ScreenOrientation::PortraitUpsideDown;
 }
 
@@ -250,7 +250,6 @@ bool UiSystem::IsHeld(const Selectable& control) const {
     return false;
 }
 
-Selectable* UiSystem::hovered() const { return hoverControl.Get(); }
 
 // ---------------------------------------------------------------------------
 // [SECTION] Keyboard and controller navigation

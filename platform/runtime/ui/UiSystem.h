@@ -47,7 +47,7 @@ struct Node {
 
 class UiSystem : public EngineSystem {
 public:
-    UiSystem();
+    explicit UiSystem(Engine& engine);
     ~UiSystem() override;
 
     // The interface system of the current engine, or null.
@@ -164,8 +164,6 @@ public:
     // Draws every canvas into the current OpenGL context, which shows the screen
     // size; fbScale is drawable pixels per screen pixel.
     void Draw(Vec2 framebufferScale = {1, 1});
-    // The pointer's hover state used for highlights.
-    Selectable* hovered() const;
     // The state tint a control gives its target graphic now.
     Color TintOf(const Selectable& control) const;
     // With a window: where the screen size comes from (its logical size), instead
@@ -206,6 +204,7 @@ private:
     std::map<std::string, long long> shortcutTaken;  // input name -> frame it acted in
     long long frame = 0;
 
+    Engine& engine;
     Vec2 manualScreen{1920, 1080};
     WorldToScreen worldToScreen;
     std::function<Vec2()> windowSize;

@@ -18,10 +18,10 @@ protected:
         QX_Waves::Instance()->wave.at(0).waveUnit = std::move(units);
         LoadScene("Level_Wave01");
         Run(0.04);
-        QX_WaveManager* w = QX_WaveManager::Instance();
+        QX_WaveManager* w = QX_WaveManager::Instance(*engine);
         if (!withAreas) w->spawnableAreas.clear();
-        QX_GamePlayManager::Instance()->countDown = 0;
-        QX_GamePlayManager::Instance()->StartGame();
+        QX_GamePlayManager::Instance(*engine)->countDown = 0;
+        QX_GamePlayManager::Instance(*engine)->StartGame();
         Run(0.04);
         return *w;
     }

@@ -25,7 +25,7 @@ protected:
     std::vector<QX_Enemy*> Spawn(const char* kind, int count) {
         std::vector<QX_Enemy*> out;
         for (int i = 0; i < count; ++i) {
-            rt::GameObject* z = rt::Instantiate(engine->templates().Get(kind), rt::Vec3(-20 + 2.5f * float(i), 0, 40),
+            rt::GameObject* z = engine->Instantiate(engine->templates().Get(kind), rt::Vec3(-20 + 2.5f * float(i), 0, 40),
                                                 rt::math::Euler(0, 180, 0));
             out.push_back(z->GetComponent<QX_Enemy>());
         }

@@ -23,7 +23,7 @@ protected:
     QX_Enemy* Place(const char* kind, float distance) {
         rt::Transform& v = vehicle->transform();
         const rt::Vec3 at = v.position() + v.forward() * distance;
-        rt::GameObject* z = rt::Instantiate(engine->templates().Get(kind), rt::Vec3(at.x, 0, at.z),
+        rt::GameObject* z = engine->Instantiate(engine->templates().Get(kind), rt::Vec3(at.x, 0, at.z),
                                             rt::math::LookRotation(-v.forward()));
         return z->GetComponent<QX_Enemy>();
     }
@@ -83,7 +83,7 @@ TEST_F(Zombies, RamsHurtFromTwentyKilometresAnHourInProportionToSpeed) {
         EXPECT_NEAR(hp - z->hp, c.damage, 1e-3) << c.speed << " km/h";
         EXPECT_EQ(z->isDown(), c.damage > 0) << "a ram knocks the zombie down";
         EXPECT_NEAR(z->healthBar()->value(), z->hp, 1e-3);
-        rt::Destroy(&z->gameObject());
+        engine->Destroy(&z->gameObject());
         Run(0.02);
     }
 }
@@ -98,7 +98,7 @@ TEST_F(Zombies, ABlowLandsUnlessTheZombieIsHitDuringTheFirstHalfOfItsAttack) {
         if (hitEarly) z->Damage(1);
         Run(z->attackRate + 0.1);
         EXPECT_EQ(vehicle->hp, hitEarly ? 100 : 90) << (hitEarly ? "hit early: the blow is lost" : "the blow lands");
-        rt::Destroy(&z->gameObject());
+        engine->Destroy(&z->gameObject());
         Run(0.02);
     }
 }
@@ -130,7 +130,7 @@ TEST_F(Zombies, AProjectilePassesThroughZombiesAndHurtsTheVehicleOnce) {
     blocker->moveSpeed = 0;
     rt::Transform& v = vehicle->transform();
     const rt::Vec3 from = v.position() + v.forward() * 12.0f + rt::Vec3(0, 0.4f, 0);
-    rt::GameObject* bone = rt::Instantiate(engine->templates().Get("Projectile_Bone"), from,
+    rt::GameObject* bone = engine->Instantiate(engine->templates().Get("Projectile_Bone"), from,
                                            rt::math::LookRotation(-v.forward()));
     bone->GetComponent<QX_ThrowedObject>()->damage = 7;
     rt::Ref<rt::GameObject> boneRef(bone);
@@ -142,7 +142,7 @@ TEST_F(Zombies, AProjectilePassesThroughZombiesAndHurtsTheVehicleOnce) {
 }
 
 TEST_F(Zombies, AMissedProjectileVanishesAfterItsLifetime) {
-    rt::GameObject* bone = rt::Instantiate(engine->templates().Get("Projectile_Bone"), rt::Vec3(0, 1, 30),
+    rt::GameObject* bone = engine->Instantiate(engine->templates().Get("Projectile_Bone"), rt::Vec3(0, 1, 30),
                                            rt::math::Euler(0, 90, 0));
     rt::Ref<rt::GameObject> ref(bone);
     Run(2.9);

@@ -193,7 +193,7 @@ TEST_F(ChaseCamera, HardHitsShakeTheViewByTheirStrengthUnlessShakeIsTurnedOff) {
         {"shake turned off", false, 30, false},
         {"another vehicle's crash", true, 30, true},
     };
-    rt::GameObject* other = rt::Instantiate(*Find("Car"), rt::Vec3(50, 5, 0), rt::Quat{1, 0, 0, 0});
+    rt::GameObject* other = engine->Instantiate(*Find("Car"), rt::Vec3(50, 5, 0), rt::Quat{1, 0, 0, 0});
     float strongest = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

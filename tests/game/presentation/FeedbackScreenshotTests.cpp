@@ -37,7 +37,6 @@ protected:
         window = engine->GetSystem<rt::Window>();
         if (!window) throw std::runtime_error("no window could be opened");
     }
-    ~FeedbackPictures() override { rt::Application::SetHeadless(true); }
 
     rt::ImageData Shoot(const std::string& what) {
         return rt::test::TakeScreenshot(*engine, *window, "feedback/" + std::string(GetParam().name) + "-" + what);
@@ -78,14 +77,14 @@ TEST_P(FeedbackPictures, AHurtVehicleAmongStruckZombiesThenArrowsToTheLastOnes) 
     rt::Prefs::SetInt("SelectedWaveIndex", 2);
     LoadScene("Level_Wave03");
     Run(0.2, kDt);
-    rt::FindObjectOfType<QX_UIManager>()->StartGame();
-    ASSERT_TRUE(RunUntil([] { return QX_WaveManager::Instance()->totalEnemies > 0; }, 12, kDt));
+    engine->FindObjectOfType<QX_UIManager>()->StartGame();
+    ASSERT_TRUE(RunUntil([this] { return QX_WaveManager::Instance(*engine)->totalEnemies > 0; }, 12, kDt));
     Run(1, kDt);
-    QX_PlayerManager* vehicle = QX_GamePlayManager::Instance()->playerVehicle.Get();
+    QX_PlayerManager* vehicle = QX_GamePlayManager::Instance(*engine)->playerVehicle.Get();
     ASSERT_NE(vehicle, nullptr);
 
     // Zombies close around the vehicle, struck, while it takes a blow.
-    std::vector<QX_Enemy*> living = QX_Enemy::Living();
+    std::vector<QX_Enemy*> living = QX_Enemy::Living(*engine);
     ASSERT_GE(living.size(), 6u);
     const rt::Transform& v = vehicle->transform();
     for (size_t i = 0; i < 4; ++i) {
@@ -110,16 +109,16 @@ TEST_P(FeedbackPictures, AHurtVehicleAmongStruckZombiesThenArrowsToTheLastOnes) 
     auto* renderer = engine->GetSystem<rt::RenderSystem>();
     ASSERT_NE(renderer, nullptr);
     const int drawsWithAll = renderer->lastDrawCalls();
-    rt::FindObjectOfType<PlayerMarker>()->ring()->SetActive(false);
+    engine->FindObjectOfType<PlayerMarker>()->ring()->SetActive(false);
     Run(0.3, kDt);
     const int drawsWithout = renderer->lastDrawCalls();
-    rt::FindObjectOfType<PlayerMarker>()->ring()->SetActive(true);
+    engine->FindObjectOfType<PlayerMarker>()->ring()->SetActive(true);
     RecordProperty("draw_calls", drawsWithAll);
     EXPECT_EQ(drawsWithAll, drawsWithout) << "with the ring and flashes " << drawsWithAll << ", without " << drawsWithout;
 
     // The last three, far out of view on either side and behind.
     Run(2, kDt);
-    living = QX_Enemy::Living();
+    living = QX_Enemy::Living(*engine);
     const rt::Vec3 far[3] = {v.position() + v.right() * 60.0f, v.position() - v.right() * 60.0f, v.position() - v.forward() * 80.0f};
     for (size_t i = 0; i < living.size(); ++i) {
         if (i < 3) {
@@ -130,13 +129,13 @@ TEST_P(FeedbackPictures, AHurtVehicleAmongStruckZombiesThenArrowsToTheLastOnes) 
         }
     }
     Run(0.2, kDt);
-    const auto& shown = rt::FindObjectOfType<OffscreenArrows>()->shown();
+    const auto& shown = engine->FindObjectOfType<OffscreenArrows>()->shown();
     EXPECT_FALSE(shown.empty());
     const rt::ImageData last = Shoot("last-few");
     const rt::Canvas& canvas = *Find("Canvas")->GetComponent<rt::Canvas>();
     const float scale = rt::UiSystem::Get()->ScaleFactorOf(canvas);
     const float sx = float(last.width) / window->size().x, sy = float(last.height) / window->size().y;
-    const OffscreenArrows& arrows = *rt::FindObjectOfType<OffscreenArrows>();
+    const OffscreenArrows& arrows = *engine->FindObjectOfType<OffscreenArrows>();
     for (const OffscreenArrows::Shown& s : shown)
         EXPECT_GT(ShareNear(last, s.position * scale, arrows.size * scale * 0.25f, sx, sy, arrows.fill), 0.3f)
             << "an orange arrow at " << s.position.x << ", " << s.position.y;

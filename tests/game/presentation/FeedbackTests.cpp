@@ -31,7 +31,7 @@ class Feedback : public ArenaTest {
 protected:
     // A label made as the vehicle (points) or a zombie (damage) makes one.
     void Label(bool points, rt::Vec3 at, int amount) {
-        rt::GameObject* label = rt::Instantiate(engine->templates().Get("QX_UIPoints"), at, rt::Quat{1, 0, 0, 0});
+        rt::GameObject* label = engine->Instantiate(engine->templates().Get("QX_UIPoints"), at, rt::Quat{1, 0, 0, 0});
         if (points) label->SendMessage("ShowAsScore");
         label->SendMessage("Display", amount);
     }
@@ -50,7 +50,7 @@ protected:
         return t ? &t->gameObject() : nullptr;
     }
     void ClearLabels() {
-        for (QX_UIPoints* l : engine->FindObjectsOfType<QX_UIPoints>(true)) rt::Destroy(&l->gameObject());
+        for (QX_UIPoints* l : engine->FindObjectsOfType<QX_UIPoints>(true)) engine->Destroy(&l->gameObject());
         Run(0.02);
     }
 };
@@ -107,7 +107,7 @@ TEST_F(Feedback, PointsAreGoldAboveTheVehicleAndDamageSmallerAndWhite) {
 
 TEST_F(Feedback, AKillShowsItsDamageAndItsPointsAndTheZombieFlashes) {
     rt::Transform& v = vehicle->transform();
-    QX_Enemy* z = rt::Instantiate(engine->templates().Get("Zombie_Walker"), v.position() + v.forward() * 20.0f,
+    QX_Enemy* z = engine->Instantiate(engine->templates().Get("Zombie_Walker"), v.position() + v.forward() * 20.0f,
                                   rt::Quat{1, 0, 0, 0})
                       ->GetComponent<QX_Enemy>();
     Run(0.04);
@@ -172,7 +172,7 @@ TEST_F(Feedback, TheRedEdgeFlaresWithEachLossFadesAndPulsesAtLowHealth) {
 }
 
 TEST_F(Feedback, TheVehicleCarriesAGlowingRingAndAnArrowThatFollowIt) {
-    PlayerMarker* marker = rt::FindObjectOfType<PlayerMarker>();
+    PlayerMarker* marker = engine->FindObjectOfType<PlayerMarker>();
     ASSERT_NE(marker, nullptr);
     ASSERT_TRUE(marker->ring() && marker->arrow()) << "built when the vehicle spawns";
     for (rt::Vec3 to : {rt::Vec3(10, 0, 5), rt::Vec3(-20, 0, -3)}) {
@@ -249,7 +249,7 @@ TEST_F(Feedback, ArrowsPointAtTheLastFewZombiesOutOfView) {
     const rt::Vec3 ground{ahead.x, 0, ahead.z};
     std::vector<QX_Enemy*> zombies;
     const auto add = [&](rt::Vec3 at) {
-        QX_Enemy* z = rt::Instantiate(engine->templates().Get("Zombie_Walker"), at, rt::Quat{1, 0, 0, 0})->GetComponent<QX_Enemy>();
+        QX_Enemy* z = engine->Instantiate(engine->templates().Get("Zombie_Walker"), at, rt::Quat{1, 0, 0, 0})->GetComponent<QX_Enemy>();
         z->moveSpeed = 0;
         zombies.push_back(z);
     };
@@ -262,7 +262,7 @@ TEST_F(Feedback, ArrowsPointAtTheLastFewZombiesOutOfView) {
     EXPECT_TRUE(arrows->shown().empty()) << "seven zombies: too many for arrows";
 
     // Taken away rather than killed: the wave would end with its first kill here.
-    for (int i = 0; i < 3; ++i) rt::Destroy(&zombies[3 + i]->gameObject());
+    for (int i = 0; i < 3; ++i) engine->Destroy(&zombies[3 + i]->gameObject());
     engine->Frame(0.02);
     const rt::Canvas* canvas = Find("Canvas")->GetComponent<rt::Canvas>();
     const rt::Vec2 size = rt::Camera::ScreenSize() / rt::UiSystem::Get()->ScaleFactorOf(*canvas);
@@ -298,7 +298,7 @@ TEST_F(Feedback, ArrowsPointAtTheLastFewZombiesOutOfView) {
     }
     rt::UiSystem::Get()->SetScreenSize(rt::Camera::ScreenSize());
 
-    for (size_t i : {0u, 1u, 2u, 6u}) rt::Destroy(&zombies[i]->gameObject());
+    for (size_t i : {0u, 1u, 2u, 6u}) engine->Destroy(&zombies[i]->gameObject());
     engine->Frame(0.02);
     EXPECT_TRUE(arrows->shown().empty());
 }

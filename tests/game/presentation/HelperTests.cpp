@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         engine->scenes().LoadSceneFromJson("Helpers", rt::Json::parse(kCanvas), "helpers.json");
         Run(0.02);
-        toast = QX_UIInfo::Instance();
+        toast = QX_UIInfo::Instance(*engine);
         ASSERT_NE(toast, nullptr);
     }
     bool Shown() { return engine->Find("Root") != nullptr; }
@@ -97,7 +97,7 @@ TEST_F(Helpers, TheKeyInvokerPressesItsButtonEvenWhenNotInteractable) {
 }
 
 TEST_F(Helpers, APointsLabelShowsItsNumberAndRemovesItself) {
-    rt::GameObject* label = rt::Instantiate(engine->templates().Get("QX_UIPoints"), rt::Vec3(0), rt::Quat{1, 0, 0, 0});
+    rt::GameObject* label = engine->Instantiate(engine->templates().Get("QX_UIPoints"), rt::Vec3(0), rt::Quat{1, 0, 0, 0});
     label->SendMessage("Display", -5);
     EXPECT_EQ(label->GetComponentInChildren<rt::Text>()->text, "-5");
     rt::Ref<rt::GameObject> ref(label);

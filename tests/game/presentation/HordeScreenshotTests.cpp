@@ -28,7 +28,6 @@ protected:
     }
     ~HordePictures() override {
         rt::Quality::SetLevel(3);
-        rt::Application::SetHeadless(true);
     }
     int Draws(const std::string& what) {
         rt::test::TakeScreenshot(*engine, *window, "horde/" + what);
@@ -43,7 +42,7 @@ TEST_P(HordePictures, AThousandZombiesAroundABurningVehicleStayWithinThirtyDrawC
     const std::string scene = GetParam();
     LoadScene(scene);
     QX_PlayerManager* vehicle = nullptr;
-    ASSERT_TRUE(RunUntil([&] { return (vehicle = QX_GamePlayManager::Instance()->playerVehicle.Get()) != nullptr; }, 2));
+    ASSERT_TRUE(RunUntil([&] { return (vehicle = QX_GamePlayManager::Instance(*engine)->playerVehicle.Get()) != nullptr; }, 2));
     Run(8, 0.1);  // past the intro and the countdown
     const char* kinds[] = {"Zombie_Walker", "Zombie_Runner", "Zombie_Brute", "Zombie_Thrower"};
     const rt::Transform& car = vehicle->transform();
@@ -51,7 +50,7 @@ TEST_P(HordePictures, AThousandZombiesAroundABurningVehicleStayWithinThirtyDrawC
     for (int i = 0; i < 1000; ++i) {
         const float x = float(i % 40 - 20) * 1.4f, z = 8 + float(i / 40) * 1.4f;
         const rt::Vec3 at = car.position() + car.right() * x + car.forward() * z;
-        rt::GameObject* zombie = rt::Instantiate(engine->templates().Get(kinds[i % 4]), rt::Vec3(at.x, 0, at.z),
+        rt::GameObject* zombie = engine->Instantiate(engine->templates().Get(kinds[i % 4]), rt::Vec3(at.x, 0, at.z),
                                                  rt::math::LookRotation(-car.forward()));
         horde.push_back(zombie->GetComponent<QX_Enemy>());
     }

@@ -35,7 +35,6 @@ protected:
         window = engine->GetSystem<rt::Window>();
         if (!window) throw std::runtime_error("no window could be opened");
     }
-    ~HudPictures() override { rt::Application::SetHeadless(true); }
 
     rt::ImageData Shoot(const std::string& what) {
         return rt::test::TakeScreenshot(*engine, *window, "hud/" + std::string(GetParam().name) + "-" + what);
@@ -70,14 +69,14 @@ TEST_P(HudPictures, EveryPanelIsDrawnOverTheArena) {
     const rt::Color startRed{0.78f, 0.22f, 0.12f, 1};
     EXPECT_GT(Share(Shoot("entrance"), "Entrance/Start", startRed), 0.5f);
 
-    auto* hud = rt::FindObjectOfType<QX_UIManager>();
+    auto* hud = engine->FindObjectOfType<QX_UIManager>();
     hud->StartGame();
-    ASSERT_TRUE(RunUntil([] { return QX_WaveManager::Instance()->totalEnemies > 0; }, 5, kDt));
+    ASSERT_TRUE(RunUntil([this] { return QX_WaveManager::Instance(*engine)->totalEnemies > 0; }, 5, kDt));
     Run(1.5, kDt);
-    auto zombies = rt::FindObjectsOfType<QX_Enemy>();
+    auto zombies = engine->FindObjectsOfType<QX_Enemy>();
     for (size_t i = 0; i < zombies.size(); i += 3) zombies[i]->Damage(1000);
     for (size_t i = 1; i < zombies.size(); i += 4) zombies[i]->Damage(40);
-    QX_GamePlayManager::Instance()->playerVehicle->ChangeHP(-22);
+    QX_GamePlayManager::Instance(*engine)->playerVehicle->ChangeHP(-22);
     Run(0.5, kDt);
     const rt::ImageData play = Shoot("play");
     EXPECT_GT(Share(play, "GamePlay/Status/Health/Fill Area/Fill", {0.35f, 0.82f, 0.3f, 1}, 2), 0.5f);
@@ -88,18 +87,18 @@ TEST_P(HudPictures, EveryPanelIsDrawnOverTheArena) {
     EXPECT_GT(Share(Shoot("options"), "Options/Resume", startRed), 0.5f);
     hud->PauseGame();
 
-    QX_GamePlayManager::Instance()->FinishGame(true);
+    QX_GamePlayManager::Instance(*engine)->FinishGame(true);
     Run(0.1);
     EXPECT_GT(Share(Shoot("wave-over"), "WaveOver/Next", startRed), 0.5f);
 
     // The same wave lost, in a scene of its own.
     LoadScene("Level_Wave03");
     Run(0.1);
-    hud = rt::FindObjectOfType<QX_UIManager>();
+    hud = engine->FindObjectOfType<QX_UIManager>();
     hud->StartGame();
     Run(0.5, kDt);
-    QX_GamePlayManager::Instance()->playerVehicle->currentScore = 35;
-    QX_GamePlayManager::Instance()->playerVehicle->ChangeHP(-1000);
+    QX_GamePlayManager::Instance(*engine)->playerVehicle->currentScore = 35;
+    QX_GamePlayManager::Instance(*engine)->playerVehicle->ChangeHP(-1000);
     Run(1, kDt);
     EXPECT_GT(Share(Shoot("game-over"), "GameOver/Restart", startRed), 0.5f);
 }

@@ -37,8 +37,8 @@ protected:
     void Play(const std::string& scene = "Level_Wave01") {
         LoadScene(scene);
         Run(0.04);
-        session = QX_GamePlayManager::Instance();
-        hud = rt::FindObjectOfType<QX_UIManager>();
+        session = QX_GamePlayManager::Instance(*engine);
+        hud = engine->FindObjectOfType<QX_UIManager>();
         ASSERT_TRUE(session && hud);
     }
     rt::GameObject& At(const std::string& path) {
@@ -59,7 +59,7 @@ protected:
     }
     void StartAndWaitForTheWave() {
         ASSERT_TRUE(Click("Entrance/Start"));
-        ASSERT_TRUE(RunUntil([] { return QX_WaveManager::Instance()->totalEnemies > 0; }, 5));
+        ASSERT_TRUE(RunUntil([this] { return QX_WaveManager::Instance(*engine)->totalEnemies > 0; }, 5));
     }
 
     QX_GamePlayManager* session = nullptr;
@@ -91,7 +91,7 @@ TEST_F(Hud, APlayRunsFromTheEntranceThroughTheCountdownToTheWaveOverPanel) {
     EXPECT_EQ(TextAt("GamePlay/CountDown"), "2");
     for (int i = 1; i <= 4; ++i) EXPECT_FALSE(Shown("GamePlay/Zombies/Zombie" + std::to_string(i))) << "no bars before the wave";
 
-    ASSERT_TRUE(RunUntil([] { return QX_WaveManager::Instance()->totalEnemies > 0; }, 3));
+    ASSERT_TRUE(RunUntil([this] { return QX_WaveManager::Instance(*engine)->totalEnemies > 0; }, 3));
     EXPECT_EQ(TextAt("GamePlay/CountDown"), "GO!");
     EXPECT_TRUE(Shown("GamePlay/Zombies/Zombie1"));
     EXPECT_EQ(TextAt("GamePlay/Zombies/Zombie1/Label"), "Walker: 4");
@@ -100,7 +100,7 @@ TEST_F(Hud, APlayRunsFromTheEntranceThroughTheCountdownToTheWaveOverPanel) {
     EXPECT_FALSE(Shown("GamePlay/CountDown")) << "the display hides itself";
 
     // Kills lower the bar and raise the coins.
-    auto zombies = rt::FindObjectsOfType<QX_Enemy>();
+    auto zombies = engine->FindObjectsOfType<QX_Enemy>();
     ASSERT_EQ(zombies.size(), 4u);
     zombies[0]->Damage(1000);
     Run(0.1);
@@ -219,14 +219,14 @@ TEST_F(Hud, EveryArenaWiresItsCameraAndEveryControl) {
     for (const char* scene : {"Level_Wave01", "Level_Wave08", "Level_Wave15"}) {
         SCOPED_TRACE(scene);
         Play(scene);
-        auto* rig = rt::FindObjectOfType<QX_Camera>();
+        auto* rig = engine->FindObjectOfType<QX_Camera>();
         ASSERT_NE(rig, nullptr);
         ASSERT_NE(rig->camera(), nullptr);
         EXPECT_EQ(rig->camera(), rt::Camera::main());
         auto* animator = rig->GetComponent<rt::Animator>();
         ASSERT_NE(animator, nullptr);
         EXPECT_TRUE(animator->HasState(rig->animationIntro) && animator->HasState(rig->animationCountDown));
-        EXPECT_EQ(rt::FindObjectsOfType<QX_UIManager>().size(), 1u);
+        EXPECT_EQ(engine->FindObjectsOfType<QX_UIManager>().size(), 1u);
         EXPECT_GE(hud->enemySliders.size(), kinds) << "a bar for each kind of the largest wave";
         EXPECT_TRUE(hud->hpSlider && hud->armorSlider && hud->countDown && hud->entrance && hud->gamePlay &&
                     hud->options && hud->waveOver && hud->gameOver);
@@ -285,7 +285,7 @@ TEST_F(Hud, KeysAndControllersStartFromEachPanelsDefaultControl) {
     ui->Submit();  // Enter or A
     EXPECT_EQ(Panels(), "GamePlay");
     EXPECT_EQ(ui->selected(), nullptr) << "in play the arrow keys drive";
-    ASSERT_TRUE(RunUntil([] { return QX_WaveManager::Instance()->totalEnemies > 0; }, 5));
+    ASSERT_TRUE(RunUntil([this] { return QX_WaveManager::Instance(*engine)->totalEnemies > 0; }, 5));
     hud->PauseGame();
     EXPECT_EQ(ui->selected(), At("Options/Resume").GetComponent<rt::Button>());
     ui->Submit();
@@ -360,7 +360,7 @@ TEST_F(Hud, ZombieHealthBarsFaceTheCameraTheRightWayRound) {
     Play();
     StartAndWaitForTheWave();
     Run(0.2);
-    auto zombies = rt::FindObjectsOfType<QX_Enemy>();
+    auto zombies = engine->FindObjectsOfType<QX_Enemy>();
     ASSERT_FALSE(zombies.empty());
     rt::Transform* unseen = zombies.front()->transform().Find("UI_ZombieHealthBar(Clone)/Facing");
     ASSERT_NE(unseen, nullptr);
@@ -372,7 +372,7 @@ TEST_F(Hud, ZombieHealthBarsFaceTheCameraTheRightWayRound) {
     Run(1);
     const rt::Camera* camera = rt::Camera::main();
     ASSERT_NE(camera, nullptr);
-    zombies = rt::FindObjectsOfType<QX_Enemy>();
+    zombies = engine->FindObjectsOfType<QX_Enemy>();
     ASSERT_FALSE(zombies.empty());
     for (QX_Enemy* z : zombies) {
         rt::Transform* facing = z->transform().Find("UI_ZombieHealthBar(Clone)/Facing");
@@ -462,7 +462,7 @@ protected:
     void SetUp() override {
         engine->scenes().LoadSceneFromJson("Bars", rt::Json::parse(kBars), "bars.json");
         Run(0.02);
-        waves = QX_WaveManager::Instance();
+        waves = QX_WaveManager::Instance(*engine);
         ASSERT_NE(waves, nullptr);
         waves->data = {{"Walker", 6}, {"Runner", 2}, {"Brute", 1}};
         QX_WaveManager::OnEnemySpawned.Raise(nullptr);

@@ -24,7 +24,7 @@ TEST_F(VehicleWear, EveryVehicleSmokesAtAThirdOfItsHealthAndBurnsAtATenth) {
     Run(0.04);
     for (const auto& entry : QX_PlayerVehicles::Instance()->playerVehicles) {
         SCOPED_TRACE(entry.vehicle->gameObject().name);
-        QX_PlayerManager* player = rt::Instantiate(*entry.vehicle, rt::Vec3(0, 0.5f, -60), rt::Quat(1, 0, 0, 0));
+        QX_PlayerManager* player = rt::InstantiateComponent(*engine, *entry.vehicle, rt::Vec3(0, 0.5f, -60), rt::Quat(1, 0, 0, 0));
         rt::GameObject* car = &player->gameObject();
         Run(0.04);
         auto* wear = car->GetComponent<QX_VehicleWear>();
@@ -37,7 +37,7 @@ TEST_F(VehicleWear, EveryVehicleSmokesAtAThirdOfItsHealthAndBurnsAtATenth) {
             EXPECT_EQ(wear->smoke->activeSelf(), s.smoke) << "at " << s.share;
             EXPECT_EQ(wear->fire->activeSelf(), s.fire) << "at " << s.share;
         }
-        rt::Destroy(car);
+        engine->Destroy(car);
         Run(0.04);
     }
 }

@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_F(WaveRun, TheScriptStartsAndPausesTheAutopilotWinsAndNextLeadsToWaveTwo) {
-    rt::Random::Seed(1);  // a seed the autopilot is known to win with, like the executable's runs
+    engine->random().Seed(1);  // a seed the autopilot is known to win with, like the executable's runs
     LoadScene("Level_Wave01");
     rt::InputSystem& input = rt::InputSystem::Of(*engine);
     engine->AddSystem(std::make_unique<rt::ScriptPlayer>(

@@ -23,7 +23,7 @@ protected:
     QX_GamePlayManager& StartWave(const std::string& scene = "Level_Wave01") {
         LoadScene(scene);
         Run(0.04);
-        QX_GamePlayManager* m = QX_GamePlayManager::Instance();
+        QX_GamePlayManager* m = QX_GamePlayManager::Instance(*engine);
         EXPECT_NE(m, nullptr);
         return *m;
     }
@@ -55,7 +55,7 @@ TEST_F(Session, SpawnsTheVehicleCountsDownThenHandsItToThePlayer) {
     EXPECT_TRUE(log.InOrder({"Spawned Player", "Started Count Down", "Paused Game False", "Paused Game True", "Started Game"}));
     EXPECT_EQ(events, (std::vector<std::string>{"countdown", "started"}));
     EXPECT_TRUE(controller->isPlayerVehicle());
-    EXPECT_EQ(QX_WaveManager::Instance()->totalEnemies, 4) << "the wave spawns when the game starts";
+    EXPECT_EQ(QX_WaveManager::Instance(*engine)->totalEnemies, 4) << "the wave spawns when the game starts";
     QX_GamePlayManager::OnCountDownStarted.Unsubscribe(a);
     QX_GamePlayManager::OnGameStarted.Unsubscribe(b);
 }
@@ -164,8 +164,8 @@ TEST_F(Session, RestartReloadsTheSceneAndQuitGoesToTheMenu) {
     m.RestartGame();
     Run(0.04);
     EXPECT_EQ(engine->scenes().GetActiveScene().name(), "Level_Wave03");
-    EXPECT_NE(QX_GamePlayManager::Instance(), &m) << "a new manager";
-    QX_GamePlayManager::Instance()->QuitGame();
+    EXPECT_NE(QX_GamePlayManager::Instance(*engine), &m) << "a new manager";
+    QX_GamePlayManager::Instance(*engine)->QuitGame();
     Run(0.02);
     EXPECT_EQ(engine->scenes().GetActiveScene().buildIndex(), 0);
     EXPECT_TRUE(log.InOrder({"Restarting Game", "Quitting Game"}));
@@ -197,7 +197,7 @@ TEST_F(Session, AVehicleTemplateWithoutAControllerFailsTheSpawnByNameAndTheScene
     EXPECT_EQ(log.Errors(), 1u) << "only the spawn failed";
     EXPECT_FALSE(m.playerVehicle);
     EXPECT_FALSE(spawned);
-    EXPECT_NE(QX_WaveManager::Instance(), nullptr) << "the scene runs on";
+    EXPECT_NE(QX_WaveManager::Instance(*engine), nullptr) << "the scene runs on";
 }
 
 }  // namespace

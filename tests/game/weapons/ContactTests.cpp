@@ -23,7 +23,7 @@ protected:
     // Inside the left blade's trigger volume, clear of the body.
     static constexpr rt::Vec3 kInLeftBlade{-1.8f, 0, 0};
     void Remove(QX_Enemy& z) {
-        rt::Destroy(&z.gameObject());
+        engine->Destroy(&z.gameObject());
         Run(1.1);  // a running pause ends
     }
 };

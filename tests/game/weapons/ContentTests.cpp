@@ -84,7 +84,7 @@ TEST_F(Content, EveryMountedCopyHitsAZombieItTouches) {
         rt::Prefs::SetInt("SelectedPlayerVehicleIndex", int(v));
         LoadScene("Level_Wave01");
         Run(1.5);
-        QX_PlayerManager* car = QX_GamePlayManager::Instance()->playerVehicle.Get();
+        QX_PlayerManager* car = QX_GamePlayManager::Instance(*engine)->playerVehicle.Get();
         ASSERT_NE(car, nullptr);
         EXPECT_LT(glm::length(car->rigid->velocity()), 0.2f) << name << " rests with its weapons on";
         EXPECT_EQ(car->hp, vehicles[v].vehicle->hp) << name << " is not hurt by its own weapons";
@@ -96,7 +96,7 @@ TEST_F(Content, EveryMountedCopyHitsAZombieItTouches) {
                 QX_Weapon& copy = *kind.spawnedWeapons[i];
                 ASSERT_TRUE(copy.gameObject().activeInHierarchy()) << name << " " << kind.weaponName;
                 const rt::Vec3 at = copy.GetComponent<rt::Collider>()->bounds().center;
-                rt::GameObject* z = rt::Instantiate(engine->templates().Get("Zombie_Walker"), rt::Vec3(at.x, 0, at.z),
+                rt::GameObject* z = engine->Instantiate(engine->templates().Get("Zombie_Walker"), rt::Vec3(at.x, 0, at.z),
                                                     rt::Quat{1, 0, 0, 0});
                 QX_Enemy& enemy = *z->GetComponent<QX_Enemy>();
                 enemy.moveSpeed = 0;
@@ -105,7 +105,7 @@ TEST_F(Content, EveryMountedCopyHitsAZombieItTouches) {
                 Run(0.3);
                 EXPECT_GT(loadout.hits(), before) << name << " " << kind.weaponName << " copy " << i;
                 EXPECT_LT(enemy.hp, 10000) << name << " " << kind.weaponName << " copy " << i;
-                rt::Destroy(z);
+                engine->Destroy(z);
                 Run(1.1);
             }
     }

@@ -7,12 +7,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <thread>
 
 #include "game/session/QX_API.h"
 #include "game/weapons/QX_WeaponData.h"
-#include "platform/runtime/core/Application.h"
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/services/PrefsStore.h"
 
 namespace game::test {
@@ -52,7 +53,8 @@ bool RunChild(std::chrono::microseconds delay) {
 TEST(RepairKill, CoinsAndStoredWearAlwaysChangeTogether) {
     const auto dir = std::filesystem::temp_directory_path() / ("deadaxle-repair-kill-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
-    rt::Application::SetDataPath(dir);
+    // The store of an engine on `dir`; the children inherit it and open the file anew.
+    std::optional<rt::Engine> engine(std::in_place, rt::EngineConfig{.application = {.dataPath = dir}});
     auto reset = [] {
         rt::Prefs::SetInt("Currency", kCoins);
         rt::Prefs::SetFloat(kKey + "_Damage", kWear);
@@ -80,7 +82,7 @@ TEST(RepairKill, CoinsAndStoredWearAlwaysChangeTogether) {
     }
     std::cout << "killed " << killed << " of 100 children, " << paid << " repairs kept\n";
     EXPECT_GT(killed, 0) << "some kills must land before the repair is done";
-    rt::Prefs::Close();
+    engine.reset();  // its store with it
     std::filesystem::remove_all(dir);
 }
 

@@ -49,7 +49,6 @@ protected:
         o.window.pacing = false;
         return o;
     }
-    ~WeaponPictures() override { rt::Application::SetHeadless(true); }
 
     // The wave's scene with the vehicle at its spawn point, the interface hidden,
     // the camera held still and the vehicle's speed held at 40 km/h.
@@ -65,10 +64,10 @@ protected:
         LoadScene(GetParam().scene);
         Run(0.1, kDt);
         Find("Canvas")->SetActive(false);
-        rig = rt::FindObjectOfType<QX_Camera>();
+        rig = engine->FindObjectOfType<QX_Camera>();
         rig->SetEnabled(false);
         rig->GetComponent<rt::Animator>()->SetEnabled(false);
-        vehicle = QX_GamePlayManager::Instance()->playerVehicle.Get();
+        vehicle = QX_GamePlayManager::Instance(*engine)->playerVehicle.Get();
         vehicle->SetEnabled(false);
         vehicle->speed = 40;
         Run(1.5, kDt);  // settled, particles flowing

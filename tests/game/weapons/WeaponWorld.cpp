@@ -25,7 +25,7 @@ rt::Json WeaponTemplate(const char* name, bool trigger, rt::Vec3 size) {
 void WeaponWorld::SetUp() {
     LoadScene("Level_Wave01");
     Run(0.04);
-    if (rt::GameObject* props = Find("Props")) rt::Destroy(props);
+    if (rt::GameObject* props = Find("Props")) engine->Destroy(props);
     auto& templates = engine->templates();
     templates.Add("Weapon_TestBlade", WeaponTemplate("Weapon_TestBlade", true, {1, 1.5f, 1.2f}), "test");
     templates.Add("Weapon_TestRam", WeaponTemplate("Weapon_TestRam", false, {1.8f, 0.5f, 0.3f}), "test");
@@ -68,7 +68,7 @@ void WeaponWorld::Own(const std::string& weaponName) { rt::Prefs::SetInt(std::st
 
 QX_Enemy& WeaponWorld::Zombie(rt::Vec3 offset, float hp) {
     const rt::Vec3 at = car->transform().TransformPoint(offset);
-    rt::GameObject* z = rt::Instantiate(engine->templates().Get("Zombie_Walker"), rt::Vec3(at.x, 0, at.z),
+    rt::GameObject* z = engine->Instantiate(engine->templates().Get("Zombie_Walker"), rt::Vec3(at.x, 0, at.z),
                                         rt::Quat{1, 0, 0, 0});
     QX_Enemy& enemy = *z->GetComponent<QX_Enemy>();
     enemy.moveSpeed = 0;

@@ -81,11 +81,11 @@ TEST_F(Destruction, TheExplosionPushesEachBodyInReachOnceAFrameAfterItAppears) {
 TEST_F(Destruction, TheWreckedVehiclesExplosionThrowsTheZombiesAroundIt) {
     LoadScene("Level_Wave01");
     Run(0.04);
-    QX_PlayerManager* vehicle = QX_GamePlayManager::Instance()->playerVehicle.Get();
+    QX_PlayerManager* vehicle = QX_GamePlayManager::Instance(*engine)->playerVehicle.Get();
     ASSERT_NE(vehicle, nullptr);
     const rt::Transform& v = vehicle->transform();
     const rt::Vec3 at = v.position() + v.right() * 3.0f;
-    rt::GameObject* zombie = rt::Instantiate(engine->templates().Get("Zombie_Walker"), {at.x, 0, at.z}, rt::Quat(1, 0, 0, 0));
+    rt::GameObject* zombie = engine->Instantiate(engine->templates().Get("Zombie_Walker"), {at.x, 0, at.z}, rt::Quat(1, 0, 0, 0));
     Run(0.5);  // the zombie settles on the ground
     vehicle->ChangeArmor(-1000);
     vehicle->ChangeHP(-1000);
@@ -156,7 +156,7 @@ TEST_F(Fragments, AThrownObjectFlyingThroughAPieceSetsItFreeAndAZombieWalkingInt
     // pushed along +z into the other.
     Load({Piece("Hit", {0, 1, 6}), Piece("Walked", {8, 1, 3}), Body("Zombie", {8, 1, 0}, {{0, 0, 0}}, "Enemy")});
     for (const char* name : {"Hit", "Walked"}) BodyOf(name)->SetUseGravity(true);
-    rt::Instantiate(engine->templates().Get("Projectile_Bone"), {0, 1, 0}, rt::Quat(1, 0, 0, 0));
+    engine->Instantiate(engine->templates().Get("Projectile_Bone"), {0, 1, 0}, rt::Quat(1, 0, 0, 0));
     rt::Rigidbody* zombie = BodyOf("Zombie");
     for (int i = 0; i < 100; ++i) {
         zombie->SetVelocity({0, 0, 3});
@@ -169,7 +169,7 @@ TEST_F(Fragments, AThrownObjectFlyingThroughAPieceSetsItFreeAndAZombieWalkingInt
 }
 
 TEST_F(Destruction, FireLightsFlickerApartWithinTheirBoundsUntilPutOut) {
-    rt::Random::Seed(5);
+    engine->random().Seed(5);
     rt::Json fire = {{"name", "Fire"},
                      {"children",
                       {{{"name", "Light"},

@@ -120,7 +120,7 @@ TEST_F(GroundMarks, ASlidingTyreLeavesADarkerStreakThanARollingOne) {
 
 TEST_F(GroundMarks, ABloodEffectSplashesTheFloorBelowEachTimeItStarts) {
     LoadFloor();
-    rt::GameObject* object = rt::Instantiate(engine->templates().Get("FX_Blood"), rt::Vec3(3, 1.1f, -2), rt::Quat(1, 0, 0, 0));
+    rt::GameObject* object = engine->Instantiate(engine->templates().Get("FX_Blood"), rt::Vec3(3, 1.1f, -2), rt::Quat(1, 0, 0, 0));
     auto* spurts = object->GetComponent<rt::ParticleSystem>();
     auto* splatter = object->GetComponent<rt::BloodSplatter>();
     ASSERT_TRUE(spurts && splatter) << "the blood effect carries its splatter";

@@ -168,7 +168,7 @@ TEST_F(Props, NothingListedAndNoAreaIsQuiet) {
 class ArenaProps : public GameTest {
 protected:
     std::vector<rt::Vec3> Placed(const std::string& scene, uint64_t seed, int* hidden = nullptr) {
-        rt::Random::Seed(seed);
+        engine->random().Seed(seed);
         LoadScene(scene);
         Run(0.04);
         std::vector<rt::Vec3> out;

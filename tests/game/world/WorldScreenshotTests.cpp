@@ -36,7 +36,6 @@ protected:
         window = engine->GetSystem<rt::Window>();
         if (!window) throw std::runtime_error("no window could be opened");
     }
-    ~WorldPictures() override { rt::Application::SetHeadless(true); }
 
     // The arena without its interface, seen from `eye` towards `target`.
     void Look(rt::Vec3 eye, rt::Vec3 target) {
@@ -53,7 +52,7 @@ protected:
         const rt::ImageData image = rt::test::TakeScreenshot(*engine, *window, "world/" + what);
         EXPECT_EQ(image.width, window->size().x);
     }
-    QX_PlayerManager* Vehicle() { return QX_GamePlayManager::Instance()->playerVehicle.Get(); }
+    QX_PlayerManager* Vehicle() { return QX_GamePlayManager::Instance(*engine)->playerVehicle.Get(); }
 
     rt::Window* window = nullptr;
 };
@@ -100,7 +99,7 @@ TEST_F(WorldPictures, TheWreckedVehicleExplodesAmongZombiesAndCrates) {
     for (int i = 0; i < 6; ++i) {
         const rt::Vec3 at = v.position() + rt::math::Euler(0, 60.0f * float(i), 0) * rt::Vec3(0, 0, 3.5f);
         const char* what = i % 2 ? "Prop_Crate" : "Zombie_Walker";
-        rt::Instantiate(engine->templates().Get(what), {at.x, i % 2 ? 0.8f : 0, at.z}, rt::math::Euler(0, 60.0f * float(i), 0));
+        engine->Instantiate(engine->templates().Get(what), {at.x, i % 2 ? 0.8f : 0, at.z}, rt::math::Euler(0, 60.0f * float(i), 0));
     }
     Look(v.position() + rt::Vec3(8, 11, -8), v.position() + rt::Vec3(0, 1, 0));
     Run(0.3, kDt);
@@ -131,7 +130,7 @@ TEST_F(WorldPictures, AFullyMarkedGroundUnderAThousandZombiesCostsOneDrawCall) {
         Run(0.2, kDt);
         for (int i = 0; i < 1000; ++i) {
             const rt::Vec3 at(float(i % 40) * 2.5f - 50, 0, float(i / 40) * 2.5f - 20);
-            rt::Instantiate(engine->templates().Get(kinds[i % 4]), at, rt::Quat(1, 0, 0, 0));
+            engine->Instantiate(engine->templates().Get(kinds[i % 4]), at, rt::Quat(1, 0, 0, 0));
         }
         const std::vector<rt::DecalLayer*> layers = rt::DecalLayer::Live();
         for (rt::DecalLayer* layer : layers)

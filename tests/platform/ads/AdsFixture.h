@@ -31,15 +31,11 @@ protected:
         std::random_device rd;
         dataDir = std::filesystem::temp_directory_path() / ("deadaxle-ads-test-" + std::to_string(rd()));
         std::filesystem::create_directories(dataDir);
-        rt::Application::SetDataPath(dataDir);
-        rt::Application::SetHeadless(true);
-        rt::Application::SetOrientation(rt::ScreenOrientation::LandscapeLeft);
         rt::RegisterCoreTypes();
         rt::RegisterUiTypes();
     }
     ~AdsFixture() override {
-        engine.reset();
-        rt::Prefs::Close();
+        engine.reset();  // its store with it
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);
     }
@@ -57,8 +53,9 @@ protected:
 
     void StartEngine(TestNetworkConfig config = FastConfig(), uint64_t seed = 7) {
         engine.reset();
-        engine = std::make_unique<rt::Engine>(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
-        engine->AddSystem(std::make_unique<rt::UiSystem>());
+        engine = std::make_unique<rt::Engine>(
+            rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR, .application = {.dataPath = dataDir}});
+        engine->AddSystem(std::make_unique<rt::UiSystem>(*engine));
         sdk = engine->AddSystem(std::make_unique<AdsSystem>(*engine, std::move(config), seed));
         rt::Time::SetTimeScale(1);
     }

@@ -33,21 +33,19 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "deadaxle-localise-XXXXXX").string();
         ASSERT_TRUE(mkdtemp(pattern.data()));
         dataDir = pattern;
-        rt::Application::SetDataPath(dataDir);
         if (const char* v = std::getenv("LANG")) savedLang = v;
         unsetenv("LC_ALL");
         unsetenv("LC_MESSAGES");
     }
     void TearDown() override {
-        engine.reset();
-        rt::Prefs::Close();
+        engine.reset();  // its store with it
         if (savedLang) setenv("LANG", savedLang->c_str(), 1);
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);
     }
     void NewEngine(const std::filesystem::path& assets = kAssets) {
         engine.reset();
-        engine.emplace(rt::EngineConfig{.assetsDir = assets});
+        engine.emplace(rt::EngineConfig{.assetsDir = assets, .application = {.dataPath = dataDir}});
     }
 
     std::filesystem::path dataDir;
@@ -113,10 +111,10 @@ TEST_F(Localise, TheLanguageIsTheStoredOneElseTheSystemsElseEnglish) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.stored ? c.stored : "-") + " " + c.lang);
+        setenv("LANG", c.lang, 1);
+        NewEngine();  // it reads the choice on first use
         rt::Prefs::DeleteAll();
         if (c.stored) rt::Prefs::SetString("Language", c.stored);
-        setenv("LANG", c.lang, 1);
-        NewEngine();
         EXPECT_EQ(rt::Localisation::Language(), c.expected);
     }
 }
@@ -145,8 +143,8 @@ TEST_F(Localise, AMissingTextFallsBackToEnglishWithOneWarningPerIdentifier) {
 }
 
 TEST_F(Localise, LabelsAndTheLanguageChoiceFollowTheLanguage) {
-    rt::Prefs::SetString("Language", "en");
     NewEngine();
+    rt::Prefs::SetString("Language", "en");
     rt::GameObject* label = engine->CreateObject("Label");
     auto* text = label->AddComponent<rt::Text>();
     label->AddComponent<rt::LocalisedText>()->id = "UPDATE";

@@ -29,10 +29,8 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "deadaxle-notifications-XXXXXX").string();
         ASSERT_TRUE(mkdtemp(pattern.data()));
         dataDir = pattern;
-        rt::Application::SetDataPath(dataDir);
     }
     void TearDown() override {
-        rt::Prefs::Close();
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);
     }
@@ -50,7 +48,8 @@ protected:
 };
 
 TEST_F(Notifications, PendingOnesLiveBesideThePrefsAndSurviveTheProcess) {
-    rt::Prefs::SetInt("Currency", 7);
+    rt::PrefsStore prefs(dataDir);
+    prefs.SetInt("Currency", 7);
     rt::NotificationStore store(dataDir);
     const auto now = rt::WallClock::now();
     ASSERT_TRUE(store.Schedule(hours(48), "Later", "second", "deadaxle", {0, 0, 1, 1}, rt::SmallIcon::Bell, now));
@@ -62,9 +61,9 @@ TEST_F(Notifications, PendingOnesLiveBesideThePrefsAndSurviveTheProcess) {
     EXPECT_EQ(pending[0].text, "it's \"quoted\"; DROP TABLE notifications");
     EXPECT_EQ(pending[0].kind, rt::SmallIcon::Star);
     EXPECT_EQ(pending[1].due - pending[1].scheduled, hours(48));
-    EXPECT_EQ(rt::Prefs::GetInt("Currency"), 7) << "the prefs are untouched";
+    EXPECT_EQ(prefs.GetInt("Currency"), 7) << "the prefs are untouched";
 
-    rt::Prefs::DeleteAll();
+    prefs.DeleteAll();
     EXPECT_EQ(store.Pending().size(), 2u) << "a table of their own";
 
     int status = 0;

@@ -62,9 +62,8 @@ struct Driving : ::testing::Test {
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
-        Application::SetDataPath(dataDir);
-        Prefs::Close();
         EngineConfig cfg;
+        cfg.application.dataPath = dataDir;
         cfg.assetsDir = DEADAXLE_ASSETS_DIR;
         cfg.fixedFrameTime = 0.02;
         engine.emplace(cfg);
@@ -77,8 +76,7 @@ struct Driving : ::testing::Test {
         ground->AddComponent<BoxCollider>()->size = {4000, 1, 4000};
     }
     ~Driving() override {
-        engine.reset();
-        Prefs::Close();
+        engine.reset();  // its store with it
         std::filesystem::remove_all(dataDir);
     }
 
@@ -230,7 +228,7 @@ TEST_F(Driving, SpawnedCopiesCarryTheTemplatesNameAndTheRegisterFlags) {
     EXPECT_EQ(VehicleController::activePlayerVehicle(), garage);
     VehicleController::SetActivePlayerVehicle(second);
     EXPECT_EQ(VehicleController::activePlayerVehicle(), second);
-    Destroy(&second->gameObject());
+    engine->Destroy(&second->gameObject());
     Seconds(0.1f);
     EXPECT_EQ(VehicleController::activePlayerVehicle(), nullptr);
 }
@@ -269,7 +267,7 @@ TEST_F(Driving, TheStoredPaintColourComesBackOnTheNextCopy) {
     first->chassisObject().AddComponent<PaintProbe>();
     first->SetPaintColor({0.2f, 0.4f, 0.6f, 1});
     EXPECT_EQ(Prefs::GetString("Vehicle_Test_PaintColor"), "#336699ff");
-    Destroy(&first->gameObject());
+    engine->Destroy(&first->gameObject());
     Seconds(0.1f);
 
     VehicleController* second = Car();

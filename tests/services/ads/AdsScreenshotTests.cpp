@@ -53,7 +53,6 @@ protected:
         o.window.vsync = o.window.pacing = false;
         return o;
     }
-    ~AdPictures() override { rt::Application::SetHeadless(true); }
 
     // A kept controller with every format on, as the remote settings would make it.
     AdsController& StartController() {
@@ -160,7 +159,7 @@ TEST_F(AdPictures, EveryFormatOverTheGarageAndOverAWave) {
 
     // The pause menu's options offer to remove the ads.
     controller->DestroyBannerAd();
-    auto* hud = rt::FindObjectOfType<QX_UIManager>();
+    auto* hud = engine->FindObjectOfType<QX_UIManager>();
     hud->StartGame();
     Run(0.3, kDt);
     hud->PauseGame();
@@ -169,8 +168,8 @@ TEST_F(AdPictures, EveryFormatOverTheGarageAndOverAWave) {
     hud->PauseGame();
 
     // The wave won: the wave-over panel offers to double the coins.
-    QX_GamePlayManager::Instance()->playerVehicle->currentScore = 120;
-    QX_GamePlayManager::Instance()->FinishGame(true);
+    QX_GamePlayManager::Instance(*engine)->playerVehicle->currentScore = 120;
+    QX_GamePlayManager::Instance(*engine)->FinishGame(true);
     Run(0.3, kDt);
     const rt::ImageData over = Shoot("wave-over-double-coins");
     EXPECT_GT(Share(over, "Canvas", "WaveOver/DoubleCoins", kCardGold), 0.5f);

@@ -86,7 +86,7 @@ TEST_F(AppOpenPolicy, LoadsAskForTheScreensOrientationOrLandscapeRight) {
     };
     for (const auto& [screen, asked] : cases) EXPECT_EQ(AdsController::AppOpenOrientation(screen), asked);
 
-    rt::Application::SetOrientation(O::AutoRotation);
+    engine->application().orientation = O::AutoRotation;
     ReadyController();
     EXPECT_EQ(controller->appOpen()->orientation(), O::LandscapeRight);
 }

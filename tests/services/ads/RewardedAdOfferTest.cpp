@@ -95,7 +95,7 @@ TEST_F(RewardedOffer, ARewardReportedAfterTheCloseIsPaidThoughTheCloseReloads) {
 TEST_F(RewardedOffer, ADestroyedOfferStopsListening) {
     ReadyController();
     MakeOffer().ShowAd();
-    rt::Destroy(&offer->gameObject());
+    engine->Destroy(&offer->gameObject());
     Frame();
     controller->RewardedAdOnUserEarnedRewardEvent.Invoke();
     EXPECT_EQ(paid, 0);

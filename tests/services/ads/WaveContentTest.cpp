@@ -51,8 +51,8 @@ protected:
         return o && rt::ClickInterfaceObject(*o);
     }
     void WinWithScore(int score) {
-        QX_GamePlayManager::Instance()->playerVehicle->currentScore = float(score);
-        QX_GamePlayManager::Instance()->FinishGame(true);
+        QX_GamePlayManager::Instance(*engine)->playerVehicle->currentScore = float(score);
+        QX_GamePlayManager::Instance(*engine)->FinishGame(true);
         Settle([] { return false; }, 0.2);
     }
 

@@ -30,24 +30,21 @@ protected:
         RegisterRemoteTypes();
         RegisterConsentTypes();
         rt::RegisterInputTypes();  // the popups' shortcut keys
-        rt::Application::SetDataPath(dataDir);
-        rt::Application::SetOrientation(rt::ScreenOrientation::LandscapeLeft);
-        savedVersion = rt::Application::version();
         server.emplace(backend::BackendOptions{.root = std::filesystem::path(DEADAXLE_ASSETS_DIR) / "backend"});
         ASSERT_GT(server->Start(), 0);
     }
     void TearDown() override {
-        engine.reset();
+        engine.reset();  // its store with it
         server.reset();
-        rt::Prefs::Close();
-        rt::Application::SetOrientation(rt::ScreenOrientation::LandscapeLeft);
-        rt::Application::SetVersion(savedVersion);
+    }
+    // An engine of the game's assets with its store in `dataDir`.
+    rt::EngineConfig Config() const {
+        return {.assetsDir = DEADAXLE_ASSETS_DIR, .application = {.dataPath = dataDir}};
     }
     void Frame() { FrameAndSettleHttp(*engine, 0.02); }
 
     rt::test::TempFolder data;
     const std::filesystem::path dataDir = data.path();
-    std::string savedVersion;
     std::optional<backend::BackendServer> server;
     std::optional<rt::Engine> engine;
 };

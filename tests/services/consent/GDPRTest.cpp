@@ -26,11 +26,12 @@ protected:
     // A start of the game with the backend answering `country` ("none": no code).
     GDPR& StartGame(const std::string& country, std::string geoUrl = {}) {
         engine.reset();
-        rt::Prefs::Close();
         server->Stop();
         server->options().country = country;
         server->Start(server->port());
-        engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
+        rt::EngineConfig config = Config();
+        config.application.orientation = orientation;
+        engine.emplace(config);
         engine->AddSystem(std::make_unique<rt::HttpSystem>());
         GDPR::SetGeolocationUrl(*engine, geoUrl.empty() ? server->Url("/geolocation") : geoUrl);
         rt::GameObject* mrmHost = engine->CreateObject("MainRemoteManager");
@@ -61,6 +62,7 @@ protected:
     }
 
     MainRemoteManager* mrm = nullptr;
+    rt::ScreenOrientation orientation = rt::ScreenOrientation::LandscapeLeft;  // of the next start
 };
 
 TEST_F(Consent, ConsentAreaWithoutAnAnswerAsksForTheOrientationAndStoresTheAnswer) {
@@ -85,8 +87,8 @@ TEST_F(Consent, ConsentAreaWithoutAnAnswerAsksForTheOrientationAndStoresTheAnswe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.country + " " + rt::OrientationName(c.orientation));
-        rt::Prefs::DeleteAll();
-        rt::Application::SetOrientation(c.orientation);
+        rt::PrefsStore(dataDir).DeleteAll();
+        orientation = c.orientation;
         rt::LogCapture log;
         GDPR& gdpr = StartGame(c.country);
         EXPECT_TRUE(log.Contains("START"));
@@ -116,8 +118,9 @@ TEST_F(Consent, ConsentAreaWithoutAnAnswerAsksForTheOrientationAndStoresTheAnswe
 TEST_F(Consent, AStoredAnswerIsNeverAskedAgain) {
     for (const int stored : {0, 1}) {
         SCOPED_TRACE(stored);
-        rt::Prefs::DeleteAll();
-        rt::Prefs::SetInt("npa", stored);
+        rt::PrefsStore prefs(dataDir);  // what an earlier start left
+        prefs.DeleteAll();
+        prefs.SetInt("npa", stored);
         GDPR& gdpr = StartGame("DE");
         Frame();
         EXPECT_FALSE(Shown(gdpr.GDPR_Popup_Landscape));
@@ -143,8 +146,8 @@ TEST_F(Consent, OutsideTheAreaStoresNoConsentNeededAndTheRegionTag) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.country);
-        rt::Prefs::DeleteAll();
-        rt::Application::SetOrientation(rt::ScreenOrientation::Portrait);
+        rt::PrefsStore(dataDir).DeleteAll();
+        orientation = rt::ScreenOrientation::Portrait;
         rt::LogCapture log;
         GDPR& gdpr = StartGame(c.country);
         Frame();
@@ -172,8 +175,9 @@ TEST_F(Consent, AStartThatGetsNoAnswerStoresNothingAndAsksAtTheNextStart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rt::Prefs::DeleteAll();
-        rt::Prefs::SetString("CountryPromo", "TR");  // from an earlier start
+        rt::PrefsStore prefs(dataDir);
+        prefs.DeleteAll();
+        prefs.SetString("CountryPromo", "TR");  // from an earlier start
         server->Stop();
         server->options().fault = c.fault;
         server->Start(server->port());

@@ -34,15 +34,13 @@ class Reminders : public ::testing::Test {
 protected:
     void SetUp() override {
         rt::RegisterCoreTypes();
-        rt::Application::SetDataPath(dataDir);
-        engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
+        engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR, .application = {.dataPath = dataDir}});
         rt::Prefs::SetString("Language", "en");
         engine->CreateObject("Notify")->AddComponent<Notify>();
         engine->Frame(0.02);
     }
     void TearDown() override {
-        engine.reset();
-        rt::Prefs::Close();
+        engine.reset();  // its store with it
     }
     std::vector<rt::PendingNotification> Pending() { return rt::NotificationStore(dataDir).Pending(); }
 

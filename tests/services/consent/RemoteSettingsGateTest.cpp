@@ -36,17 +36,20 @@ TEST_F(Gate, TheUpdatePromptDecidesOnTheSettingsOfThisStart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settingsPath + (c.storedCopy ? " with a stored copy" : ""));
         engine.reset();
-        rt::Prefs::Close();
-        rt::Prefs::DeleteAll();
-        rt::Prefs::SetString("CountryPromo", "USA");
-        if (c.storedCopy) {
-            rt::Prefs::SetInt("SavedGameRemote", 1);
-            rt::Prefs::SetInt("Update", 1);
-            rt::Prefs::SetString("Version", "0.2");
+        {
+            rt::PrefsStore prefs(dataDir);
+            prefs.DeleteAll();
+            prefs.SetString("CountryPromo", "USA");
+            if (c.storedCopy) {
+                prefs.SetInt("SavedGameRemote", 1);
+                prefs.SetInt("Update", 1);
+                prefs.SetString("Version", "0.2");
+            }
         }
-        rt::Application::SetVersion("0.1.0");
         MainRemoteManager::MRM = nullptr;
-        engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
+        rt::EngineConfig config = Config();
+        config.application.version = "0.1.0";
+        engine.emplace(config);
         engine->AddSystem(std::make_unique<rt::HttpSystem>());
         auto* mrm = engine->CreateObject("MainRemoteManager")->AddComponent<MainRemoteManager>();
         mrm->jsonUrl = server->Url(c.settingsPath);

@@ -41,13 +41,8 @@ protected:
     void SetUp() override {
         rt::RegisterCoreTypes();
         RegisterRemoteTypes();
-        savedVersion = rt::Application::version();
     }
-    void TearDown() override {
-        engine.reset();
-        rt::Application::SetVersion(savedVersion);
-        rt::Application::SetOrientation(rt::ScreenOrientation::LandscapeLeft);
-    }
+    void TearDown() override { engine.reset(); }
 
     struct Popup {
         rt::Ref<rt::GameObject> panel, later, close;
@@ -57,8 +52,10 @@ protected:
     UpdateManager& Start(const std::string& local, const std::string& remote, bool update, bool force,
                          bool withManager = true) {
         engine.reset();
-        engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
-        rt::Application::SetVersion(local);
+        rt::EngineConfig config{.assetsDir = DEADAXLE_ASSETS_DIR};
+        config.application.version = local;
+        config.application.orientation = orientation;
+        engine.emplace(config);
         MainRemoteManager::MRM = nullptr;
         if (withManager) {
             auto* m = engine->CreateObject("MainRemoteManager")->AddComponent<MainRemoteManager>();
@@ -89,7 +86,7 @@ protected:
         return *u;
     }
 
-    std::string savedVersion;
+    rt::ScreenOrientation orientation = rt::ScreenOrientation::LandscapeLeft;  // of the next start
     std::optional<rt::Engine> engine;
     Popup portrait, landscape;
 };
@@ -115,7 +112,7 @@ TEST_F(UpdatePrompt, ShowsThePopupOfTheOrientationOnlyForANewerPublishedVersion)
         {"1.4", "", true, false, false, true},
     };
     for (const rt::ScreenOrientation o : {rt::ScreenOrientation::Portrait, rt::ScreenOrientation::LandscapeRight}) {
-        rt::Application::SetOrientation(o);
+        orientation = o;
         const bool isPortrait = o == rt::ScreenOrientation::Portrait;
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.local) + " vs " + c.remote + (c.update ? " update" : "") +
@@ -143,7 +140,7 @@ TEST_F(UpdatePrompt, WithoutTheManagerOrAKnownOrientationNothingShows) {
     EXPECT_TRUE(portrait.panel->activeSelf()) << "left as designed";
     EXPECT_FALSE(u.UpdateActive);
 
-    rt::Application::SetOrientation(rt::ScreenOrientation::Unknown);
+    orientation = rt::ScreenOrientation::Unknown;
     UpdateManager& v = Start("1.0", "2.0", true, true);
     EXPECT_FALSE(v.UpdateActive);
     EXPECT_FALSE(landscape.panel->activeSelf());

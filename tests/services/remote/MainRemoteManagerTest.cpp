@@ -66,8 +66,7 @@ TEST_F(RemoteManager, ASecondStartCountsTwoAndReturningToTheFirstSceneCountsNoth
     // The real main menu scene, pointed at the test's backend.
     for (int start = 1; start <= 2; ++start) {
         engine.reset();
-        rt::Prefs::Close();
-        engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
+        engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR, .application = {.dataPath = dataDir}});
         MainRemoteManager::SetAddresses(*engine, {.settings = server->Url("/settings.json"),
                                                   .localPromo = server->Url("/promo/local.json"),
                                                   .randomPromo = server->Url("/promo/random.json")});
@@ -318,9 +317,9 @@ TEST_F(RemoteManager, TheFrameRateFollowsTheChoiceAtEveryPhysicsStep) {
     MainRemoteManager& m = StartGame();
     for (const auto& [choice, target] : cases) {
         m.fps = choice;
-        rt::Application::SetTargetFrameRate(-1);
+        engine->application().targetFrameRate = -1;
         Frame();
-        EXPECT_EQ(rt::Application::targetFrameRate(), target) << int(choice);
+        EXPECT_EQ(engine->application().targetFrameRate, target) << int(choice);
     }
 }
 

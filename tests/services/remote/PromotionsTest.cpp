@@ -32,10 +32,6 @@ constexpr std::array<const char*, 5> kSlotNames{"One", "Two", "Three", "Four", "
 
 class Promotions : public RemoteManager {
 protected:
-    void SetUp() override {
-        RemoteManager::SetUp();
-        rt::Application::SetHeadless(true);  // links are logged, never handed to a desktop
-    }
 
     // The garage's slots, as a scene load makes them; they start in the next frame.
     Slots AddSlots() {
@@ -209,7 +205,7 @@ TEST_F(Promotions, RandomModeFillsTheFourSlotsWithDistinctEntriesAndHidesTheBann
     // The draw is uniform over the pool: every entry turns up in slot One.
     MainRemoteManager& m = *MainRemoteManager::MRM;
     std::set<int> firsts;
-    rt::Random::Seed(7);
+    engine->random().Seed(7);
     for (int i = 0; i < 200; ++i) {
         m.RandomList();
         firsts.insert(m.promoOne);
@@ -558,10 +554,10 @@ TEST_F(HostilePictures, EachHidesTheSlotAndRetriesWithinAFewMegabytes) {
 }
 
 TEST_F(Promotions, TheSlotsStayInTheLeftStripAtEveryScreenShape) {
-    engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
+    engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR, .application = {.dataPath = dataDir}});
     MainRemoteManager::SetAddresses(*engine, {.settings = server->Url("/missing.json")});
     GDPR::SetGeolocationUrl(*engine, server->Url("/no-geolocation"));
-    auto* ui = engine->AddSystem(std::make_unique<rt::UiSystem>());
+    auto* ui = engine->AddSystem(std::make_unique<rt::UiSystem>(*engine));
     LoadMenuServices(*engine);
     Frame();
     const Slots slots = [&] {

@@ -92,24 +92,23 @@ protected:
         rt::RegisterLocalisationTypes();
         RegisterAdsTypes();  // the main menu scene starts the ad controller
         std::filesystem::copy(kBackend, rootDir, std::filesystem::copy_options::recursive);
-        rt::Application::SetDataPath(dataDir);
-        rt::Application::SetTargetFrameRate(-1);
         server.emplace(backend::BackendOptions{.root = rootDir});
         port = server->Start();
         ASSERT_GT(port, 0);
+        // An engine on the data folder from the start: what a test stores before the
+        // first start of the game goes there.
+        engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR, .application = {.dataPath = dataDir}});
     }
     void TearDown() override {
-        engine.reset();
+        engine.reset();  // its store with it
         server.reset();
-        rt::Prefs::Close();
     }
 
     // A new start of the game: a fresh engine and a manager on an active object,
     // after the first frame (which runs its start-up sequence).
     MainRemoteManager& StartGame(const std::function<void(MainRemoteManager&)>& design = {}) {
-        engine.reset();
-        rt::Prefs::Close();  // read what the last start stored from the file
-        engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
+        engine.reset();  // the next one reads what the last start stored from the file
+        engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR, .application = {.dataPath = dataDir}});
         engine->AddSystem(std::make_unique<rt::HttpSystem>());
         rt::GameObject* host = engine->CreateObject("MainRemoteManager");
         auto* m = host->AddComponent<MainRemoteManager>();
@@ -169,13 +168,14 @@ protected:
     }
     // Stores a copy of the settings as a previous run would have.
     void StoreCopy(const std::string& appId) {
+        rt::PrefsStore prefs(dataDir);  // in the folder the next start opens
         for (const rt::FieldInfo* f : StoredSettings()) {
-            if (f->kind == rt::FieldKind::Bool) rt::Prefs::SetInt(f->name, 1);
-            else if (f->kind == rt::FieldKind::Int) rt::Prefs::SetInt(f->name, 42);
-            else rt::Prefs::SetString(f->name, "stored-" + f->name);
+            if (f->kind == rt::FieldKind::Bool) prefs.SetInt(f->name, 1);
+            else if (f->kind == rt::FieldKind::Int) prefs.SetInt(f->name, 42);
+            else prefs.SetString(f->name, "stored-" + f->name);
         }
-        rt::Prefs::SetString("AdmobAppId", appId);
-        rt::Prefs::SetInt("SavedGameRemote", 1);
+        prefs.SetString("AdmobAppId", appId);
+        prefs.SetInt("SavedGameRemote", 1);
     }
 
     rt::test::TempFolder data, root;

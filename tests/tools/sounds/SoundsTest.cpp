@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/runtime/audio/AudioClip.h"
+#include "platform/runtime/core/Engine.h"
 #include "tools/sounds/Recipes.h"
 
 namespace sounds {
@@ -66,7 +67,7 @@ TEST(GeneratedSounds, ClipsAreAudibleWithoutClippingAndLoopsAreSeamless) {
 
 TEST(GeneratedSounds, TheBuildTreeHoldsEveryClipAndTheGameReadsThem) {
     const std::filesystem::path folder = std::filesystem::path(DEADAXLE_BINARY_DIR) / "assets" / "audio";
-    rt::AudioClips::Clear();
+    rt::Engine engine;  // the clip library is an engine's
     rt::AudioClips::AddFolder(folder);
     for (const Clip& c : All()) {
         SCOPED_TRACE(c.name);
@@ -75,7 +76,6 @@ TEST(GeneratedSounds, TheBuildTreeHoldsEveryClipAndTheGameReadsThem) {
         EXPECT_EQ(data->channels, c.channels);
         EXPECT_EQ(data->frames(), c.samples.size() / size_t(c.channels));
     }
-    rt::AudioClips::Clear();
 }
 
 }  // namespace

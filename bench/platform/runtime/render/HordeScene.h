@@ -48,7 +48,7 @@ inline Horde PlaceHorde(rt::Engine& engine, int count) {
     for (int i = 0; i < count; ++i) {
         const float x = (float(i % side) - float(side) / 2) * spacing;
         const float z = float(i / side) * spacing;
-        rt::GameObject* copy = rt::Instantiate(zombie, {x, 0, z}, rt::math::Euler(0, 180, 0));
+        rt::GameObject* copy = engine.Instantiate(zombie, {x, 0, z}, rt::math::Euler(0, 180, 0));
         copy->GetComponent<rt::Animator>()->Advance(float(i % 17) * 0.05f);
     }
     const float depth = float(side) * spacing;

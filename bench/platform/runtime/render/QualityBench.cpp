@@ -64,7 +64,6 @@ void BM_RenderedHordeAtQuality(benchmark::State& state) {
     if (base != VeryLowSeconds().end() && base->second > 0) state.counters["x_very_low"] = perFrame / base->second;
     state.counters["draw_calls"] = renderer->lastDrawCalls();
     state.counters["instances"] = rt::Stats::Get("render.instances");
-    rt::Application::SetHeadless(true);
 }
 BENCHMARK(BM_RenderedHordeAtQuality)
     ->ArgsProduct({{300, 1000}, {0, 1, 2, 3, 4, 5}})

@@ -64,7 +64,6 @@ void BM_RenderedHorde(benchmark::State& state) {
     Report(state, bench::SecondsPerFrame(engine, state));
     state.counters["draw_calls"] = renderer->lastDrawCalls();
     state.counters["instances"] = rt::Stats::Get("render.instances");
-    rt::Application::SetHeadless(true);
 }
 BENCHMARK(BM_RenderedHorde)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 

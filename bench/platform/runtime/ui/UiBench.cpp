@@ -30,7 +30,7 @@ struct Menu {
     rt::UiSystem* ui;
     Menu() {
         rt::log::SetConsole(false);
-        ui = engine.AddSystem(std::make_unique<rt::UiSystem>());
+        ui = engine.AddSystem(std::make_unique<rt::UiSystem>(engine));
         auto* canvas = engine.CreateObject("Canvas")->AddComponent<rt::Canvas>();
         for (int p = 0; p < kPanels; ++p) {
             rt::GameObject* panel = engine.CreateObject("Panel");

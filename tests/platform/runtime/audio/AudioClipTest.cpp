@@ -20,15 +20,11 @@ namespace fs = std::filesystem;
 class ClipFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        AudioClips::Clear();
         dir = fs::temp_directory_path() / ("deadaxle_clips_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "music");
     }
-    void TearDown() override {
-        AudioClips::Clear();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { fs::remove_all(dir); }
     // A sine at `hz`; stereo clips carry it on the left and its negative on the right.
     static std::vector<float> Sine(int rate, int channels, float hz, float seconds) {
         std::vector<float> s;
@@ -39,6 +35,7 @@ protected:
         }
         return s;
     }
+    Engine engine;  // the clip library is its engine's
     fs::path dir;
 };
 
@@ -107,7 +104,6 @@ TEST_F(ClipFiles, ClipsAreFoundByNameInTheFoldersInOrder) {
 }
 
 TEST_F(ClipFiles, SourcesNameTheirClipInContent) {
-    Engine engine;
     auto* s = engine.CreateObject("Speaker")->AddComponent<AudioSource>();
     ReadContext ctx;
     ctx.source = "test";

@@ -43,7 +43,7 @@ TEST_F(EngineFrame, OneFrameRunsEveryCallbackAndHookInTheDocumentedOrder) {
     r->StartRoutine(AfterFixedStep(*r));
     r->StartRoutine(AfterAFrame(*r));
     r->Invoke("Hit", 0);
-    r->onUpdate = [d](Recorder&) { Destroy(&d->gameObject()); };
+    r->onUpdate = [d](Recorder& self) { self.Destroy(&d->gameObject()); };
     TakeJournal();
 
     engine.Frame(0.02);  // exactly one fixed step

@@ -128,22 +128,22 @@ TEST(Math, RepeatedChangesKeepEveryNodesPlacementAndChangedMarkRight) {
 }
 
 TEST(Random, IntegerRangesExcludeTheUpperEndAndFloatRangesIncludeBoth) {
-    Random::Seed(1);
+    Random random(1);
     std::map<int, int> seen;
-    for (int i = 0; i < 10000; ++i) ++seen[Random::Range(0, 4)];
+    for (int i = 0; i < 10000; ++i) ++seen[random.Range(0, 4)];
     EXPECT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen.begin()->first, 0);
     EXPECT_EQ(seen.rbegin()->first, 3);
-    EXPECT_EQ(Random::Range(5, 5), 5);
+    EXPECT_EQ(random.Range(5, 5), 5);
     for (int i = 0; i < 10000; ++i) {
-        const float f = Random::Range(-1.0f, 1.0f);
+        const float f = random.Range(-1.0f, 1.0f);
         ASSERT_GE(f, -1.0f);
         ASSERT_LE(f, 1.0f);
     }
-    Random::Seed(42);
-    const int a = Random::Range(0, 1000000);
-    Random::Seed(42);
-    EXPECT_EQ(Random::Range(0, 1000000), a) << "a seed repeats the sequence";
+    random.Seed(42);
+    const int a = random.Range(0, 1000000);
+    random.Seed(42);
+    EXPECT_EQ(random.Range(0, 1000000), a) << "a seed repeats the sequence";
 }
 
 }  // namespace

@@ -329,7 +329,7 @@ TEST_F(Physical, DestroyingAnObjectInTheMiddleOfAContactEndsItCleanly) {
     groundLog->react = [&](const std::string& what, Collider& other) {
         if (what == "CollisionExit") exitFrom = other.gameObject().name;  // still there to ask
     };
-    Destroy(ball);
+    engine->Destroy(ball);
     Frames(1);
     EXPECT_EQ(exitFrom, "Ball");
     EXPECT_EQ(groundLog->Count("CollisionExit"), 1);
@@ -378,7 +378,7 @@ TEST_F(Physical, DestroyingTheOtherObjectInsideACallbackIsSafe) {
     auto* groundLog = ground->AddComponent<ContactRecorder>();
     for (int i = 0; i < 5; ++i) Ball("Ball" + std::to_string(i), {float(i) * 2, 0.49f, 0});
     groundLog->react = [&](const std::string& what, Collider& other) {
-        if (what == "CollisionEnter") Destroy(&other.gameObject());
+        if (what == "CollisionEnter") engine->Destroy(&other.gameObject());
     };
     Frames(3);
     EXPECT_EQ(groundLog->Count("CollisionEnter"), 5);
@@ -448,7 +448,7 @@ TEST_F(Physical, ChildCollidersBelongToTheBodyAndBothObjectsHearTheirContacts) {
     EXPECT_NEAR(b.min().y, 0, 0.05f);
     EXPECT_NEAR(b.size().x, 2, 0.1f);
     // Removing the body leaves the collider as static geometry.
-    Destroy(rb);
+    engine->Destroy(rb);
     Frames(1);
     EXPECT_EQ(bladeBox->attachedRigidbody(), nullptr);
 }

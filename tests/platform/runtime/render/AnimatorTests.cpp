@@ -98,7 +98,7 @@ protected:
     Animators() {
         Striker::StaticType();
         engine.templates().Add("Figure", Json::parse(kFigure), "Figure.json");
-        figure = Instantiate(engine.templates().Get("Figure"));
+        figure = engine.Instantiate(engine.templates().Get("Figure"));
         animator = figure->GetComponent<Animator>();
         body = &figure->transform().Find("Body")->gameObject();
         arm = &figure->transform().Find("Body/Arm")->gameObject();
@@ -218,7 +218,7 @@ TEST_F(Animators, EventsReachTheObjectOnceWhenPlaybackPassesThem) {
 }
 
 TEST_F(Animators, CopiesShareTheClipDataButMoveTheirOwnParts) {
-    GameObject* second = Instantiate(engine.templates().Get("Figure"));
+    GameObject* second = engine.Instantiate(engine.templates().Get("Figure"));
     EXPECT_EQ(second->GetComponent<Animator>()->layers.data, animator->layers.data);
     animator->Play("Attack");
     Frames(20);
@@ -229,7 +229,7 @@ TEST_F(Animators, CopiesShareTheClipDataButMoveTheirOwnParts) {
 }
 
 TEST_F(Animators, SampleZombieTemplatePlaysEveryRelayState) {
-    GameObject* zombie = Instantiate(engine.templates().Get("SampleZombie"));
+    GameObject* zombie = engine.Instantiate(engine.templates().Get("SampleZombie"));
     auto* a = zombie->GetComponent<Animator>();
     ASSERT_NE(a, nullptr);
     LogCapture log;
@@ -245,7 +245,7 @@ TEST_F(Animators, SampleZombieTemplatePlaysEveryRelayState) {
 }
 
 TEST_F(Animators, SampleCameraRigFliesInAndMovesCloserForTheCountdown) {
-    GameObject* rig = Instantiate(engine.templates().Get("SampleCameraRig"));
+    GameObject* rig = engine.Instantiate(engine.templates().Get("SampleCameraRig"));
     Transform* camera = rig->transform().Find("Camera");
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(rig->GetComponent<Animator>()->CurrentState(), "Intro");
@@ -274,7 +274,7 @@ TEST_F(Animators, FieldTracksDriveComponentFieldsThroughReflection) {
     })"),
                             "Flash.json");
     LogCapture log;
-    GameObject* flash = Instantiate(engine.templates().Get("Flash"));
+    GameObject* flash = engine.Instantiate(engine.templates().Get("Flash"));
     auto* light = flash->transform().Find("Lamp")->gameObject().GetComponent<Light>();
     Frames(13);  // 0.26 s
     EXPECT_NEAR(light->intensity, 4 - 8 * 0.26f, 1e-3);
@@ -308,7 +308,7 @@ std::vector<std::vector<BatchedPoses>> PlayFigures(int workers) {
     engine.templates().Add("Figure", Json::parse(kFigure), "Figure.json");
     std::vector<GameObject*> figures;
     for (int i = 0; i < 160; ++i) {
-        figures.push_back(Instantiate(engine.templates().Get("Figure")));
+        figures.push_back(engine.Instantiate(engine.templates().Get("Figure")));
         figures.back()->transform().SetPosition({float(i) * 3, 0, 0});
         figures.back()->GetComponent<Animator>()->speed = 1 + float(i % 7) * 0.1f;
     }
@@ -348,7 +348,7 @@ TEST_F(Animators, DistantFiguresArePosedEveryFewFramesAndAtOnceWhenTheirStateCha
     std::vector<Case> cases{{10, 12}, {50, 6}, {100, 4}};
     std::vector<GameObject*> figures;
     for (const Case& c : cases) {
-        figures.push_back(Instantiate(engine.templates().Get("Figure")));
+        figures.push_back(engine.Instantiate(engine.templates().Get("Figure")));
         figures.back()->transform().SetPosition({0, 0, c.distance});
     }
     Frames(1);  // every figure's first pose

@@ -27,9 +27,9 @@ protected:
         auto* moon = engine.Find("Sun")->GetComponent<Light>();
         moon->color = {0.6f, 0.7f, 1, 1};
         moon->intensity = 0.3f;
-        for (Light* l : FindObjectsOfType<Light>(true))
+        for (Light* l : engine.FindObjectsOfType<Light>(true))
             if (l->type != LightType::Directional) l->SetEnabled(true);
-        for (MeshRenderer* r : FindObjectsOfType<MeshRenderer>())
+        for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>())
             if (r->emission().r > 0) r->SetEmissionIntensity(3);
     }
 

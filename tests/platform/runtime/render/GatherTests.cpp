@@ -398,7 +398,7 @@ TEST_F(Gathering, FiguresPassedOverWholeDrawAsTheirPartsOneByOneWould) {
             arm.SetPosition({0, 1, 0});
         }
         if (step == 25) {
-            rt::Destroy(bounds[2]);
+            engine.Destroy(bounds[2]);
             engine.Frame(0.02f);
             bounds.erase(bounds.begin() + 2);
         }

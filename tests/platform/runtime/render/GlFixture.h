@@ -32,7 +32,6 @@ protected:
     }
     ~GlFixture() override {
         Quality::SetLevel(3);
-        Application::SetHeadless(true);
     }
 
     void LoadScene(const std::string& file) {

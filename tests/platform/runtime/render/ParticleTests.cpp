@@ -150,18 +150,19 @@ TEST_F(Particles, GravityDragAndCurvesShapeAParticlesFlight) {
 }
 
 TEST_F(Particles, EffectsDrawNoneOfTheGamesRandomNumbers) {
-    Random::Seed(42);
-    const int expected = Random::Range(0, 1000000);
-    Random::Seed(42);
-    Instantiate(engine.templates().Get("FX_Explosion"));
+    Random& random = engine.random();
+    random.Seed(42);
+    const int expected = random.Range(0, 1000000);
+    random.Seed(42);
+    engine.Instantiate(engine.templates().Get("FX_Explosion"));
     Frames(5);
-    EXPECT_EQ(Random::Range(0, 1000000), expected);
+    EXPECT_EQ(random.Range(0, 1000000), expected);
 }
 
 // Every effect template loads, plays and stays within its budget for a few seconds.
 TEST_F(Particles, EffectTemplatesLoadAndPlay) {
     for (const char* name : {"FX_Blood", "FX_Sparks", "FX_Dust", "FX_Smoke", "FX_Fire", "FX_Explosion"}) {
-        GameObject* fx = Instantiate(engine.templates().Get(name));
+        GameObject* fx = engine.Instantiate(engine.templates().Get(name));
         Frames(10);
         int live = 0;
         for (ParticleSystem* ps : fx->GetComponentsInChildren<ParticleSystem>()) {

@@ -60,6 +60,7 @@ TEST_F(QualityLevels, SwitchingTheLevelChangesShadowsLightsAndParticleBudgets) {
 
 TEST(QualityFile, ABrokenTableIsReportedWithItsFileAndLeavesTheDefaults) {
     const auto file = std::filesystem::path(DEADAXLE_BINARY_DIR) / "quality-broken.json";
+    Engine engine;  // the quality table is its engine's
     const std::pair<const char*, const char*> cases[] = {
         {R"({"levels": [{"renderScale": "half"}]})", "quality-broken.json: levels[0].renderScale"},
         {R"({"levels": [{"renderScale": 1e400}]})", "quality-broken.json: levels[0].renderScale: number 1e400"},

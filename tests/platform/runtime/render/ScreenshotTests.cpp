@@ -113,7 +113,7 @@ TEST_F(Screenshots, AResizedWindowIsDrawnEdgeToEdge) {
         SDL_SetWindowSize(window->sdl(), int(size.x), int(size.y));
         engine.Frame(0.02);  // the size event arrives
         EXPECT_EQ(window->drawableSize(), size);
-        EXPECT_EQ(Application::orientation(),
+        EXPECT_EQ(engine.application().orientation,
                   size.x >= size.y ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait);
         const ImageData image = Shoot("resized");
         ASSERT_EQ(image.width, int(size.x));

@@ -34,11 +34,11 @@ protected:
 
 TEST_F(Windows, GetReturnsTheOpenWindowAndTheGameIsNoLongerHeadless) {
     EXPECT_EQ(Window::Get(), window);
-    EXPECT_FALSE(Application::isHeadless());
+    EXPECT_FALSE(engine.application().headless);
     EXPECT_EQ(window->size(), Vec2(640, 360));
     EXPECT_GE(window->drawableSize().x, 640);
     EXPECT_EQ(Camera::ScreenSize(), window->size());
-    EXPECT_EQ(Application::orientation(), ScreenOrientation::LandscapeLeft);
+    EXPECT_EQ(engine.application().orientation, ScreenOrientation::LandscapeLeft);
 }
 
 TEST_F(Windows, OverlaysDrawInOrderAfterTheScene) {
@@ -114,7 +114,6 @@ TEST(WindowLifetime, TheRendererMayOutliveTheWindow) {
     window.reset();
     EXPECT_EQ(Window::Get(), nullptr);
     renderer.reset();
-    Application::SetHeadless(true);
 }
 
 }  // namespace

@@ -43,12 +43,12 @@ TEST(OpenURL, OnlyHttpAndHttpsAddressesAreOpened) {
         {"http:/example.com", false},
         {"", false},
     };
-    Application::SetHeadless(true);
+    const ApplicationFacts headless;  // links are logged, never handed to a desktop
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
         LogCapture log;
         EXPECT_EQ(IsOpenableURL(c.url), c.opened);
-        EXPECT_EQ(OpenURL(c.url), c.opened);
+        EXPECT_EQ(OpenURL(headless, c.url), c.opened);
         EXPECT_EQ(log.Contains(std::string("Opening link: ") + c.url), c.opened);
         if (!c.opened) {
             EXPECT_EQ(log.Count("Opening link"), 0u);
@@ -80,10 +80,8 @@ TEST(DataFolder, FollowsXdgThenHome) {
         EXPECT_EQ(DefaultDataFolder(), c.folder);
     }
     EnvScope xdg("XDG_DATA_HOME", "/data");
-    Application::SetDataPath("/given");
-    EXPECT_EQ(CurrentDataFolder(), "/given");
-    Application::SetDataPath({});
-    EXPECT_EQ(CurrentDataFolder(), "/data/deadaxle");
+    EXPECT_EQ(DataFolderOf(ApplicationFacts{.dataPath = "/given"}), "/given");
+    EXPECT_EQ(DataFolderOf(ApplicationFacts{}), "/data/deadaxle");
 }
 
 // With a window, the link goes to the desktop's handler as one argument, never
@@ -97,9 +95,7 @@ TEST(OpenURL, DesktopHandlerGetsTheAddressAsOneArgument) {
     const std::string url = "https://example.com/a;b&c=$(touch%20pwned)'x'*";
     ASSERT_TRUE(IsOpenableURL(url));
 
-    Application::SetHeadless(false);
-    const bool opened = OpenURL(url);
-    Application::SetHeadless(true);
+    const bool opened = OpenURL(ApplicationFacts{.headless = false}, url);
     ASSERT_TRUE(opened);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!std::filesystem::exists(dir / "args") && std::chrono::steady_clock::now() < until)
@@ -122,11 +118,12 @@ TEST(Orientation, NamesAndWindowShapes) {
     EXPECT_EQ(OrientationFromSize(720, 1280), ScreenOrientation::Portrait);
     EXPECT_EQ(OrientationFromSize(0, 0), ScreenOrientation::Unknown);
 
-    FixOrientation(ScreenOrientation::PortraitUpsideDown);
-    EXPECT_TRUE(OrientationFixed());
-    EXPECT_EQ(Application::orientation(), ScreenOrientation::PortraitUpsideDown);
-    FixOrientation(std::nullopt);
-    EXPECT_FALSE(OrientationFixed());
+    ApplicationFacts app;
+    FixOrientation(app, ScreenOrientation::PortraitUpsideDown);
+    EXPECT_TRUE(app.orientationFixed);
+    EXPECT_EQ(app.orientation, ScreenOrientation::PortraitUpsideDown);
+    FixOrientation(app, std::nullopt);
+    EXPECT_FALSE(app.orientationFixed);
 }
 
 }  // namespace

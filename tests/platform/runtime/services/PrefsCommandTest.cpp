@@ -17,16 +17,14 @@ struct CommandRun {
     std::string out, err;
 };
 
-CommandRun Prefs(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = RunPrefsCommand(args, out, err);
-    return {status, out.str(), err.str()};
-}
-
 class PrefsCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override { Application::SetDataPath(dir.path()); }
-    void TearDown() override { Application::SetDataPath({}); }
+    // The command on the test's data folder, as `deadaxle --data-dir DIR prefs ...`.
+    CommandRun Prefs(std::vector<std::string> args) {
+        std::ostringstream out, err;
+        const int status = RunPrefsCommand(dir.path(), args, out, err);
+        return {status, out.str(), err.str()};
+    }
     test::TempFolder dir;
 };
 

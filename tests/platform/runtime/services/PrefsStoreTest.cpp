@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/runtime/core/Application.h"
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
 #include "tests/platform/runtime/services/TempFolder.h"
 
@@ -362,28 +362,35 @@ TEST(PrefsStore, UnwritableFolderGivesAStoreInMemory) {
     EXPECT_EQ(s.GetInt("x"), 2);
 }
 
-TEST(Prefs, ProcessWideStoreFollowsTheDataFolder) {
+TEST(Prefs, TheEnginesStoreFollowsItsDataFolderAndEndsWithIt) {
     TempFolder a, b;
-    Application::SetDataPath(a.path());
-    ASSERT_TRUE(Prefs::SetInt("Coins", 10));
     {
-        PrefsTransaction tx;  // the process-wide store
-        Prefs::SetString("Garage", "open");
-        Prefs::SetInt("Coins", 5);
-        tx.Commit();
+        Engine engine(EngineConfig{.application = {.dataPath = a.path()}});
+        ASSERT_TRUE(Prefs::SetInt("Coins", 10));
+        {
+            PrefsTransaction tx;  // the engine's store
+            Prefs::SetString("Garage", "open");
+            Prefs::SetInt("Coins", 5);
+            tx.Commit();
+        }
+        engine.application().dataPath = b.path();
+        EXPECT_FALSE(Prefs::HasKey("Coins"));
+        Prefs::SetInt("Coins", 99);
+        engine.application().dataPath = a.path();
+        EXPECT_EQ(Prefs::GetInt("Coins"), 5);
+        EXPECT_EQ(Prefs::GetString("Garage"), "open");
+        EXPECT_TRUE(Prefs::DeleteKey("Garage"));
+        EXPECT_TRUE(Prefs::DeleteAll());
+        EXPECT_FALSE(Prefs::HasKey("Coins"));
     }
-    Application::SetDataPath(b.path());
-    EXPECT_FALSE(Prefs::HasKey("Coins"));
-    Prefs::SetInt("Coins", 99);
-    Application::SetDataPath(a.path());
-    EXPECT_EQ(Prefs::GetInt("Coins"), 5);
-    EXPECT_EQ(Prefs::GetString("Garage"), "open");
-    EXPECT_TRUE(Prefs::DeleteKey("Garage"));
-    EXPECT_TRUE(Prefs::DeleteAll());
-    EXPECT_FALSE(Prefs::HasKey("Coins"));
-    Prefs::Close();
     EXPECT_EQ(PrefsStore(b.path()).GetInt("Coins"), 99);
-    Application::SetDataPath({});
+    // No engine, no store: no store is kept for the process.
+    try {
+        Prefs::GetInt("Coins");
+        ADD_FAILURE() << "the store was reached without an engine";
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("build one"), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace

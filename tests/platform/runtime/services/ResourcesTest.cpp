@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
 #include "tests/platform/runtime/services/TempFolder.h"
 
@@ -53,13 +54,11 @@ protected:
         Write("NotAnAsset", R"({"class": "Component"})");
         Resources::SetAssetsFolder(dir.path());
     }
-    void TearDown() override {
-        Resources::UnloadAll();
-        Resources::SetAssetsFolder({});
-    }
+
     void Write(const std::string& name, const std::string& text) {
         std::ofstream(dir / ("resources/" + name + ".json")) << text;
     }
+    Engine engine;  // the resource cache is its engine's
     test::TempFolder dir;
 };
 

@@ -158,12 +158,12 @@ TEST_F(CanvasLayout, PortraitScreensUseThePortraitReferenceAndPortraitPlacements
     GameObject* plain = MakeRect(canvas->gameObject(), "Plain", {0, 0}, {100, 100});
 
     ui->SetScreenSize({720, 1280});
-    Application::SetOrientation(ScreenOrientation::LandscapeLeft);  // fixed by hand: the shape does not count
+    engine.application().orientation = ScreenOrientation::LandscapeLeft;  // fixed by hand: the shape does not count
     EXPECT_NEAR(ui->ScaleFactorOf(*canvas), 1, 1e-4f) << "the blend of 0.5625 (width) and 1.78 (height)";
     ExpectRect(*ui->ScreenRect(*bar), {60, 1160}, {660, 1260});
 
     for (ScreenOrientation o : {ScreenOrientation::Portrait, ScreenOrientation::PortraitUpsideDown}) {
-        Application::SetOrientation(o);
+        engine.application().orientation = o;
         EXPECT_TRUE(ui->portraitLayout());
         // The reference turned on its side: 720 x 1280 is one to one.
         EXPECT_NEAR(ui->ScaleFactorOf(*canvas), 1, 1e-4f);
@@ -172,7 +172,7 @@ TEST_F(CanvasLayout, PortraitScreensUseThePortraitReferenceAndPortraitPlacements
     }
     canvas->portraitReferenceResolution = {1080, 1920};
     EXPECT_NEAR(ui->ScaleFactorOf(*canvas), 720.0f / 1080, 1e-4f);
-    Application::SetOrientation(ScreenOrientation::LandscapeLeft);
+    engine.application().orientation = ScreenOrientation::LandscapeLeft;
     EXPECT_FALSE(ui->portraitLayout());
 }
 

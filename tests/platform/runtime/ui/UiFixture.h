@@ -39,7 +39,7 @@ protected:
         RegisterCoreTypes();
         RegisterUiTypes();
         ClickRecorder::StaticType();
-        ui = engine.AddSystem(std::make_unique<UiSystem>());
+        ui = engine.AddSystem(std::make_unique<UiSystem>(engine));
         ui->SetScreenSize({800, 600});
     }
 

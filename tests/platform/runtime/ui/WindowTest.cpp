@@ -27,7 +27,6 @@ protected:
         engine.AddSystem(std::make_unique<RenderSystem>(engine, window));
         ui->SetScreenSize({1, 1});  // the window's size must win
     }
-    ~WindowedInterface() override { Application::SetHeadless(true); }
 
     ImageData Shoot(const std::string& name) {
         const auto file = std::filesystem::path(DEADAXLE_BINARY_DIR) / "screenshots" / (name + ".png");
