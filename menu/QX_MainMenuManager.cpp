@@ -202,7 +202,7 @@ void QX_MainMenuManager::SelectVehicle() {
     // A vehicle still to buy cannot be taken into a wave: the selection stays on
     // the last owned one, and the player is told why.
     if (rt::Prefs::GetInt(VehicleOwnedKey(selectedPlayerVehicleIndex), 0) != 1) {
-        if (QX_UIInfo* info = QX_UIInfo::Instance())
+        if (QX_UIInfo* info = QX_UIInfo::Instance(engine()))
             info->Show("Vehicle Locked", "Buy this vehicle first! Until then you drive your selected one.");
         return;
     }

@@ -131,7 +131,6 @@ INSTANTIATE_TEST_SUITE_P(Shapes, GaragePictures,
 class FocusPictures : public FocusTest, public ::testing::WithParamInterface<Shape> {
 protected:
     FocusPictures() {
-        rt::Application::SetHeadless(false);
         rt::WindowOptions o;
         o.width = GetParam().width;
         o.height = GetParam().height;
@@ -140,7 +139,6 @@ protected:
         window = engine->AddSystem(std::make_unique<rt::Window>(*engine, o));
         engine->AddSystem(std::make_unique<rt::RenderSystem>(*engine, window));
     }
-    ~FocusPictures() override { rt::Application::SetHeadless(true); }
     void Shoot(const std::string& what) {
         rt::test::TakeScreenshot(*engine, *window, "focus/" + std::string(GetParam().name) + "-" + what);
     }

@@ -250,7 +250,7 @@ TEST_F(GarageTest, TheRewardedCountdownShowsOnTheWaveOverPanel) {
     ASSERT_NE(mrm, nullptr);
     LoadScene("Level_Wave01");
     Run(0.1);
-    QX_GamePlayManager::Instance()->FinishGame(true);
+    QX_GamePlayManager::Instance(*engine)->FinishGame(true);
     Run(0.1);
     ASSERT_TRUE(Shown("Canvas/WaveOver"));
     EXPECT_FALSE(Shown("Canvas/WaveOver/RewardCountDown/Caption")) << "no countdown yet, no caption";
@@ -266,7 +266,8 @@ TEST_F(GarageTest, TheRewardedCountdownShowsOnTheWaveOverPanel) {
     for (const rt::Vec2 shape : {rt::Vec2(1280, 720), rt::Vec2(720, 1280)}) {
         SCOPED_TRACE(testing::Message() << shape.x << " x " << shape.y);
         ui.SetScreenSize(shape);
-        rt::Application::SetOrientation(shape.x > shape.y ? rt::ScreenOrientation::LandscapeLeft : rt::ScreenOrientation::Portrait);
+        engine->application().orientation =
+            shape.x > shape.y ? rt::ScreenOrientation::LandscapeLeft : rt::ScreenOrientation::Portrait;
         const auto count = ui.ScreenRect(At("Canvas/WaveOver/RewardCountDown"));
         const auto offer = ui.ScreenRect(At("Canvas/WaveOver/DoubleCoins"));
         ASSERT_TRUE(count && offer);
