@@ -92,8 +92,8 @@ void PhysicsSystem::Remove(Rigidbody& r) {
         removed.emplace_back(id, c);
     }
     std::vector<ContactEvent> ended;
-    r.pendingVelocity = physics.Velocity(r.body);
-    r.pendingAngularVelocity = physics.AngularVelocity(r.body);
+    r.def.velocity = physics.Velocity(r.body);
+    r.def.angularVelocity = physics.AngularVelocity(r.body);
     physics.DestroyBody(r.body, &ended);
     r.body = {};
     for (auto& [id, c] : removed) {
