@@ -12,7 +12,7 @@ struct AppState {
     int targetFrameRate = -1;
     ScreenOrientation orientation = ScreenOrientation::LandscapeLeft;
     bool headless = true;
-    std::map<std::string, double> stats;
+    Stats::Table stats;
 };
 AppState& S() {
     static AppState s;
@@ -59,12 +59,16 @@ void SetLevel(int index) {
 }  // namespace Quality
 
 namespace Stats {
-void Set(const std::string& name, double value) { S().stats[name] = value; }
-double Get(const std::string& name) {
+void Set(std::string_view name, double value) {
+    Table& stats = S().stats;
+    if (auto it = stats.find(name); it != stats.end()) it->second = value;
+    else stats.emplace(std::string(name), value);
+}
+double Get(std::string_view name) {
     auto it = S().stats.find(name);
     return it == S().stats.end() ? 0 : it->second;
 }
-const std::map<std::string, double>& All() { return S().stats; }
+const Table& All() { return S().stats; }
 }  // namespace Stats
 
 }  // namespace rt

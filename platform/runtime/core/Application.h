@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/runtime/core/Event.h"
@@ -38,11 +39,13 @@ void SetLevel(int index);  // clamped to the named levels
 extern Event<int> OnLevelChanged;
 }  // namespace Quality
 
-// Named counters that backends publish each frame (draw calls, bodies, ...).
+// Named counters that backends publish each frame (draw calls, bodies, ...). A
+// counter set before is set again without making its name anew.
 namespace Stats {
-void Set(const std::string& name, double value);
-double Get(const std::string& name);
-const std::map<std::string, double>& All();
+using Table = std::map<std::string, double, std::less<>>;
+void Set(std::string_view name, double value);
+double Get(std::string_view name);
+const Table& All();
 }  // namespace Stats
 
 }  // namespace rt
