@@ -45,7 +45,13 @@ uint64_t HashOf(void* const* frames, int n) {
     return h | 1;  // 0 marks a free slot
 }
 
-void Note(std::atomic<int64_t>& counter) {
+}  // namespace
+
+// The allocation path has names of its own (the executable exports its symbols),
+// so that a report can leave these frames out wherever it was built.
+namespace heapcount::detail {
+
+[[gnu::noinline]] void Note(std::atomic<int64_t>& counter) {
     if (!counting.load(std::memory_order_relaxed) || noting) return;
     noting = true;
     counter.fetch_add(1, std::memory_order_relaxed);
@@ -78,11 +84,11 @@ void Note(std::atomic<int64_t>& counter) {
     noting = false;
 }
 
-void* Allocate(std::size_t n) {
+[[gnu::noinline]] void* Allocate(std::size_t n) {
     Note(total);
     return std::malloc(n ? n : 1);
 }
-void* AllocateAligned(std::size_t n, std::align_val_t alignment) {
+[[gnu::noinline]] void* AllocateAligned(std::size_t n, std::align_val_t alignment) {
     Note(total);
     void* p = nullptr;
     const std::size_t a = std::max(std::size_t(alignment), sizeof(void*));
@@ -94,7 +100,7 @@ void* OrThrow(void* p) {
 }
 
 // Bullet's allocations (bodies, shapes, its arrays and pools) come through here.
-void* BulletAllocate(size_t n) {
+[[gnu::noinline]] void* BulletAllocate(size_t n) {
     Note(bulletTotal);
     return std::malloc(n ? n : 1);
 }
@@ -103,6 +109,14 @@ void BulletFree(void* p) { std::free(p); }
     btAlignedAllocSetCustom(BulletAllocate, BulletFree);
     return true;
 }();
+
+}  // namespace heapcount::detail
+
+namespace {
+
+using heapcount::detail::Allocate;
+using heapcount::detail::AllocateAligned;
+using heapcount::detail::OrThrow;
 
 std::string Describe(void* pc) {
     char buffer[1024];
@@ -119,7 +133,10 @@ std::string Describe(void* pc) {
         std::free(name);
         return out;
     }
-    std::snprintf(buffer, sizeof(buffer), "%p in %s", pc, info.dli_fname ? info.dli_fname : "?");
+    // Unnamed (a function of internal linkage): where addr2line finds it.
+    const uintptr_t base = reinterpret_cast<uintptr_t>(info.dli_fbase);
+    std::snprintf(buffer, sizeof(buffer), "%s+0x%zx", info.dli_fname ? info.dli_fname : "?",
+                  size_t(reinterpret_cast<uintptr_t>(call) - base));
     return buffer;
 }
 
@@ -163,12 +180,14 @@ std::string Report(int maxStacks, int maxFrames) {
     for (int i = 0; i < int(seen.size()) && i < maxStacks; ++i) {
         const Stack& s = *seen[size_t(i)];
         out += "-- " + std::to_string(s.count) + (s.bullet ? " inside Bullet" : "") + " from:\n";
-        // From the caller of the allocation function to the test's own body.
+        // From the caller of the allocation functions (ours, operator new, Bullet's
+        // own in its LinearMath library) to the test's own body.
         int first = 0;
         for (int f = 0; f < s.depth && f < kOwnFrames + 4; ++f) {
             const std::string name = Describe(s.frames[f]);
-            if (name.starts_with("operator new")) first = f + 1;
-            if (name.starts_with("BulletAllocate")) first = f + 2;  // and Bullet's own allocation function
+            if (name.starts_with("heapcount::detail::") || name.starts_with("operator new") ||
+                name.find("libLinearMath") != std::string::npos || name.starts_with("btAlignedAlloc"))
+                first = f + 1;
         }
         for (int f = first; f < s.depth && f < first + maxFrames; ++f) {
             const std::string frame = Describe(s.frames[f]);
