@@ -19,6 +19,11 @@
 // benchmark plays the same wave with every weapon of the vehicle owned and again
 // without weapons (the autopilot driving, so that the horde meets the weapons),
 // each against the plain world, in one run, the vehicle kept whole in both.
+// allocs_per_frame counts the heap allocations (operator new) of frames after the
+// timed ones, with counting on only then (it records where each one came from,
+// which would weigh on the times), and bullet_allocs_per_frame those Bullet makes
+// inside itself; the horde is driven through, so zombies are hit and points
+// labels made, which a steady frame (tests/game/SteadyFrameTests.cpp) has not.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -46,6 +51,7 @@
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/vehicle/Autopilot.h"
 #include "tests/game/GameTest.h"
+#include "tests/game/HeapCount.h"
 
 namespace {
 
@@ -335,6 +341,12 @@ void BM_WaveFrame(benchmark::State& state) {
             game.Frame();
             (workers ? on : off) += Since(t0);
         }
+    constexpr int kCountedFrames = 50;
+    heapcount::Start();
+    for (int i = 0; i < kCountedFrames; ++i) game.Frame();
+    heapcount::Stop();
+    state.counters["allocs_per_frame"] = double(heapcount::Count()) / kCountedFrames;
+    state.counters["bullet_allocs_per_frame"] = double(heapcount::BulletCount()) / kCountedFrames;
     state.counters["jobs_workers"] = rt::jobs::Workers();
     state.counters["cores"] = std::thread::hardware_concurrency();
     state.counters["jobs_ms"] = on / 40 * 1e3;

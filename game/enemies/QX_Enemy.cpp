@@ -102,7 +102,8 @@ void QX_Enemy::Send(const std::string& message) {
 void QX_Enemy::PlaySound(const std::vector<std::string>& pool) {
     const std::string name = Draw(engine().random(), pool);
     const std::string clip = Draw(engine().random(), pool);
-    rt::VehicleController::CreateSoundSource(gameObject(), name, 10, 100, 0.5f, clip, false, true, true);
+    rt::VehicleController::CreateSoundSource(
+        gameObject(), {.name = name, .clip = clip, .volume = 0.5f, .minDistance = 10, .maxDistance = 100});
 }
 
 void QX_Enemy::Update() {

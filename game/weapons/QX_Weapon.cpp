@@ -56,7 +56,8 @@ void QX_Weapon::Hit(QX_Enemy& enemy) {
     enemy.Damage(attack);
     weapons->Damage(this, 10 / durability);
     if (!hitSound.empty())
-        rt::VehicleController::CreateSoundSource(gameObject(), "WeaponHit", 4, 60, 0.7f, hitSound, false, true, true);
+        rt::VehicleController::CreateSoundSource(
+            gameObject(), {.name = "WeaponHit", .clip = hitSound, .volume = 0.7f, .minDistance = 4, .maxDistance = 60});
 }
 
 rt::Routine QX_Weapon::Damage(QX_Enemy* enemy) {

@@ -182,8 +182,14 @@ void VehicleController::OnEnable() {
 void VehicleController::Start() {
     if (playerOnStart) RegisterPlayerVehicle(*this, true, true);
     if (engineSound) {
-        GameObject* sound = CreateSoundSource(gameObject(), "EngineSound", 4, 80, engineVolume, engineSound.name(),
-                                              true, engineOn, false);
+        GameObject* sound = CreateSoundSource(gameObject(), {.name = "EngineSound",
+                                                             .clip = engineSound.name(),
+                                                             .volume = engineVolume,
+                                                             .minDistance = 4,
+                                                             .maxDistance = 80,
+                                                             .loop = true,
+                                                             .playNow = engineOn,
+                                                             .removeWhenFinished = false});
         engineSource = sound->GetComponent<AudioSource>();
     }
 }
@@ -282,21 +288,19 @@ GameObject& VehicleController::chassisObject() const {
 
 void VehicleController::SetEngineRunning(bool on) { engineOn = on; }
 
-GameObject* VehicleController::CreateSoundSource(GameObject& parent, const std::string& name, float minDistance,
-                                                 float maxDistance, float volume, const std::string& clip, bool loop,
-                                                 bool playNow, bool removeWhenFinished) {
-    GameObject* o = parent.engine().CreateObject(name, parent.scene());
+GameObject* VehicleController::CreateSoundSource(GameObject& parent, const SoundSourceDef& def) {
+    GameObject* o = parent.engine().CreateObject(def.name, parent.scene());
     o->transform().SetParent(&parent.transform(), false);
     auto* source = o->AddComponent<AudioSource>();
     source->playOnAwake = false;
-    source->clip = AudioClip(clip);
-    source->volume = std::clamp(volume, 0.0f, 1.0f);
-    source->loop = loop;
+    source->clip = AudioClip(def.clip);
+    source->volume = std::clamp(def.volume, 0.0f, 1.0f);
+    source->loop = def.loop;
     source->spatialBlend = 1;
-    source->minDistance = minDistance;
-    source->maxDistance = maxDistance;
-    if (playNow) source->Play();
-    if (removeWhenFinished && !loop) o->AddComponent<SoundLifetime>();
+    source->minDistance = def.minDistance;
+    source->maxDistance = def.maxDistance;
+    if (def.playNow) source->Play();
+    if (def.removeWhenFinished && !def.loop) o->AddComponent<SoundLifetime>();
     return o;
 }
 

@@ -32,6 +32,19 @@ class AudioSource;
 class WheelCollider;
 struct VehicleRig;
 
+// A positional sound made by VehicleController::CreateSoundSource; the defaults
+// make a one-shot that plays at once and removes its object when it has played.
+struct SoundSourceDef {
+    std::string name;         // of the child object
+    std::string clip;         // the clip's name
+    float volume = 1;         // 0..1
+    float minDistance = 1;    // full volume up to here
+    float maxDistance = 500;  // silent from here on
+    bool loop = false;
+    bool playNow = true;
+    bool removeWhenFinished = true;  // a looped sound stays whatever this says
+};
+
 class VehicleController : public Behaviour {
     RT_TYPE(VehicleController, Behaviour)
 public:
@@ -83,11 +96,8 @@ public:
     void SetLowBeamHeadlights(bool on);
     GameObject& chassisObject() const;
 
-    // A positional sound as a child object named `name` with an AudioSource; with
-    // `removeWhenFinished` the object removes itself when the clip has played.
-    static GameObject* CreateSoundSource(GameObject& parent, const std::string& name, float minDistance,
-                                         float maxDistance, float volume, const std::string& clip, bool loop,
-                                         bool playNow, bool removeWhenFinished);
+    // A positional sound as a child object with an AudioSource (see SoundSourceDef).
+    static GameObject* CreateSoundSource(GameObject& parent, const SoundSourceDef& def);
 
     // --- state
     bool canControl() const { return controllable; }

@@ -61,7 +61,8 @@ audio::VoiceParams AudioSystem::ParamsFor(const AudioSource& source, float volum
 
 void AudioSystem::UpdateSources() {
     const bool held = AudioListener::pause();
-    std::vector<Ref<AudioSource>> keep;
+    std::vector<Ref<AudioSource>>& keep = keptSources;
+    keep.clear();
     for (const auto& ref : sources) {
         AudioSource* s = ref.Get();
         if (!s) continue;
@@ -84,7 +85,8 @@ void AudioSystem::UpdateSources() {
         }
         keep.push_back(ref);
     }
-    sources = std::move(keep);
+    sources.swap(keep);  // the old list's room serves the next pass
+    keep.clear();
 }
 
 void AudioSystem::ApplyGlobals() {

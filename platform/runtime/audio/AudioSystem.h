@@ -43,6 +43,7 @@ public:
 private:
     std::unique_ptr<audio::Device> dev;
     std::vector<Ref<AudioSource>> sources;  // sources with voices
+    std::vector<Ref<AudioSource>> keptSources;  // UpdateSources' next list, empty between passes
 };
 
 void RegisterAudioTypes();

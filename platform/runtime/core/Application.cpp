@@ -24,17 +24,21 @@ void SetLevel(int index) { Level() = std::clamp(index, 0, int(names().size()) - 
 
 namespace Stats {
 namespace {
-std::map<std::string, double>& Table() {
-    thread_local std::map<std::string, double> table;
+Table& Counters() {
+    thread_local Table table;
     return table;
 }
 }  // namespace
-void Set(const std::string& name, double value) { Table()[name] = value; }
-double Get(const std::string& name) {
-    auto it = Table().find(name);
-    return it == Table().end() ? 0 : it->second;
+void Set(std::string_view name, double value) {
+    Table& stats = Counters();
+    if (auto it = stats.find(name); it != stats.end()) it->second = value;
+    else stats.emplace(std::string(name), value);
 }
-const std::map<std::string, double>& All() { return Table(); }
+double Get(std::string_view name) {
+    auto it = Counters().find(name);
+    return it == Counters().end() ? 0 : it->second;
+}
+const Table& All() { return Counters(); }
 }  // namespace Stats
 
 }  // namespace rt

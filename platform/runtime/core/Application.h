@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rt {
@@ -33,11 +34,13 @@ void SetLevel(int index);  // clamped to the named levels
 
 // Named counters that backends publish each frame (draw calls, bodies, ...), for the
 // developer overlay and the benchmarks. They describe the frame just run and decide
-// nothing; each thread keeps its own, so engines side by side do not mix them.
+// nothing; each thread keeps its own, so engines side by side do not mix them. A
+// counter set before is set again without making its name anew.
 namespace Stats {
-void Set(const std::string& name, double value);
-double Get(const std::string& name);
-const std::map<std::string, double>& All();
+using Table = std::map<std::string, double, std::less<>>;
+void Set(std::string_view name, double value);
+double Get(std::string_view name);
+const Table& All();
 }  // namespace Stats
 
 }  // namespace rt

@@ -466,20 +466,12 @@ public:
     explicit TypeBuilder(TypeInfo& info) : info(info) {}
 
     template <typename V> TypeBuilder& Field(std::string name, V T::*member) {
-        FieldInfo f;
-        f.name = std::move(name);
-        f.kind = FieldCodec<V>::kind;
-        if constexpr (FieldCodec<V>::kind == FieldKind::Record) f.recordType = &V::StaticType();
-        f.read = [member](void* o, const Json& j, ReadContext& ctx) {
-            return FieldCodec<V>::Read(static_cast<T*>(o)->*member, j, ctx);
-        };
-        f.write = [member](const void* o) { return FieldCodec<V>::Write(static_cast<const T*>(o)->*member); };
-        f.copy = [member](void* d, const void* s, const CopyContext& ctx) {
-            CopyValue<V>(static_cast<T*>(d)->*member, static_cast<const T*>(s)->*member, ctx);
-        };
-        f.address = [member](void* o) -> void* { return &(static_cast<T*>(o)->*member); };
-        info.fields.push_back(std::move(f));
-        return *this;
+        return AddField<V>(std::move(name), [member](auto& o) -> auto& { return o.*member; });
+    }
+    // A field kept in a record member of T (a definition the object fills in and
+    // hands on as a whole), listed under T's own name.
+    template <typename R, typename V> TypeBuilder& Field(std::string name, R T::*record, V R::*member) {
+        return AddField<V>(std::move(name), [record, member](auto& o) -> auto& { return (o.*record).*member; });
     }
 
     TypeBuilder& Method(std::string name, void (T::*m)()) {
@@ -517,6 +509,26 @@ public:
     static const TypeInfo& Build(const char* name, void (*describe)(TypeBuilder<T>&));
 
 private:
+    // `at(owner)` is the field's value in an owner, const in a const one.
+    template <typename V, typename At> TypeBuilder& AddField(std::string name, At at) {
+        FieldInfo f;
+        f.name = std::move(name);
+        f.kind = FieldCodec<V>::kind;
+        if constexpr (FieldCodec<V>::kind == FieldKind::Record) f.recordType = &V::StaticType();
+        f.read = [at](void* o, const Json& j, ReadContext& ctx) {
+            return FieldCodec<V>::Read(at(*static_cast<T*>(o)), j, ctx);
+        };
+        f.write = [at](const void* o) {
+            return FieldCodec<V>::Write(at(*static_cast<const T*>(o)));
+        };
+        f.copy = [at](void* d, const void* s, const CopyContext& ctx) {
+            CopyValue<V>(at(*static_cast<T*>(d)), at(*static_cast<const T*>(s)), ctx);
+        };
+        f.address = [at](void* o) -> void* { return &at(*static_cast<T*>(o)); };
+        info.fields.push_back(std::move(f));
+        return *this;
+    }
+
     TypeInfo& info;
 };
 

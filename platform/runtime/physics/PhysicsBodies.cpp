@@ -126,8 +126,8 @@ void PhysicsWorld::SetUseGravity(BodyId id, bool on) {
 
 void PhysicsWorld::SetFreeze(BodyId id, unsigned positionAxes, unsigned rotationAxes) {
     BodyRecord& b = s->BodyOrDie(id, "SetFreeze");
-    b.def.freezePosition = positionAxes;
-    b.def.freezeRotation = rotationAxes;
+    b.def.freezePosition.bits = positionAxes;
+    b.def.freezeRotation.bits = rotationAxes;
     s->ApplyMassAndFlags(b);
     // A frozen axis also stops what is already moving along it.
     btVector3 v = b.rigid->getLinearVelocity(), w = b.rigid->getAngularVelocity();

@@ -27,19 +27,15 @@ bool Awake(const BodyRecord& b) {
     return b.def.kind != BodyKind::Static && b.rigid && b.rigid->isActive();
 }
 
-struct RawPoint {
-    uint32_t pair;  // index into the step's touched list
-    ContactPoint point;
-    float impulse;
-};
-
 }  // namespace
 
 void PhysicsWorldState::CollectContacts() {
     events.clear();
     points.clear();
-    std::vector<uint64_t> touched;
-    std::vector<RawPoint> raw;
+    std::vector<uint64_t>& touched = scratch.touched;
+    std::vector<RawContact>& raw = scratch.raw;
+    touched.clear();
+    raw.clear();
 
     const int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
@@ -94,14 +90,21 @@ void PhysicsWorldState::CollectContacts() {
     }
 
     // Points grouped by pair, pairs in the order they were first met.
-    std::vector<uint32_t> start(touched.size() + 1, 0);
-    for (const RawPoint& r : raw) ++start[r.pair + 1];
+    std::vector<uint32_t>& start = scratch.start;
+    MakeRoom(start, touched.size() + 1);
+    start.assign(touched.size() + 1, 0);
+    for (const RawContact& r : raw) ++start[r.pair + 1];
     for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    MakeRoom(points, raw.size());
     points.resize(raw.size());
-    std::vector<Vec3> impulses(touched.size(), Vec3(0));
+    std::vector<Vec3>& impulses = scratch.impulses;
+    MakeRoom(impulses, touched.size());
+    impulses.assign(touched.size(), Vec3(0));
     {
-        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-        for (const RawPoint& r : raw) {
+        std::vector<uint32_t>& fill = scratch.fill;
+        MakeRoom(fill, touched.size());
+        fill.assign(start.begin(), start.end() - 1);
+        for (const RawContact& r : raw) {
             points[fill[r.pair]++] = r.point;
             impulses[r.pair] += r.point.normal * r.impulse;
         }
@@ -141,7 +144,7 @@ void PhysicsWorldState::CollectContacts() {
         events.push_back(e);
         pairs.erase(it);
     }
-    activePairs = std::move(touched);
+    activePairs.swap(touched);  // the old list's room serves the next step
 }
 
 void PhysicsWorldState::EndPairsOf(const std::vector<uint32_t>& shapeSlots, std::vector<ContactEvent>* ended) {

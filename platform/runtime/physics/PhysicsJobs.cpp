@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "platform/runtime/core/Jobs.h"
+#include "platform/runtime/core/KeptLists.h"
 
 namespace rt {
 
@@ -80,15 +81,26 @@ void PairDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* cache, co
         btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, this);
         return;
     }
-    btBroadphasePair* pairs = cache->getOverlappingPairArrayPtr();
-    const btNearCallback near = getNearCallback();
     const size_t blockCount = size_t((count + kBlockPairs - 1) / kBlockPairs);
-    if (blocks_.size() < blockCount) blocks_.resize(blockCount);
+    while (blocks_.size() < blockCount) {
+        // Room for every pair of the block to make and drop a manifold: its log never grows.
+        blocks_.emplace_back();
+        blocks_.back().log.reserve(2 * kBlockPairs);
+    }
     inBlocks_ = true;
-    jobs::ParallelFor(blockCount, 1, [&](size_t b) {
-        tBlock = &blocks_[b];
-        const int end = std::min(count, int(b + 1) * kBlockPairs);
-        for (int i = int(b) * kBlockPairs; i < end; ++i) near(pairs[i], *this, info);
+    // What the blocks share, behind one pointer: a job that small is kept inside
+    // its std::function, never on the heap.
+    struct Work {
+        PairDispatcher& dispatcher;
+        btBroadphasePair* pairs;
+        btNearCallback near;
+        const btDispatcherInfo& info;
+        int count;
+    } work{*this, cache->getOverlappingPairArrayPtr(), getNearCallback(), info, count};
+    jobs::ParallelFor(blockCount, 1, [w = &work](size_t b) {
+        tBlock = &w->dispatcher.blocks_[b];
+        const int end = std::min(w->count, int(b + 1) * kBlockPairs);
+        for (int i = int(b) * kBlockPairs; i < end; ++i) w->near(w->pairs[i], w->dispatcher, w->info);
         tBlock = nullptr;
     });
     inBlocks_ = false;
@@ -122,6 +134,8 @@ struct IslandBatcher : btSimulationIslandManager::IslandCallback {
     void processIsland(btCollisionObject** bodies, int bodyCount, btPersistentManifold** manifolds,
                        int manifoldCount, int) override {
         IslandWorld::Batch& b = Current();
+        MakeRoom(b.bodies, b.bodies.size() + size_t(bodyCount));
+        MakeRoom(b.manifolds, b.manifolds.size() + size_t(manifoldCount));
         b.bodies.insert(b.bodies.end(), bodies, bodies + bodyCount);
         b.manifolds.insert(b.manifolds.end(), manifolds, manifolds + manifoldCount);
         for (int i = 0; i < manifoldCount; ++i)

@@ -8,6 +8,7 @@
 
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/GameObject.h"
+#include "platform/runtime/core/KeptLists.h"
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/physics/Collider.h"
 #include "platform/runtime/physics/Collision.h"
@@ -92,8 +93,8 @@ void PhysicsSystem::Remove(Rigidbody& r) {
         removed.emplace_back(id, c);
     }
     std::vector<ContactEvent> ended;
-    r.pendingVelocity = physics.Velocity(r.body);
-    r.pendingAngularVelocity = physics.AngularVelocity(r.body);
+    r.def.velocity = physics.Velocity(r.body);
+    r.def.angularVelocity = physics.AngularVelocity(r.body);
     physics.DestroyBody(r.body, &ended);
     r.body = {};
     for (auto& [id, c] : removed) {
@@ -346,15 +347,19 @@ void PhysicsSystem::FixedStep(float dt) {
     physics.Step(dt);
     WriteBack();
     // A copy: deliveries may place colliders, which never steps, but keep it plain.
-    const std::vector<ContactEvent> events = physics.Events();
-    const std::vector<ContactPoint> points = physics.Points();
-    Deliver(events, points);
-    Stats::Set("physics.contacts", double(events.size()));
+    // The copies keep their room from step to step.
+    MakeRoom(stepEvents, physics.Events().size());
+    MakeRoom(stepPoints, physics.Points().size());
+    stepEvents.assign(physics.Events().begin(), physics.Events().end());
+    stepPoints.assign(physics.Points().begin(), physics.Points().end());
+    Deliver(stepEvents, stepPoints);
+    Stats::Set("physics.contacts", double(stepEvents.size()));
 }
 
 void PhysicsSystem::Deliver(const std::vector<ContactEvent>& events, const std::vector<ContactPoint>& points) {
     delivering = &events;
-    Collision ca, cb;
+    Collision& ca = collisionA;
+    Collision& cb = collisionB;
     for (deliverCursor = 0; deliverCursor < events.size(); ++deliverCursor) {
         const ContactEvent& e = events[deliverCursor];
         Collider* a = physics.Owner(e.a);
@@ -366,6 +371,8 @@ void PhysicsSystem::Deliver(const std::vector<ContactEvent>& events, const std::
             if (physics.IsValid(e.a) && physics.IsValid(e.b)) Send(e.phase, true, *b, *a, nullptr);
             continue;
         }
+        MakeRoom(ca.contacts, e.pointCount);
+        MakeRoom(cb.contacts, e.pointCount);
         ca.contacts.assign(points.begin() + e.firstPoint, points.begin() + e.firstPoint + e.pointCount);
         ca.relativeVelocity = e.relativeVelocity;
         ca.impulse = e.impulse;
@@ -417,10 +424,11 @@ bool PhysicsSystem::Wanted(ContactPhase phase, bool trigger, Collider& self) {
     return false;
 }
 
-void PhysicsSystem::Send(ContactPhase phase, bool trigger, Collider& self, Collider& other, const Collision* given) {
-    Collision collision;
+void PhysicsSystem::Send(ContactPhase phase, bool trigger, Collider& self, Collider& other, Collision* given) {
+    // Filled in where it lies: each side's record is sent to that side alone.
+    Collision empty;
+    Collision& collision = given ? *given : empty;
     if (!trigger) {
-        collision = *given;
         collision.collider = &other;
         collision.rigidbody = other.body;
         collision.gameObject = other.body ? &other.body->gameObject() : &other.gameObject();

@@ -23,13 +23,13 @@
 #include <vector>
 
 #include "platform/runtime/core/Engine.h"
+#include "platform/runtime/physics/Collision.h"
 #include "platform/runtime/physics/PhysicsWorld.h"
 
 namespace rt {
 
 class Collider;
 class Rigidbody;
-struct Collision;
 
 class PhysicsSystem : public EngineSystem {
 public:
@@ -74,7 +74,7 @@ private:
     void WriteBack();
     void Deliver(const std::vector<ContactEvent>& events, const std::vector<ContactPoint>& points);
     void EndRemoved(const std::vector<ContactEvent>& ended, const Removed& removed);
-    void Send(ContactPhase phase, bool trigger, Collider& self, Collider& other, const Collision* collision);
+    void Send(ContactPhase phase, bool trigger, Collider& self, Collider& other, Collision* collision);
     // Whether a behaviour on the collider's receivers may still take this callback.
     static bool Wanted(ContactPhase phase, bool trigger, Collider& self);
 
@@ -89,6 +89,12 @@ private:
     std::vector<std::pair<int, std::function<void(float)>>> preStep;
     int nextPreStep = 1;
     bool inPreStep = false;
+
+    // The step's contacts as delivered, and the records each side of a pair is
+    // handed, kept with their room from step to step.
+    std::vector<ContactEvent> stepEvents;
+    std::vector<ContactPoint> stepPoints;
+    Collision collisionA, collisionB;
 
     // The batch being delivered, so that removals can tell which begins are still due.
     const std::vector<ContactEvent>* delivering = nullptr;

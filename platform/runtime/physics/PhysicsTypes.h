@@ -37,9 +37,15 @@ enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 
 // Axes as bits, for frozen position and rotation axes.
 enum AxisBits : unsigned { AxisX = 1, AxisY = 2, AxisZ = 4, AllAxes = 7 };
+// A set of axes (in content a text such as "xz", or "xyz" for all, or "").
+struct AxisSet {
+    unsigned bits = 0;  // AxisBits
+    bool operator==(const AxisSet&) const = default;
+};
 
 // A body: one Bullet rigid body for its solid shapes, plus a sensor object that
-// follows it for its trigger shapes. Every default lives here.
+// follows it for its trigger shapes. Every default lives here: a Rigidbody keeps
+// its settings in one of these.
 struct BodyDef {
     BodyKind kind = BodyKind::Static;
     Vec3 position{0};
@@ -48,8 +54,8 @@ struct BodyDef {
     float drag = 0;            // per second: 1 loses about 63% of the speed each second
     float angularDrag = 0.05f;
     bool useGravity = true;
-    unsigned freezePosition = 0;  // AxisBits
-    unsigned freezeRotation = 0;  // AxisBits
+    AxisSet freezePosition;
+    AxisSet freezeRotation;
     Vec3 centerOfMass{0};         // in the body's local space
     Vec3 velocity{0};
     Vec3 angularVelocity{0};      // radians per second

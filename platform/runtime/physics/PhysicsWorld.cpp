@@ -230,7 +230,7 @@ void PhysicsWorldState::ApplyMassAndFlags(BodyRecord& b) {
         r.setFlags(r.getFlags() | BT_DISABLE_WORLD_GRAVITY);
         r.setGravity(btVector3(0, 0, 0));
     }
-    const unsigned fp = b.def.freezePosition, fr = b.def.freezeRotation;
+    const unsigned fp = b.def.freezePosition.bits, fr = b.def.freezeRotation.bits;
     r.setLinearFactor(btVector3(fp & AxisX ? 0.f : 1.f, fp & AxisY ? 0.f : 1.f, fp & AxisZ ? 0.f : 1.f));
     r.setAngularFactor(btVector3(fr & AxisX ? 0.f : 1.f, fr & AxisY ? 0.f : 1.f, fr & AxisZ ? 0.f : 1.f));
     if (b.def.kind == BodyKind::Kinematic || (b.def.kind == BodyKind::Dynamic && b.neverSleep))

@@ -6,9 +6,11 @@
 
 #include <array>
 #include <memory>
+#include <memory_resource>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/runtime/core/KeptLists.h"
 #include "platform/runtime/physics/PhysicsJobs.h"
 #include "platform/runtime/physics/PhysicsTypes.h"
 
@@ -89,6 +91,13 @@ struct PairFilter : public btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+// A contact point as the step found it, before the points are grouped by pair.
+struct RawContact {
+    uint32_t pair;  // index into the step's touched list
+    ContactPoint point;
+    float impulse;
+};
+
 struct PhysicsWorldState {
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<PairDispatcher> dispatcher;
@@ -105,11 +114,21 @@ struct PhysicsWorldState {
     std::vector<ShapeRecord> shapes;
     std::vector<uint32_t> freeShapes;
 
-    // Contact pairs: keyed by (a slot << 32 | b slot).
-    std::unordered_map<uint64_t, PairState> pairs;
+    // Contact pairs: keyed by (a slot << 32 | b slot). Their nodes come from a pool
+    // that keeps what ended pairs give back, so a crowd whose pairs come and go
+    // stops allocating once it has had its most pairs at once.
+    std::pmr::unsynchronized_pool_resource pairNodes;
+    std::pmr::unordered_map<uint64_t, PairState> pairs{&pairNodes};
     std::vector<uint64_t> activePairs;  // touching after the last step, in order
     std::vector<ContactEvent> events;
     std::vector<ContactPoint> points;
+    // CollectContacts' working lists, kept from step to step with their room.
+    struct ContactScratch {
+        std::vector<uint64_t> touched;
+        std::vector<RawContact> raw;
+        std::vector<uint32_t> start, fill;
+        std::vector<Vec3> impulses;
+    } scratch;
     long long stepCount = 0;
     // Dynamic bodies moved by code whose broadphase bounds wait for the next query
     // or step: the step recomputes the bounds of every awake body anyway, so a crowd

@@ -37,14 +37,14 @@ Json FieldCodec<AxisSet>::Write(const AxisSet& v) {
 }
 
 RT_REFLECT(Rigidbody) {
-    t.Field("mass", &Rigidbody::bodyMass);
-    t.Field("drag", &Rigidbody::linearDrag);
-    t.Field("angularDrag", &Rigidbody::rotationDrag);
-    t.Field("useGravity", &Rigidbody::gravity);
+    t.Field("mass", &Rigidbody::def, &BodyDef::mass);
+    t.Field("drag", &Rigidbody::def, &BodyDef::drag);
+    t.Field("angularDrag", &Rigidbody::def, &BodyDef::angularDrag);
+    t.Field("useGravity", &Rigidbody::def, &BodyDef::useGravity);
     t.Field("isKinematic", &Rigidbody::kinematic);
-    t.Field("freezePosition", &Rigidbody::frozenPosition);
-    t.Field("freezeRotation", &Rigidbody::frozenRotation);
-    t.Field("centerOfMass", &Rigidbody::localCenterOfMass);
+    t.Field("freezePosition", &Rigidbody::def, &BodyDef::freezePosition);
+    t.Field("freezeRotation", &Rigidbody::def, &BodyDef::freezeRotation);
+    t.Field("centerOfMass", &Rigidbody::def, &BodyDef::centerOfMass);
     t.Method("Sleep", &Rigidbody::Sleep);
     t.Method("WakeUp", &Rigidbody::WakeUp);
 }
@@ -56,17 +56,8 @@ void Rigidbody::OnDisable() {
 }
 
 BodyDef Rigidbody::Describe() const {
-    BodyDef d;
+    BodyDef d = def;
     d.kind = kinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
-    d.mass = bodyMass;
-    d.drag = linearDrag;
-    d.angularDrag = rotationDrag;
-    d.useGravity = gravity;
-    d.freezePosition = frozenPosition.bits;
-    d.freezeRotation = frozenRotation.bits;
-    d.centerOfMass = localCenterOfMass;
-    d.velocity = pendingVelocity;
-    d.angularVelocity = pendingAngularVelocity;
     d.owner = const_cast<Rigidbody*>(this);
     return d;
 }
@@ -82,19 +73,19 @@ PhysicsWorld* Rigidbody::WorldIfPlaced() const {
 }
 
 void Rigidbody::SetMass(float m) {
-    bodyMass = m;
+    def.mass = m;
     if (PhysicsWorld* w = WorldIfPlaced()) w->SetMass(body, m);
 }
 void Rigidbody::SetDrag(float d) {
-    linearDrag = d;
-    if (PhysicsWorld* w = WorldIfPlaced()) w->SetDrag(body, linearDrag, rotationDrag);
+    def.drag = d;
+    if (PhysicsWorld* w = WorldIfPlaced()) w->SetDrag(body, def.drag, def.angularDrag);
 }
 void Rigidbody::SetAngularDrag(float d) {
-    rotationDrag = d;
-    if (PhysicsWorld* w = WorldIfPlaced()) w->SetDrag(body, linearDrag, rotationDrag);
+    def.angularDrag = d;
+    if (PhysicsWorld* w = WorldIfPlaced()) w->SetDrag(body, def.drag, def.angularDrag);
 }
 void Rigidbody::SetUseGravity(bool on) {
-    gravity = on;
+    def.useGravity = on;
     if (PhysicsWorld* w = WorldIfPlaced()) w->SetUseGravity(body, on);
 }
 void Rigidbody::SetIsKinematic(bool on) {
@@ -107,41 +98,41 @@ void Rigidbody::SetIsKinematic(bool on) {
     }
 }
 void Rigidbody::SetFreezePosition(unsigned axes) {
-    frozenPosition.bits = axes & AllAxes;
-    if (PhysicsWorld* w = WorldIfPlaced()) w->SetFreeze(body, frozenPosition.bits, frozenRotation.bits);
+    def.freezePosition.bits = axes & AllAxes;
+    if (PhysicsWorld* w = WorldIfPlaced()) w->SetFreeze(body, freezePosition(), freezeRotation());
 }
 void Rigidbody::SetFreezeRotation(unsigned axes) {
-    frozenRotation.bits = axes & AllAxes;
-    if (PhysicsWorld* w = WorldIfPlaced()) w->SetFreeze(body, frozenPosition.bits, frozenRotation.bits);
+    def.freezeRotation.bits = axes & AllAxes;
+    if (PhysicsWorld* w = WorldIfPlaced()) w->SetFreeze(body, freezePosition(), freezeRotation());
 }
 void Rigidbody::SetCenterOfMass(Vec3 local) {
-    localCenterOfMass = local;
+    def.centerOfMass = local;
     if (PhysicsWorld* w = WorldIfPlaced()) w->SetCenterOfMass(body, local);
 }
 Vec3 Rigidbody::worldCenterOfMass() const {
     if (PhysicsWorld* w = WorldIfPlaced()) return w->WorldCenterOfMass(body);
-    return transform().TransformPoint(localCenterOfMass);
+    return transform().TransformPoint(def.centerOfMass);
 }
 
 Vec3 Rigidbody::velocity() const {
     if (PhysicsWorld* w = WorldIfPlaced()) return w->Velocity(body);
-    return pendingVelocity;
+    return def.velocity;
 }
 void Rigidbody::SetVelocity(Vec3 v) {
     if (PhysicsWorld* w = WorldIfPlaced()) w->SetVelocity(body, v);
-    else pendingVelocity = v;
+    else def.velocity = v;
 }
 Vec3 Rigidbody::angularVelocity() const {
     if (PhysicsWorld* w = WorldIfPlaced()) return w->AngularVelocity(body);
-    return pendingAngularVelocity;
+    return def.angularVelocity;
 }
 void Rigidbody::SetAngularVelocity(Vec3 v) {
     if (PhysicsWorld* w = WorldIfPlaced()) w->SetAngularVelocity(body, v);
-    else pendingAngularVelocity = v;
+    else def.angularVelocity = v;
 }
 Vec3 Rigidbody::GetPointVelocity(Vec3 worldPoint) const {
     if (PhysicsWorld* w = WorldIfPlaced()) return w->PointVelocity(body, worldPoint);
-    return pendingVelocity;
+    return def.velocity;
 }
 Vec3 Rigidbody::position() const {
     if (PhysicsWorld* w = WorldIfPlaced()) return w->Position(body);

@@ -15,11 +15,6 @@ namespace rt {
 class PhysicsSystem;
 class PhysicsWorld;
 
-// A set of axes: in content a text such as "xz", or "xyz" for all, or "".
-struct AxisSet {
-    unsigned bits = 0;  // AxisBits
-    bool operator==(const AxisSet&) const = default;
-};
 template <> struct FieldCodec<AxisSet> {
     static constexpr FieldKind kind = FieldKind::Other;
     static bool Read(AxisSet& v, const Json& j, ReadContext& ctx);
@@ -29,21 +24,21 @@ template <> struct FieldCodec<AxisSet> {
 class Rigidbody : public Behaviour {
     RT_TYPE(Rigidbody, Behaviour)
 public:
-    float mass() const { return bodyMass; }
+    float mass() const { return def.mass; }
     void SetMass(float m);
-    float drag() const { return linearDrag; }
+    float drag() const { return def.drag; }
     void SetDrag(float d);
-    float angularDrag() const { return rotationDrag; }
+    float angularDrag() const { return def.angularDrag; }
     void SetAngularDrag(float d);
-    bool useGravity() const { return gravity; }
+    bool useGravity() const { return def.useGravity; }
     void SetUseGravity(bool on);
     bool isKinematic() const { return kinematic; }
     void SetIsKinematic(bool on);
-    unsigned freezePosition() const { return frozenPosition.bits; }
-    unsigned freezeRotation() const { return frozenRotation.bits; }
+    unsigned freezePosition() const { return def.freezePosition.bits; }
+    unsigned freezeRotation() const { return def.freezeRotation.bits; }
     void SetFreezePosition(unsigned axes);
     void SetFreezeRotation(unsigned axes);
-    Vec3 centerOfMass() const { return localCenterOfMass; }
+    Vec3 centerOfMass() const { return def.centerOfMass; }
     void SetCenterOfMass(Vec3 local);
     Vec3 worldCenterOfMass() const;
 
@@ -84,17 +79,11 @@ private:
     BodyDef Describe() const;
     PhysicsWorld* WorldIfPlaced() const;
 
-    float bodyMass = 1;
-    float linearDrag = 0;
-    float rotationDrag = 0.05f;
-    bool gravity = true;
-    bool kinematic = false;
-    AxisSet frozenPosition;
-    AxisSet frozenRotation;
-    Vec3 localCenterOfMass{0};
-    // Kept while the body is not in the world.
-    Vec3 pendingVelocity{0};
-    Vec3 pendingAngularVelocity{0};
+    // What the body is made from when it joins the world, with the physics layer's
+    // defaults: the settings write into it, and so do velocities given while the
+    // body is not in the world (its kind, pose and owner are filled in on joining).
+    BodyDef def;
+    bool kinematic = false;  // else dynamic
     bool sleepWhenPlaced = false;
     bool neverSleep = false;
 

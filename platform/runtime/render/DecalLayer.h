@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory_resource>
 #include <vector>
 
 #include "platform/runtime/core/Component.h"
@@ -84,7 +85,10 @@ private:
     };
     float Strength(const Entry& e, double now) const;
 
-    std::deque<Entry> entries;  // oldest first
+    // Oldest first. The marks come and go as the wheels roll: the chunks the list
+    // lets go are kept for the next ones.
+    std::pmr::unsynchronized_pool_resource entryChunks;
+    std::pmr::deque<Entry> entries{&entryChunks};
     uint32_t added = 0;         // a counter for the seeds: no draw from the game's random sequence
 };
 

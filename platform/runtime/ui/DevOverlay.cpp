@@ -82,8 +82,11 @@ bool DevOverlay::Captures(const SDL_Event& e) const {
 
 void DevOverlay::EndFrame() {
     if (Engine::HasCurrent()) {
+        // A window over the last samples in room kept from the start: sliding it
+        // moves a few hundred floats and never allocates.
+        if (frames.capacity() < kFrameSamples + 1) frames.reserve(kFrameSamples + 1);
         frames.push_back(Engine::Current().time().unscaledDeltaTime * 1000.0f);
-        while (frames.size() > kFrameSamples) frames.pop_front();
+        if (frames.size() > kFrameSamples) frames.erase(frames.begin(), frames.end() - long(kFrameSamples));
     }
     for (const LogLine& l : capture.Lines()) tail.push_back(l);
     capture.Clear();

@@ -61,7 +61,7 @@ public:
     // Shows the overlay on that page.
     void OpenPage(const std::string& title);
     std::vector<std::string> PageLines(const std::string& title) const;  // empty when there is no such page
-    const std::deque<float>& frameTimes() const { return frames; }
+    const std::vector<float>& frameTimes() const { return frames; }
 
     void PollInput() override;
     void EndFrame() override;
@@ -82,7 +82,7 @@ private:
     std::map<std::string, std::string> methodArguments;  // typed in the inspector, by component and method
     LogCapture capture;
     std::deque<LogLine> tail;
-    std::deque<float> frames;
+    std::vector<float> frames;
     struct Page {
         std::string title;
         std::function<std::vector<std::string>()> lines;

@@ -287,8 +287,8 @@ TEST_F(Driving, APositionalSoundRemovesItselfWhenItsClipHasPlayed) {
     engine->AddSystem(std::make_unique<AudioSystem>(AudioOutput::None));
     AudioClips::Register(ClipData::FromFloats("test_blip", 8000, 1, std::vector<float>(2000, 0.1f)));  // 0.25 s
     GameObject* zombie = engine->CreateObject("Zombie");
-    GameObject* sound =
-        VehicleController::CreateSoundSource(*zombie, "test_blip", 10, 100, 0.5f, "test_blip", false, true, true);
+    GameObject* sound = VehicleController::CreateSoundSource(
+        *zombie, {.name = "test_blip", .clip = "test_blip", .volume = 0.5f, .minDistance = 10, .maxDistance = 100});
     ASSERT_NE(sound, nullptr);
     EXPECT_EQ(sound->name, "test_blip");
     EXPECT_EQ(sound->transform().parent(), &zombie->transform());
@@ -299,7 +299,8 @@ TEST_F(Driving, APositionalSoundRemovesItselfWhenItsClipHasPlayed) {
     EXPECT_EQ(source->spatialBlend, 1);
     EXPECT_TRUE(source->isPlaying());
     const Ref<GameObject> handle(sound);
-    GameObject* looped = VehicleController::CreateSoundSource(*zombie, "hum", 1, 20, 1, "test_blip", true, true, true);
+    GameObject* looped = VehicleController::CreateSoundSource(
+        *zombie, {.name = "hum", .clip = "test_blip", .maxDistance = 20, .loop = true});
     Seconds(0.1f);
     EXPECT_TRUE(handle);
     Seconds(0.4f);
@@ -311,8 +312,8 @@ TEST_F(Driving, APositionalSoundRemovesItselfWhenItsClipHasPlayed) {
 TEST_F(Driving, WithoutAnAudioBackendTheSourceIsStillMadeAndRemoved) {
     AudioClips::Register(ClipData::FromFloats("test_blip2", 8000, 1, std::vector<float>(2000, 0.1f)));
     GameObject* zombie = engine->CreateObject("Zombie");
-    const Ref<GameObject> sound(
-        VehicleController::CreateSoundSource(*zombie, "groan", 10, 100, 0.5f, "test_blip2", false, true, true));
+    // The definition's defaults: a one-shot that plays at once and goes when done.
+    const Ref<GameObject> sound(VehicleController::CreateSoundSource(*zombie, {.name = "groan", .clip = "test_blip2"}));
     ASSERT_TRUE(sound);
     Seconds(0.1f);
     EXPECT_TRUE(sound);

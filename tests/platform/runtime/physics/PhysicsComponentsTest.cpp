@@ -503,6 +503,18 @@ TEST_F(Physical, BodiesAndCollidersReadFromASceneFile) {
     EXPECT_EQ(rb->freezeRotation(), unsigned(AllAxes));
     EXPECT_NE(PhysicsSystem::Find()->world().BulletBody(rb->bodyId()), nullptr);
 
+    // A copy carries the settings into its own body, and writing them back gives
+    // what the scene said.
+    GameObject* copy = engine->Instantiate(*zombie, Vec3(5, 1, 0), Quat{1, 0, 0, 0});
+    Frames(1);
+    auto* copied = copy->GetComponent<Rigidbody>();
+    EXPECT_EQ(PhysicsSystem::Find()->world().Mass(copied->bodyId()), 70);
+    EXPECT_EQ(copied->drag(), 0.5f);
+    EXPECT_EQ(copied->freezeRotation(), unsigned(AllAxes));
+    const Json written = WriteFields(Rigidbody::StaticType(), copied);
+    EXPECT_EQ(written.at("mass"), 70);
+    EXPECT_EQ(written.at("freezeRotation"), "xyz");
+
     // A bad axis is a content error that names the field.
     auto* other = engine->CreateObject("Other")->AddComponent<Rigidbody>();
     ReadContext ctx;
