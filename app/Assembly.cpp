@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "app/StateTrace.h"
@@ -123,7 +124,7 @@ std::unique_ptr<rt::Engine> BuildEngine(const EngineOptions& o) {
     engine->AddSystem(std::make_unique<rt::AnimationSystem>());
     engine->AddSystem(std::make_unique<rt::RenderSystem>(*engine, window));
     if (window && !o.screenshot.empty()) window->ScreenshotAfterFrames(o.screenshot, std::max(1, o.screenshotFrames));
-    engine->AddSystem(std::make_unique<rt::HttpSystem>());
+    engine->AddSystem(std::make_unique<rt::HttpSystem>(o.offline));
     // Headless runs mix sound on the frame clock and discard it; a machine without
     // sound hardware runs on silently.
     engine->AddSystem(std::make_unique<rt::AudioSystem>(
@@ -133,7 +134,14 @@ std::unique_ptr<rt::Engine> BuildEngine(const EngineOptions& o) {
     // The advertising SDK's test network draws with the game's seed.
     const std::filesystem::path adsConfig =
         o.adsConfig.empty() ? cfg.assetsDir / ads::kTestNetworkConfigPath : o.adsConfig;
-    engine->AddSystem(std::make_unique<ads::AdsSystem>(*engine, ads::TestNetworkConfig::Load(adsConfig), o.seed.value_or(0)));
+    ads::TestNetworkConfig network = ads::TestNetworkConfig::Load(adsConfig);
+    // Offline, the network answers every request with no fill: no advertisement
+    // comes between the game and its player, however long the answers take.
+    if (o.offline)
+        for (ads::TestFormatConfig* f : {&network.banner, &network.interstitial, &network.rewarded,
+                                         &network.rewardedInterstitial, &network.appOpen})
+            f->fillRate = 0;
+    engine->AddSystem(std::make_unique<ads::AdsSystem>(*engine, std::move(network), o.seed.value_or(0)));
     engine->AddSystem(std::make_unique<rt::PhysicsSystem>(*engine));
     rt::InputSystem& input = *engine->AddSystem(rt::InputSystem::FromAssets(*engine));
     rt::AttachInputToWindow(input);
@@ -178,6 +186,16 @@ int RunGame(const RunOptions& opt) {
     }
 
     rt::Window* window = engine->GetSystem<rt::Window>();
+    // A player at a window reads the game, not its diagnostics: the terminal keeps
+    // warnings and errors, and says where the rest goes. Headless runs print every
+    // line, for the tools and tests that read them.
+    if (window && !opt.logToTerminal) {
+        rt::log::SetConsoleLevel(rt::LogLevel::Warning);
+        const std::filesystem::path file = rt::log::FilePath();
+        std::printf("Dead Axle's log: %s (--log-to-terminal shows it here)\n",
+                    file.empty() ? "none, the log file could not be opened" : file.string().c_str());
+        std::fflush(stdout);
+    }
     ads::AdsSystem* ads = &engine->RequireSystem<ads::AdsSystem>();
     const std::optional<double> fixedDt = engine->config().fixedFrameTime;
     using Clock = std::chrono::steady_clock;
@@ -201,6 +219,7 @@ int RunGame(const RunOptions& opt) {
     StateTrace* trace = engine->GetSystem<StateTrace>();
     const bool traceDiffers = trace && !trace->Finish();
     engine.reset();
+    rt::log::SetConsoleLevel(rt::LogLevel::Info);
     rt::log::CloseFile();
     return shotFailed || traceDiffers ? 1 : 0;
 }

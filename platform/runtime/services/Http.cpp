@@ -74,6 +74,7 @@ public:
             Detach(transfers.begin()->first, HttpResult::ConnectionError, "aborted");
     }
     size_t InFlight() const { return transfers.size(); }
+    bool offline = false;
 
 private:
     struct Transfer {
@@ -119,6 +120,10 @@ std::shared_ptr<HttpRequest> HttpClient::Start(std::string url, HttpRequest::Bod
     }
     if (scheme != "http" && scheme != "https") {
         request->Finish(HttpResult::ConnectionError, "only http and https addresses are allowed, not " + scheme);
+        return request;
+    }
+    if (offline) {
+        request->Finish(HttpResult::ConnectionError, "offline");
         return request;
     }
 
@@ -279,6 +284,8 @@ std::shared_ptr<HttpRequest> GetPicture(std::string url, const HttpOptions& opti
 }
 
 void Pump() { HttpClient::Get().Pump(); }
+void SetOffline(bool offline) { HttpClient::Get().offline = offline; }
+bool Offline() { return HttpClient::Get().offline; }
 bool PumpUntilDone(const HttpRequest& request, std::chrono::milliseconds limit) {
     return HttpClient::Get().PumpUntilDone(request, limit);
 }
