@@ -162,6 +162,14 @@ int RunGame(const RunOptions& opt) {
     if (!opt.logFile.empty()) rt::log::OpenSingleFile(opt.logFile);
     else rt::log::OpenFile(opt.engine.dataDir.empty() ? rt::log::DefaultFolder() : dataDir);
 
+    // A player at a window reads the game, not its diagnostics: from the start the
+    // terminal keeps warnings and errors, and says where the rest goes. Headless
+    // runs print every line, for the tools and tests that read them.
+    const bool quietTerminal = !opt.engine.headless && !opt.logToTerminal;
+    if (quietTerminal) rt::log::SetConsoleLevel(rt::LogLevel::Warning);
+    struct ConsoleAsBefore {
+        ~ConsoleAsBefore() { rt::log::SetConsoleLevel(rt::LogLevel::Info); }
+    } consoleAsBefore;
     std::unique_ptr<rt::Engine> engine;
     try {
         engine = BuildEngine(opt.engine);
@@ -186,11 +194,8 @@ int RunGame(const RunOptions& opt) {
     }
 
     rt::Window* window = engine->GetSystem<rt::Window>();
-    // A player at a window reads the game, not its diagnostics: the terminal keeps
-    // warnings and errors, and says where the rest goes. Headless runs print every
-    // line, for the tools and tests that read them.
-    if (window && !opt.logToTerminal) {
-        rt::log::SetConsoleLevel(rt::LogLevel::Warning);
+    if (quietTerminal && !window) rt::log::SetConsoleLevel(rt::LogLevel::Info);  // no window after all
+    if (quietTerminal && window) {
         const std::filesystem::path file = rt::log::FilePath();
         std::printf("Dead Axle's log: %s (--log-to-terminal shows it here)\n",
                     file.empty() ? "none, the log file could not be opened" : file.string().c_str());
@@ -219,7 +224,6 @@ int RunGame(const RunOptions& opt) {
     StateTrace* trace = engine->GetSystem<StateTrace>();
     const bool traceDiffers = trace && !trace->Finish();
     engine.reset();
-    rt::log::SetConsoleLevel(rt::LogLevel::Info);
     rt::log::CloseFile();
     return shotFailed || traceDiffers ? 1 : 0;
 }

@@ -11,6 +11,7 @@
 #include "game/weapons/QX_Weapons.h"
 #include "game/weapons/Types.h"
 #include "game/world/Types.h"
+#include "platform/ads/AdsSystem.h"
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/HookEvent.h"
 #include "platform/runtime/input/InputScript.h"
@@ -48,21 +49,21 @@ std::vector<rt::WeaponReach> WeaponReaches(QX_PlayerManager& car) {
 // Tells the autopilot what to chase in this game (the living zombies), where its
 // weapons reach and how a player goes on: the control bound to the session's StartGame, and on the result
 // panel next after a win, restart after a loss. (The garage adds its play control.)
-rt::AutopilotHooks AutopilotHooks() {
+rt::AutopilotHooks AutopilotHooks(rt::Engine& engine) {
     rt::AutopilotHooks hooks;
     hooks.targets = [] {
         std::vector<rt::Vec3> out;
         for (QX_Enemy* z : QX_Enemy::Living()) out.push_back(z->transform().position());
         return out;
     };
-    hooks.start = [] {
+    hooks.start = [&engine] {
         QX_GamePlayManager* session = QX_GamePlayManager::Instance();
-        if (!session || !session->playerVehicle) return;
+        if (!session || !session->playerVehicle || FullScreenAdShowing(engine)) return;
         // On the result panel: on to the next wave after a win (the won panel is the
         // one with a next control), the same wave again after a loss or once every
         // wave is won. A script that still has actions to play keeps the menus.
         if (session->HasFinished()) {
-            if (rt::ScriptIsPlaying(rt::Engine::Current())) return;
+            if (rt::ScriptIsPlaying(engine)) return;
             if (QX_API::AllWavesCleared() || !rt::PressControlCalling("NextGame")) rt::PressControlCalling("RestartGame");
             return;
         }
@@ -90,7 +91,12 @@ void Install(rt::Engine& engine) {
     RegisterPresentationTypes();
     RegisterWeaponTypes();
     RegisterWorldTypes();
-    rt::Autopilot::SetHooks(engine, AutopilotHooks());
+    rt::Autopilot::SetHooks(engine, AutopilotHooks(engine));
+}
+
+bool FullScreenAdShowing(rt::Engine& engine) {
+    ads::AdsSystem* sdk = engine.GetSystem<ads::AdsSystem>();
+    return sdk && sdk->network().onScreen();
 }
 
 }  // namespace game

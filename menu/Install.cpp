@@ -1,5 +1,6 @@
 #include "menu/Install.h"
 
+#include "game/Install.h"
 #include "game/session/QX_API.h"
 #include "game/session/QX_GamePlayManager.h"
 #include "menu/CampaignShop.h"
@@ -54,7 +55,7 @@ void Install(rt::Engine& engine) {
     rt::AutopilotHooks hooks = rt::Autopilot::hooks(engine);
     hooks.start = [&engine, inWave = hooks.start] {
         if (QX_MainMenuManager* garage = QX_MainMenuManager::Instance()) {
-            if (garage->HasStarted() && !garage->async && !rt::ScriptIsPlaying(engine))
+            if (garage->HasStarted() && !garage->async && !rt::ScriptIsPlaying(engine) && !game::FullScreenAdShowing(engine))
                 rt::PressControlCalling("OpenNextWave");
             return;
         }
@@ -66,7 +67,7 @@ void Install(rt::Engine& engine) {
 void InstallCampaign(rt::Engine& engine) {
     rt::AutopilotHooks hooks = rt::Autopilot::hooks(engine);
     hooks.start = [&engine, inWave = hooks.start] {
-        if (rt::ScriptIsPlaying(engine)) return;
+        if (rt::ScriptIsPlaying(engine) || game::FullScreenAdShowing(engine)) return;
         if (QX_MainMenuManager* garage = QX_MainMenuManager::Instance()) {
             if (garage->HasStarted() && !garage->async) CampaignInGarage(engine, *garage);
             return;

@@ -12,6 +12,7 @@
 #include "platform/runtime/core/Transform.h"
 #include "platform/runtime/input/InputScript.h"
 #include "platform/runtime/services/PrefsStore.h"
+#include "platform/vehicle/Autopilot.h"
 #include "services/ads/AdsController.h"
 #include "tests/game/GameTest.h"
 
@@ -88,6 +89,12 @@ TEST_F(WaveContent, TheNextControlShowsAnInterstitialOverTheNextWave) {
     Settle([] { return false; }, 0.2);
     EXPECT_EQ(engine->scenes().GetActiveScene().name(), "Level_Wave02");
     EXPECT_NE(engine->Find("TestAd"), nullptr) << "the creative stays over the next scene";
+    // A driver presses nothing under it: the next wave's play begins once it is closed.
+    rt::Autopilot::hooks(*engine).start();
+    EXPECT_FALSE(QX_GamePlayManager::Instance()->HasCountDownStarted()) << "no play behind the advertisement";
+    ASSERT_TRUE(Settle([&] { return sdk->network().onScreen() == nullptr; }));  // headless: it plays out
+    rt::Autopilot::hooks(*engine).start();
+    EXPECT_TRUE(QX_GamePlayManager::Instance()->HasCountDownStarted());
 }
 
 // An interstitial that loads slowly is not shown when it arrives, in the middle of
