@@ -115,7 +115,8 @@ std::vector<std::string> ShopForCampaign(QX_MainMenuManager& garage) {
     ShowVehicle(garage, driven);
     if (rt::Prefs::GetInt(kSelectedVehicle, 0) != driven) {
         garage.SelectVehicle();
-        done.push_back(fmt::format("drives {}, the stored choice is not owned", garage.playerVehicle->gameObject().name));
+        done.push_back(
+            fmt::format("drives {}, the stored choice is not owned", garage.playerVehicle->gameObject().name));
     }
     // Every step spends coins, so the loop ends; the bound is a guard only.
     for (int step = 0; step < 100; ++step) {

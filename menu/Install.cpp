@@ -55,7 +55,8 @@ void Install(rt::Engine& engine) {
     rt::AutopilotHooks hooks = rt::Autopilot::hooks(engine);
     hooks.start = [&engine, inWave = hooks.start] {
         if (QX_MainMenuManager* garage = QX_MainMenuManager::Instance()) {
-            if (garage->HasStarted() && !garage->async && !rt::ScriptIsPlaying(engine) && !game::FullScreenAdShowing(engine))
+            const bool ready = garage->HasStarted() && !garage->async;
+            if (ready && !rt::ScriptIsPlaying(engine) && !game::FullScreenAdShowing(engine))
                 rt::PressControlCalling("OpenNextWave");
             return;
         }

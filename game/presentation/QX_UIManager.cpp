@@ -54,7 +54,8 @@ void Show(const rt::Ref<rt::Text>& text, const std::string& value) {
 // "1:02:05" or "2:05": hours only once there are some.
 std::string Duration(float seconds) {
     const long long s = std::llround(std::max(0.0f, seconds));
-    return s >= 3600 ? fmt::format("{}:{:02}:{:02}", s / 3600, s / 60 % 60, s % 60) : fmt::format("{}:{:02}", s / 60, s % 60);
+    if (s >= 3600) return fmt::format("{}:{:02}:{:02}", s / 3600, s / 60 % 60, s % 60);
+    return fmt::format("{}:{:02}", s / 60, s % 60);
 }
 }  // namespace
 

@@ -63,7 +63,8 @@ void QX_API::ClearedWave(int wave) {
 bool QX_API::AllWavesCleared() { return rt::Prefs::GetInt(kNextWave, 0) >= WaveCount(); }
 
 QX_API::Totals QX_API::GetTotals() {
-    return {SaturatedBalance(rt::Prefs::GetInt(kCoinsEarned, 0)), SaturatedBalance(rt::Prefs::GetInt(kZombiesDestroyed, 0)),
+    return {SaturatedBalance(rt::Prefs::GetInt(kCoinsEarned, 0)),
+            SaturatedBalance(rt::Prefs::GetInt(kZombiesDestroyed, 0)),
             std::max(0.0f, rt::Prefs::GetFloat(kSecondsPlayed, 0))};
 }
 

@@ -113,8 +113,9 @@ void QX_GamePlayManager::FinishGame(bool success) {
         QX_API::AddCurrency(playerScore);
         QX_API::AddCurrency(waveScore);
         // The campaign's totals move with the payout (the ending's panel reads them).
-        QX_API::AddToTotals({int(std::clamp<long long>((long long)playerScore + waveScore, 0, std::numeric_limits<int>::max())),
-                             kills, startedAt < 0 ? 0.0f : float(rt::Time::time() - startedAt)});
+        const long long earned = (long long)playerScore + waveScore;
+        QX_API::AddToTotals({int(std::clamp<long long>(earned, 0, std::numeric_limits<int>::max())), kills,
+                             startedAt < 0 ? 0.0f : float(rt::Time::time() - startedAt)});
         // A failing listener must not cost the payout that follows.
         rt::Engine::Current().Guard(&gameObject(), "OnGameFinished",
                                     [&] { OnGameFinished.Raise(success, playerScore, waveScore); });

@@ -209,7 +209,8 @@ TEST_F(Hud, WinningTheLastWaveShowsTheEndingWithTheTotalsAndNoNextWave) {
     EXPECT_EQ(TextAt("CampaignComplete/Killed/Value"), std::to_string(50 + zombies));
     EXPECT_EQ(TextAt("CampaignComplete/Points/Value"), std::to_string(totals.coinsEarned));
     const long played = std::lround(totals.secondsPlayed);
-    EXPECT_EQ(TextAt("CampaignComplete/Bonus/Value"), fmt::format("{}:{:02}", played / 60, played % 60)) << "minutes and seconds";
+    EXPECT_EQ(TextAt("CampaignComplete/Bonus/Value"), fmt::format("{}:{:02}", played / 60, played % 60))
+        << "minutes and seconds";
     EXPECT_EQ(rt::UiSystem::Get()->selected(), At("CampaignComplete/Waves").GetComponent<rt::Button>());
 
     hud->NextGame();  // the next-wave shortcut or a stale binding
