@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #ifdef __EMSCRIPTEN__
@@ -129,7 +130,7 @@ std::unique_ptr<rt::Engine> BuildEngine(const EngineOptions& o) {
     engine->AddSystem(std::make_unique<rt::AnimationSystem>());
     engine->AddSystem(std::make_unique<rt::RenderSystem>(*engine, window));
     if (window && !o.screenshot.empty()) window->ScreenshotAfterFrames(o.screenshot, std::max(1, o.screenshotFrames));
-    engine->AddSystem(std::make_unique<rt::HttpSystem>());
+    engine->AddSystem(std::make_unique<rt::HttpSystem>(o.offline));
     // Headless runs mix sound on the frame clock and discard it; a machine without
     // sound hardware runs on silently.
     engine->AddSystem(std::make_unique<rt::AudioSystem>(
@@ -139,7 +140,14 @@ std::unique_ptr<rt::Engine> BuildEngine(const EngineOptions& o) {
     // The advertising SDK's test network draws with the game's seed.
     const std::filesystem::path adsConfig =
         o.adsConfig.empty() ? cfg.assetsDir / ads::kTestNetworkConfigPath : o.adsConfig;
-    engine->AddSystem(std::make_unique<ads::AdsSystem>(*engine, ads::TestNetworkConfig::Load(adsConfig), o.seed.value_or(0)));
+    ads::TestNetworkConfig network = ads::TestNetworkConfig::Load(adsConfig);
+    // Offline, the network answers every request with no fill: no advertisement
+    // comes between the game and its player, however long the answers take.
+    if (o.offline)
+        for (ads::TestFormatConfig* f : {&network.banner, &network.interstitial, &network.rewarded,
+                                         &network.rewardedInterstitial, &network.appOpen})
+            f->fillRate = 0;
+    engine->AddSystem(std::make_unique<ads::AdsSystem>(*engine, std::move(network), o.seed.value_or(0)));
     engine->AddSystem(std::make_unique<rt::PhysicsSystem>(*engine));
     rt::InputSystem& input = *engine->AddSystem(rt::InputSystem::FromAssets(*engine));
     rt::AttachInputToWindow(input);
@@ -216,6 +224,19 @@ int RunGame(const RunOptions& opt) {
     if (!opt.logFile.empty()) rt::log::OpenSingleFile(opt.logFile);
     else rt::log::OpenFile(opt.engine.dataDir.empty() ? rt::log::DefaultFolder() : dataDir);
 
+    // A player at a window reads the game, not its diagnostics: from the start the
+    // terminal keeps warnings and errors, and says where the rest goes. Headless
+    // runs print every line, for the tools and tests that read them.
+    // (A page's console is its log: there every line is shown.)
+#ifdef __EMSCRIPTEN__
+    const bool quietTerminal = false;
+#else
+    const bool quietTerminal = !opt.engine.headless && !opt.logToTerminal;
+#endif
+    if (quietTerminal) rt::log::SetConsoleLevel(rt::LogLevel::Warning);
+    struct ConsoleAsBefore {
+        ~ConsoleAsBefore() { rt::log::SetConsoleLevel(rt::LogLevel::Info); }
+    } consoleAsBefore;
     std::unique_ptr<rt::Engine> engine;
     try {
         engine = BuildEngine(opt.engine);
@@ -239,6 +260,14 @@ int RunGame(const RunOptions& opt) {
         return 2;
     }
 
+    rt::Window* window = engine->GetSystem<rt::Window>();
+    if (quietTerminal && !window) rt::log::SetConsoleLevel(rt::LogLevel::Info);  // no window after all
+    if (quietTerminal && window) {
+        const std::filesystem::path file = rt::log::FilePath();
+        std::printf("Dead Axle's log: %s (--log-to-terminal shows it here)\n",
+                    file.empty() ? "none, the log file could not be opened" : file.string().c_str());
+        std::fflush(stdout);
+    }
     auto loop = std::make_unique<FrameLoop>(opt, std::move(engine));
 #ifdef __EMSCRIPTEN__
     // The page cannot loop inside a call: the browser calls a frame at each of its

@@ -62,6 +62,10 @@ struct EngineOptions {
     services::Options services;            // remote addresses
     std::optional<int> workers;            // threads sharing a frame's independent work (1: off); default 4
     std::filesystem::path adsConfig;       // the test ad network's settings; empty: the assets' own
+    // No request goes out (each ends at once as a connection error: the services
+    // fall back on their cached copies and defaults) and no advertisement fills,
+    // so that nothing in the run waits on the network's timing.
+    bool offline = false;
 
     // --- the window (windowed runs)
     rt::WindowOptions window;
@@ -96,6 +100,7 @@ struct RunOptions {
     double maxSeconds = 0;   // stop after this much game time (0: no limit)
     std::string logFile;     // empty: the log folder of the data folder
     int wave = 0;            // 1-based: play this wave (0: the scene's, or the store's choice)
+    bool logToTerminal = false;  // a windowed run shows every line, not only warnings and errors
 };
 
 // Builds the engine, loads the first scene and runs frames until the game quits or a

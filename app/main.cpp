@@ -35,6 +35,7 @@ struct Options {
     bool seedSet = false;
     std::string dataDir;
     std::string logFile;
+    bool logToTerminal = false;
     std::string assetsDir;
     int windowWidth = 1280, windowHeight = 720;
     std::string orientation;
@@ -84,6 +85,7 @@ RunOptions ToRunOptions(const Options& opt) {
     run.frames = opt.frames;
     run.maxSeconds = opt.maxSeconds;
     run.logFile = opt.logFile;
+    run.logToTerminal = opt.logToTerminal;
     run.wave = opt.wave;
     EngineOptions& e = run.engine;
     e.headless = opt.headless;
@@ -110,6 +112,9 @@ RunOptions ToRunOptions(const Options& opt) {
     e.adsConfig = opt.adsConfig;
     e.autopilot = opt.autopilot || opt.campaign;
     e.campaign = opt.campaign;
+    // The campaign is offline: the same seed, frame time and assets give the same
+    // run, whatever the network answers and however long it takes.
+    e.offline = opt.campaign;
     e.traceHash = opt.traceHash;
     e.verifyTrace = opt.verifyTrace;
     // Nobody watches a headless autopilot run: it reports each wave's result, and a
@@ -209,6 +214,8 @@ int main(int argc, char** argv) {
             },
             "WxH"));
     app.add_option("--log", opt.logFile, "Write the log to this file");
+    app.add_flag("--log-to-terminal", opt.logToTerminal,
+                 "Show every log line on the terminal in a window too (else only warnings and errors)");
     app.add_option("--assets", opt.assetsDir, "The assets folder")->check(CLI::ExistingDirectory);
     screenshot->excludes(app.get_option("--headless"));
     app.add_option("--orientation", opt.orientation, "Screen orientation instead of the window's shape")

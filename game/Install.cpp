@@ -11,6 +11,7 @@
 #include "game/weapons/QX_Weapons.h"
 #include "game/weapons/Types.h"
 #include "game/world/Types.h"
+#include "platform/ads/AdsSystem.h"
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/HookEvent.h"
 #include "platform/runtime/input/InputScript.h"
@@ -57,7 +58,7 @@ rt::AutopilotHooks AutopilotHooks(rt::Engine& engine) {
     };
     hooks.start = [&engine] {
         QX_GamePlayManager* session = QX_GamePlayManager::Instance(engine);
-        if (!session || !session->playerVehicle) return;
+        if (!session || !session->playerVehicle || FullScreenAdShowing(engine)) return;
         // On the result panel: on to the next wave after a win (the won panel is the
         // one with a next control), the same wave again after a loss or once every
         // wave is won. A script that still has actions to play keeps the menus.
@@ -91,6 +92,11 @@ void Install(rt::Engine& engine) {
     RegisterWeaponTypes();
     RegisterWorldTypes();
     rt::Autopilot::SetHooks(engine, AutopilotHooks(engine));
+}
+
+bool FullScreenAdShowing(rt::Engine& engine) {
+    ads::AdsSystem* sdk = engine.GetSystem<ads::AdsSystem>();
+    return sdk && sdk->network().onScreen();
 }
 
 }  // namespace game

@@ -11,4 +11,7 @@ class Engine;
 
 namespace game {
 void Install(rt::Engine& engine);
+// A full-screen advertisement covers the game: drivers (the autopilot, the
+// campaign) press nothing under it, so no play begins behind one.
+bool FullScreenAdShowing(rt::Engine& engine);
 }

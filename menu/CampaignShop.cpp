@@ -49,8 +49,10 @@ std::optional<std::string> RepairOne(QX_MainMenuManager& garage) {
     if (!worst) return std::nullopt;
     const std::string name = worst->weaponName;
     const int cost = worst->RepairCost();
+    const int before = QX_API::GetCurrency();
     garage.RepairWeapon(name);
-    return fmt::format("repaired {} for {} coins", name, cost);
+    if (cost > 0 && QX_API::GetCurrency() == before) return std::nullopt;  // the repair was not stored
+    return fmt::format("repaired {} on {} for {} coins", name, garage.playerVehicle->gameObject().name, cost);
 }
 
 // Buys the cheapest affordable upgrade; nothing when none is affordable.
@@ -77,21 +79,45 @@ std::optional<std::string> BuyOne(QX_MainMenuManager& garage) {
     if (!price) return std::nullopt;
     if (vehicle < 0) {
         garage.BuyWeapon(weapon);
-        return fmt::format("bought {} for {} coins", weapon, *price);
+        if (*price > 0 && QX_API::GetCurrency() == coins) return std::nullopt;  // the purchase was not stored
+        return fmt::format("bought {} on {} for {} coins", weapon, garage.playerVehicle->gameObject().name, *price);
     }
     ShowVehicle(garage, vehicle);
     garage.BuyVehicle();
-    if (!VehicleOwned(vehicle)) return std::nullopt;  // the purchase did not go through
+    if (!VehicleOwned(vehicle)) {
+        // The purchase did not go through: back to the vehicle driven, whose play
+        // control the garage offers.
+        ShowVehicle(garage, driven);
+        return std::nullopt;
+    }
     garage.SelectVehicle();
     return fmt::format("bought and drives {} for {} coins", garage.playerVehicle->gameObject().name, *price);
+}
+
+// The vehicle to drive: the stored choice when it is owned, else the first owned
+// one (a store edited by hand, or the choice of a vehicle since sold back).
+int DrivenVehicle() {
+    const int stored = std::clamp(rt::Prefs::GetInt(kSelectedVehicle, 0), 0, int(Vehicles().size()) - 1);
+    if (VehicleOwned(stored)) return stored;
+    for (int i = 0; i < int(Vehicles().size()); ++i)
+        if (VehicleOwned(i)) return i;
+    return stored;
 }
 
 }  // namespace
 
 std::vector<std::string> ShopForCampaign(QX_MainMenuManager& garage) {
     std::vector<std::string> done;
+    // A garage that has not started has no vehicles to browse yet.
+    if (garage.instantiatedPlayerVehicles.size() != Vehicles().size() || Vehicles().empty()) return done;
     // The garage may show another vehicle than the one driven: shop for that one.
-    ShowVehicle(garage, std::clamp(rt::Prefs::GetInt(kSelectedVehicle, 0), 0, int(Vehicles().size()) - 1));
+    const int driven = DrivenVehicle();
+    ShowVehicle(garage, driven);
+    if (rt::Prefs::GetInt(kSelectedVehicle, 0) != driven) {
+        garage.SelectVehicle();
+        done.push_back(
+            fmt::format("drives {}, the stored choice is not owned", garage.playerVehicle->gameObject().name));
+    }
     // Every step spends coins, so the loop ends; the bound is a guard only.
     for (int step = 0; step < 100; ++step) {
         std::optional<std::string> did = RepairOne(garage);

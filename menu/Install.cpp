@@ -1,5 +1,6 @@
 #include "menu/Install.h"
 
+#include "game/Install.h"
 #include "game/session/QX_API.h"
 #include "game/session/QX_GamePlayManager.h"
 #include "menu/CampaignShop.h"
@@ -12,14 +13,51 @@
 
 namespace menu {
 
+namespace {
+
+// The campaign in the garage: shop, then play the next wave; never wait there.
+void CampaignInGarage(rt::Engine& engine, QX_MainMenuManager& garage) {
+    if (QX_API::AllWavesCleared()) {
+        rt::log::Info("Campaign: every wave is cleared");
+        engine.Quit();
+        return;
+    }
+    for (const std::string& step : ShopForCampaign(garage)) rt::log::Info("Campaign: {}", step);
+    rt::log::Info("Campaign: {} coins left, on to wave {}", QX_API::GetCurrency(), QX_API::GetNextWave() + 1);
+    // The shop leaves the driven vehicle shown, whose play control is offered; a
+    // garage that offers none all the same (a popup over it) is not waited on.
+    if (!rt::PressControlCalling("OpenNextWave")) {
+        rt::log::Warning("Campaign: the garage offers no play control; the next wave is opened without it");
+        garage.OpenNextWave();
+    }
+}
+
+// The campaign on a finished wave: back to the garage to shop, or, once the last
+// wave is won, the totals and the end of the run.
+void CampaignAfterWave(rt::Engine& engine) {
+    if (!QX_API::AllWavesCleared()) {
+        rt::PressControlCalling("QuitGame");
+        return;
+    }
+    const QX_API::Totals totals = QX_API::GetTotals();
+    rt::log::Info("Campaign: complete, every wave is cleared: {} coins earned, {} zombies destroyed, {:.1f} s played",
+                  totals.coinsEarned, totals.zombiesDestroyed, totals.secondsPlayed);
+    engine.Quit();
+}
+
+}  // namespace
+
 void Install(rt::Engine& engine) {
     RegisterMenuTypes();
     // In the garage the autopilot plays the next wave, once; elsewhere it starts
     // as the game's own hooks say. A script that still plays keeps the garage.
+    // Nothing acts on a garage whose Start has not built it yet.
     rt::AutopilotHooks hooks = rt::Autopilot::hooks(engine);
-    hooks.start = [inWave = hooks.start, &engine] {
+    hooks.start = [&engine, inWave = hooks.start] {
         if (QX_MainMenuManager* garage = QX_MainMenuManager::Instance(engine)) {
-            if (!garage->async && !rt::ScriptIsPlaying(engine)) rt::PressControlCalling(engine, "OpenNextWave");
+            const bool ready = garage->HasStarted() && !garage->async;
+            if (ready && !rt::ScriptIsPlaying(engine) && !game::FullScreenAdShowing(engine))
+                rt::PressControlCalling(engine, "OpenNextWave");
             return;
         }
         if (inWave) inWave();
@@ -29,24 +67,15 @@ void Install(rt::Engine& engine) {
 
 void InstallCampaign(rt::Engine& engine) {
     rt::AutopilotHooks hooks = rt::Autopilot::hooks(engine);
-    hooks.start = [inWave = hooks.start, &engine] {
-        if (rt::ScriptIsPlaying(engine)) return;
+    hooks.start = [&engine, inWave = hooks.start] {
+        if (rt::ScriptIsPlaying(engine) || game::FullScreenAdShowing(engine)) return;
         if (QX_MainMenuManager* garage = QX_MainMenuManager::Instance(engine)) {
-            if (garage->async) return;
-            if (QX_API::AllWavesCleared()) {
-                rt::log::Info("Campaign: every wave is cleared");
-                engine.Quit();
-                return;
-            }
-            for (const std::string& step : ShopForCampaign(*garage)) rt::log::Info("Campaign: {}", step);
-            rt::log::Info("Campaign: {} coins left, on to wave {}", QX_API::GetCurrency(), QX_API::GetNextWave() + 1);
-            rt::PressControlCalling(engine, "OpenNextWave");
+            if (garage->HasStarted() && !garage->async) CampaignInGarage(engine, *garage);
             return;
         }
-        // A finished wave, won or lost: back to the garage to shop.
         const QX_GamePlayManager* session = QX_GamePlayManager::Instance(engine);
         if (session && session->playerVehicle && session->HasFinished()) {
-            rt::PressControlCalling(engine, "QuitGame");
+            CampaignAfterWave(engine);
             return;
         }
         if (inWave) inWave();

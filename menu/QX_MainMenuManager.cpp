@@ -7,6 +7,7 @@
 
 #include "game/presentation/QX_UIInfo.h"
 #include "game/session/QX_API.h"
+#include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
 #include "game/session/QX_PlayerVehicles.h"
 #include "game/session/QX_Settings.h"
@@ -121,6 +122,9 @@ void QX_MainMenuManager::Awake() {
 void QX_MainMenuManager::Start() {
     CreateVehicles();
     SpawnPlayer();
+    started = true;
+    // Come back from the ending's wave-list control: the list is open.
+    if (QX_GamePlayManager::TakeWaveListRequest(rt::Engine::Current())) OpenMenu(sceneSelectMenu.Get());
 }
 
 void QX_MainMenuManager::CreateVehicles() {

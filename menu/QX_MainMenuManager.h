@@ -75,6 +75,10 @@ public:
     void OpenNextWave();
     void SelectWave(int wave);
 
+    // Its Start has built the vehicle copies: drivers from outside the scene (the
+    // autopilot, the campaign) act on the garage only from then on.
+    bool HasStarted() const { return started; }
+
     // The ownership key of the vehicle at `index` of the table.
     static std::string VehicleOwnedKey(int index);
 
@@ -92,4 +96,5 @@ private:
     QX_Weapons* Loadout() const;
 
     bool waveListBuilt = false;
+    bool started = false;
 };

@@ -93,5 +93,7 @@ void QX_WaveManager::EnemyKiled(QX_Enemy* killedEnemy) {
     for (QX_EnemyData& d : data)
         if (d.enemyName == killedEnemy->enemyName) --d.enemyAmount;
     OnEnemyKilled.Raise(killedEnemy);
-    if (killedEnemies >= totalEnemies) QX_GamePlayManager::Instance(engine())->FinishGame(true);
+    QX_GamePlayManager* session = QX_GamePlayManager::Instance(engine());
+    if (session) session->CountKill();
+    if (killedEnemies >= totalEnemies) session->FinishGame(true);
 }

@@ -1,12 +1,15 @@
 #include "game/presentation/QX_UIManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <fmt/format.h>
 #include <string>
 
 #include "game/enemies/QX_WaveManager.h"
 #include "game/session/QX_API.h"
 #include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
+#include "game/session/QX_Waves.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/ui/Slider.h"
 #include "platform/runtime/ui/Text.h"
@@ -17,6 +20,10 @@ RT_REFLECT(QX_UIManager) {
     t.Field("gameOver", &QX_UIManager::gameOver);
     t.Field("waveOver", &QX_UIManager::waveOver);
     t.Field("options", &QX_UIManager::options);
+    t.Field("campaignComplete", &QX_UIManager::campaignComplete);
+    t.Field("totalCoinsText", &QX_UIManager::totalCoinsText);
+    t.Field("totalZombiesText", &QX_UIManager::totalZombiesText);
+    t.Field("totalTimeText", &QX_UIManager::totalTimeText);
     t.Field("waveTexts", &QX_UIManager::waveTexts);
     t.Field("killedZombiesTexts", &QX_UIManager::killedZombiesTexts);
     t.Field("earnedWaveCoinsTexts", &QX_UIManager::earnedWaveCoinsTexts);
@@ -31,12 +38,24 @@ RT_REFLECT(QX_UIManager) {
     t.Method("RestartGame", &QX_UIManager::RestartGame);
     t.Method("NextGame", &QX_UIManager::NextGame);
     t.Method("QuitGame", &QX_UIManager::QuitGame);
+    t.Method("QuitToWaveList", &QX_UIManager::QuitToWaveList);
     t.Method("OpenMenu", &QX_UIManager::OpenMenu);
 }
 
 namespace {
 void ShowAll(const std::vector<rt::Ref<rt::Text>>& texts, const std::string& value) {
     for (const auto& t : texts) t->text = value;
+}
+
+void Show(const rt::Ref<rt::Text>& text, const std::string& value) {
+    if (text) text->text = value;
+}
+
+// "1:02:05" or "2:05": hours only once there are some.
+std::string Duration(float seconds) {
+    const long long s = std::llround(std::max(0.0f, seconds));
+    if (s >= 3600) return fmt::format("{}:{:02}:{:02}", s / 3600, s / 60 % 60, s % 60);
+    return fmt::format("{}:{:02}", s / 60, s % 60);
 }
 }  // namespace
 
@@ -78,11 +97,13 @@ void QX_UIManager::PauseGame() {
 void QX_UIManager::RestartGame() { QX_GamePlayManager::Instance(engine())->RestartGame(); }
 void QX_UIManager::NextGame() { QX_GamePlayManager::Instance(engine())->NextGame(); }
 void QX_UIManager::QuitGame() { QX_GamePlayManager::Instance(engine())->QuitGame(); }
+void QX_UIManager::QuitToWaveList() { QX_GamePlayManager::Instance(engine())->QuitToWaveList(); }
 
 void QX_UIManager::OpenMenu(rt::GameObject* panel) {
     if (!panel) throw rt::MissingReference("OpenMenu needs a panel");
     if (panel->activeInHierarchy()) return;
-    for (rt::GameObject* p : {entrance.Get(), gamePlay.Get(), gameOver.Get(), waveOver.Get(), options.Get()})
+    for (rt::GameObject* p :
+         {entrance.Get(), gamePlay.Get(), gameOver.Get(), waveOver.Get(), options.Get(), campaignComplete.Get()})
         if (p) p->SetActive(false);
     panel->SetActive(true);
 }
@@ -98,7 +119,17 @@ void QX_UIManager::CountDownStarted() {
 }
 
 void QX_UIManager::GameFinished(bool success, int playerScore, int waveScore) {
-    OpenMenu(success ? waveOver.Get() : gameOver.Get());
+    // The last wave won: the campaign is over, and there is no next wave to offer.
+    // The session has added this wave to the totals already.
+    const bool ending = success && campaignComplete &&
+                        QX_API::GetLatestWave() == int(QX_Waves::Instance()->wave.size()) - 1;
+    if (ending) {
+        const QX_API::Totals totals = QX_API::GetTotals();
+        Show(totalCoinsText, std::to_string(totals.coinsEarned));
+        Show(totalZombiesText, std::to_string(totals.zombiesDestroyed));
+        Show(totalTimeText, Duration(totals.secondsPlayed));
+    }
+    OpenMenu(ending ? campaignComplete.Get() : success ? waveOver.Get() : gameOver.Get());
     ShowAll(killedZombiesTexts, std::to_string(QX_WaveManager::Instance(engine())->killedEnemies));
     ShowAll(earnedCoinsTexts, std::to_string(playerScore));
     ShowAll(earnedWaveCoinsTexts, std::to_string(waveScore));

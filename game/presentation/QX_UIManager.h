@@ -25,6 +25,12 @@ public:
     rt::Ref<rt::GameObject> gameOver;
     rt::Ref<rt::GameObject> waveOver;
     rt::Ref<rt::GameObject> options;  // laid over the current panel by the pause control
+    // The ending, shown instead of waveOver when the last wave of the table is won,
+    // with the totals of every wave played (optional: without it waveOver shows).
+    rt::Ref<rt::GameObject> campaignComplete;
+    rt::Ref<rt::Text> totalCoinsText;
+    rt::Ref<rt::Text> totalZombiesText;
+    rt::Ref<rt::Text> totalTimeText;
     // Every text of an array shows the same value.
     std::vector<rt::Ref<rt::Text>> waveTexts;
     std::vector<rt::Ref<rt::Text>> killedZombiesTexts;
@@ -42,6 +48,7 @@ public:
     void RestartGame();
     void NextGame();
     void QuitGame();
+    void QuitToWaveList();
     void OpenMenu(rt::GameObject* panel);
 
 protected:

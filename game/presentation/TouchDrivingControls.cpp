@@ -11,9 +11,11 @@ RT_REFLECT(TouchDrivingControls) {
     t.Field("left", &TouchDrivingControls::left);
     t.Field("right", &TouchDrivingControls::right);
     t.Field("handbrake", &TouchDrivingControls::handbrake);
+    t.Field("recover", &TouchDrivingControls::recover);
     t.Field("verticalAxis", &TouchDrivingControls::verticalAxis);
     t.Field("horizontalAxis", &TouchDrivingControls::horizontalAxis);
     t.Field("handbrakeButton", &TouchDrivingControls::handbrakeButton);
+    t.Field("recoverButton", &TouchDrivingControls::recoverButton);
 }
 
 void TouchDrivingControls::Update() {
@@ -27,16 +29,18 @@ void TouchDrivingControls::Update() {
     auto held = [&](const rt::Ref<rt::Selectable>& control) {
         return control && control->isActiveAndEnabled() && ui->IsHeld(*control) ? 1.0f : 0.0f;
     };
-    Send(held(throttle) - held(brake), held(right) - held(left), held(handbrake) > 0);
+    Send(held(throttle) - held(brake), held(right) - held(left), held(handbrake) > 0, held(recover) > 0);
 }
 
 void TouchDrivingControls::OnDisable() { Send(0, 0, false); }
 
-void TouchDrivingControls::Send(float vertical, float horizontal, bool handbrakeHeld) {
+void TouchDrivingControls::Send(float vertical, float horizontal, bool handbrakeHeld, bool recoverHeld) {
     if (vertical != sentVertical) rt::Input::SetAxis(verticalAxis, vertical);
     if (horizontal != sentHorizontal) rt::Input::SetAxis(horizontalAxis, horizontal);
     if (handbrakeHeld != sentHandbrake) rt::Input::SetButton(handbrakeButton, handbrakeHeld);
     sentVertical = vertical;
     sentHorizontal = horizontal;
+    if (recoverHeld != sentRecover) rt::Input::SetButton(recoverButton, recoverHeld);
     sentHandbrake = handbrakeHeld;
+    sentRecover = recoverHeld;
 }

@@ -10,6 +10,9 @@ namespace {
 constexpr const char* kCurrency = "Currency";
 constexpr const char* kNextWave = "NextWaveIndex";
 constexpr const char* kSelectedWave = "SelectedWaveIndex";
+constexpr const char* kCoinsEarned = "CoinsEarned";
+constexpr const char* kZombiesDestroyed = "ZombiesDestroyed";
+constexpr const char* kSecondsPlayed = "SecondsPlayed";
 
 int WaveCount() { return int(QX_Waves::Instance()->wave.size()); }
 
@@ -58,3 +61,16 @@ void QX_API::ClearedWave(int wave) {
 }
 
 bool QX_API::AllWavesCleared() { return rt::Prefs::GetInt(kNextWave, 0) >= WaveCount(); }
+
+QX_API::Totals QX_API::GetTotals() {
+    return {SaturatedBalance(rt::Prefs::GetInt(kCoinsEarned, 0)),
+            SaturatedBalance(rt::Prefs::GetInt(kZombiesDestroyed, 0)),
+            std::max(0.0f, rt::Prefs::GetFloat(kSecondsPlayed, 0))};
+}
+
+void QX_API::AddToTotals(const Totals& wave) {
+    const Totals sum = GetTotals();
+    rt::Prefs::SetInt(kCoinsEarned, SaturatedBalance((long long)sum.coinsEarned + wave.coinsEarned));
+    rt::Prefs::SetInt(kZombiesDestroyed, SaturatedBalance((long long)sum.zombiesDestroyed + wave.zombiesDestroyed));
+    rt::Prefs::SetFloat(kSecondsPlayed, sum.secondsPlayed + std::max(0.0f, wave.secondsPlayed));
+}

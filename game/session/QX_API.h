@@ -19,4 +19,13 @@ public:
     static void ClearedWave(int wave);
     // Every wave has been won ("NextWaveIndex" has reached the number of waves).
     static bool AllWavesCleared();
+    // Every wave that was played and finished, won or lost, added up: the coins it
+    // paid, the zombies destroyed and the game time from its start to its end.
+    struct Totals {
+        int coinsEarned = 0;
+        int zombiesDestroyed = 0;
+        float secondsPlayed = 0;
+    };
+    static Totals GetTotals();
+    static void AddToTotals(const Totals& wave);
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "game/session/QX_API.h"
 #include "game/session/QX_PlayerManager.h"
@@ -34,6 +35,7 @@ RT_REFLECT(QX_GamePlayManager) {
     t.Method("RestartGame", &QX_GamePlayManager::RestartGame);
     t.Method("NextGame", &QX_GamePlayManager::NextGame);
     t.Method("QuitGame", &QX_GamePlayManager::QuitGame);
+    t.Method("QuitToWaveList", &QX_GamePlayManager::QuitToWaveList);
     t.Method("PauseGame", &QX_GamePlayManager::PauseGame);
 }
 
@@ -82,6 +84,7 @@ void QX_GamePlayManager::StartGame() {
 rt::Routine QX_GamePlayManager::StartGameWithCountDown() {
     co_await rt::WaitForSeconds(float(countDown));
     rt::log::Info("Started Game");
+    startedAt = rt::Time::time();
     rt::VehicleController::RegisterPlayerVehicle(*playerVehicle->GetComponent<rt::VehicleController>(), true, true);
     OnGameStarted.Raise();
 }
@@ -107,6 +110,10 @@ void QX_GamePlayManager::FinishGame(bool success) {
         rt::PrefsTransaction payout;
         QX_API::AddCurrency(playerScore);
         QX_API::AddCurrency(waveScore);
+        // The campaign's totals move with the payout (the ending's panel reads them).
+        const long long earned = (long long)playerScore + waveScore;
+        QX_API::AddToTotals({int(std::clamp<long long>(earned, 0, std::numeric_limits<int>::max())), kills,
+                             startedAt < 0 ? 0.0f : float(rt::Time::time() - startedAt)});
         // A failing listener must not cost the payout that follows.
         engine().Guard(&gameObject(), "OnGameFinished",
                                     [&] { OnGameFinished.Raise(success, playerScore, waveScore); });
@@ -151,4 +158,20 @@ void QX_GamePlayManager::NextGame() {
 void QX_GamePlayManager::QuitGame() {
     rt::log::Info("Quitting Game");
     engine().scenes().LoadScene(0);
+}
+
+namespace {
+// Kept by the engine across the scene load: the garage asks for it once.
+struct WaveListRequest {
+    bool open = false;
+};
+}  // namespace
+
+void QX_GamePlayManager::QuitToWaveList() {
+    rt::Engine::Current().Registry<WaveListRequest>().open = true;
+    QuitGame();
+}
+
+bool QX_GamePlayManager::TakeWaveListRequest(rt::Engine& engine) {
+    return std::exchange(engine.Registry<WaveListRequest>().open, false);
 }

@@ -7,6 +7,10 @@
 #include "platform/runtime/core/Component.h"
 #include "platform/runtime/core/Event.h"
 
+namespace rt {
+class Engine;
+}
+
 class QX_PlayerManager;
 
 class QX_GamePlayManager : public rt::Behaviour {
@@ -34,6 +38,12 @@ public:
     void QuitGame();
     void PauseGame(bool state);
     bool HasFinished() const { return finished; }
+    // The wave manager counts each kill here, for the totals the payout adds to.
+    void CountKill() { ++kills; }
+    // Back to the garage with its wave list open (the ending's control).
+    void QuitToWaveList();
+    // Whether the garage was left for with its wave list to open; asking clears it.
+    static bool TakeWaveListRequest(rt::Engine& engine);
     bool HasCountDownStarted() const { return countDownStarted; }
 
 protected:
@@ -46,4 +56,6 @@ private:
     int selectedPlayerVehicleIndex = 0;
     bool countDownStarted = false;
     bool finished = false;  // the first FinishGame of the scene pays out; later ones are ignored
+    int kills = 0;
+    double startedAt = -1;  // game time the vehicle was handed over; -1 before
 };

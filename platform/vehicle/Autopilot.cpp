@@ -57,6 +57,7 @@ constexpr float kTurnSpeed = 45;         // km/h: faster than this the car canno
 constexpr float kRamSpeed = 20;          // km/h: slower than this a ram does nothing
 constexpr float kReachMargin = 0.6f;     // units: a zombie's half width, added round every reach
 constexpr float kSideReach = 6;          // units: a target this near is brought alongside when slow
+constexpr float kTippedSeconds = 1.5f;   // lying tipped over this long, the car asks to be recovered
 
 // The targets bucketed in squares a crowd radius wide, so that counting the
 // targets near one looks at the nine squares around it instead of at all of them.
@@ -158,10 +159,22 @@ void Autopilot::BackOut(float steer, double now) {
     Drive(-1, reverseSteer);
 }
 
+void Autopilot::RecoverWhenTipped(bool tipped, float dt) {
+    tippedTime = tipped ? tippedTime + dt : 0;
+    if (tippedTime < kTippedSeconds) return;
+    tippedTime = 0;
+    SetButton("Recover", true);
+    recovering = true;
+}
+
 void Autopilot::PollInput() {
     if (tapping) {
         SetButton("Submit", false);
         tapping = false;
+    }
+    if (recovering) {
+        SetButton("Recover", false);
+        recovering = false;
     }
     const float dt = Time::deltaTime();
     const double now = engine.time().unscaledTime;
@@ -182,6 +195,7 @@ void Autopilot::PollInput() {
     if (state == Mode::Starting) state = Mode::Cruising;
 
     const Transform& tf = car->transform();
+    RecoverWhenTipped(tf.up().y < kTipping, dt);
     const Vec3 pos = tf.position();
     // Points in the car's frame, for the weapons' boxes: one inverse for the frame.
     const Mat4 toCar = tf.worldToLocal();

@@ -79,6 +79,9 @@ private:
     // middle of the car without weapons).
     static float DistanceToReach(const std::vector<WeaponReach>& reach, Vec3 local);
     void BackOut(float steer, double now);
+    // Taps the "Recover" button once the car has lain tipped over for a while, as
+    // a player would rather than wait for the car to right itself.
+    void RecoverWhenTipped(bool tipped, float dt);
 
     Engine& engine;
     Mode state = Mode::Starting;
@@ -96,6 +99,8 @@ private:
     size_t lastTargetCount = 0;  // zombies left at the last decision: fewer now means a kill
     double nextStartPress = 0;  // unscaled time of the next press of the start control
     bool tapping = false;       // "Submit" is held from the last press
+    bool recovering = false;    // "Recover" is held from the last press
+    float tippedTime = 0;       // game seconds the car has lain tipped over
     float sentThrottle = 0, sentSteer = 0;  // the axes as last set
 };
 

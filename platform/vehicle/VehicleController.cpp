@@ -15,6 +15,7 @@
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/core/Scene.h"
+#include "platform/runtime/core/Time.h"
 #include "platform/runtime/input/Input.h"
 #include "platform/runtime/physics/PhysicsSystem.h"
 #include "platform/runtime/physics/Rigidbody.h"
@@ -476,12 +477,66 @@ void VehicleController::Update() {
             model->transform().SetPositionAndRotation(Glm(t.getOrigin()), Quat(q.w(), q.x(), q.y(), q.z()));
         }
     }
+    WatchForRecovery();
     UpdateEngineSound();
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Recovery
+// ---------------------------------------------------------------------------
+
+namespace {
+constexpr float kOnItsSide = 0.5f;    // the up axis this low (cosine): on its side
+constexpr float kUpsideDown = -0.3f;  // and this low: upside down
+constexpr float kWedgedSpeed = 2;     // km/h: pushing on slower than this is wedged
+constexpr float kPushing = 0.3f;      // throttle that counts as pushing on
+constexpr float kLift = 1.2f;         // units the vehicle is set down above where it was
+}  // namespace
+
+void VehicleController::WatchForRecovery() {
+    if (!controllable || !engineOn) {
+        stuckSeconds = 0;
+        return;
+    }
+    if (isPlayerVehicle() && Input::GetButtonDown("Recover") && Recover("asked for")) return;
+    const float up = transform().up().y;
+    const char* why = up < kUpsideDown ? "upside down"
+                      : up < kOnItsSide ? "on its side"
+                      : std::abs(throttleInput) > kPushing && std::abs(speed()) < kWedgedSpeed ? "wedged"
+                                                                                                : nullptr;
+    stuckSeconds = why ? stuckSeconds + Time::deltaTime() : 0;
+    if (why && stuckSeconds >= recoverAfter) Recover(why);
+}
+
+bool VehicleController::CanRecover() const { return Time::time() - lastRecovery >= recoverCooldown; }
+
+bool VehicleController::Recover(const char* why) {
+    if (!CanRecover()) return false;
+    lastRecovery = Time::time();
+    stuckSeconds = 0;
+    Transform& tf = transform();
+    // The heading on the ground; straight up or down, the roof's way round.
+    Vec3 ahead = tf.forward();
+    ahead.y = 0;
+    if (glm::length(ahead) < 0.1f) ahead = Vec3(tf.up().x, 0, tf.up().z);
+    if (glm::length(ahead) < 1e-3f) ahead = Vec3(0, 0, 1);
+    ahead = glm::normalize(ahead);
+    const Quat heading = math::LookRotation(ahead);
+    tf.SetPositionAndRotation(tf.position() + Vec3(0, kLift, 0), heading);
+    if (Rigidbody* rb = body.Get()) {
+        rb->SetVelocity(Vec3(0));
+        rb->SetAngularVelocity(Vec3(0));
+    }
+    log::Info("Vehicle recovered: {} set back on its wheels ({})", gameObject().name, why);
+    return true;
 }
 
 void VehicleController::UpdateEngineSound() {
     AudioSource* s = engineSource.Get();
     if (!s) return;
+    // The player's own engine is heard at a steady level wherever the camera (and
+    // with it the listener) trails behind; other vehicles' engines are placed.
+    s->spatialBlend = isPlayerVehicle() ? 0.0f : 1.0f;
     s->pitch = math::Lerp(minEnginePitch, maxEnginePitch, rpmFraction);
     s->volume = engineVolume * (0.6f + 0.4f * std::abs(throttleInput));
     if (engineOn && !s->isPlaying()) s->Play();

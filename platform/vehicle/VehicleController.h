@@ -10,6 +10,12 @@
 // running, reads the player's input (Vertical, Horizontal, Handbrake); any other
 // vehicle stands on its brakes.
 //
+// Recovery: a driven vehicle upside down, on its side, or pushed on without
+// moving, for recoverAfter seconds, is set back on its wheels where it stands
+// (lifted a little, its heading kept, at rest); the player's "Recover" button
+// does it at once. Either way at most once per recoverCooldown seconds, so that
+// it is a way back onto the wheels and not out of a crowd.
+//
 // For the game: Spawn a copy of a template, Register/Deregister the player
 // vehicle, the active player vehicle, LoadCustomization (the paint colour kept in
 // the store under "<vehicle name>_PaintColor"), low-beam headlights (objects shown
@@ -76,6 +82,8 @@ public:
     Color paintColor{0.8f, 0.1f, 0.1f, 1};
     // Objects painted with paintColor (the colour field of their renderers).
     std::vector<Ref<GameObject>> paintTargets;
+    float recoverAfter = 3;     // seconds stuck before the vehicle is set back on its wheels
+    float recoverCooldown = 8;  // seconds of game time from one recovery to the next
     // Registers as the player vehicle, controllable with the engine running, at
     // its start (free-drive and test scenes; the game's scenes spawn and register).
     bool playerOnStart = false;
@@ -111,6 +119,10 @@ public:
     float engineRpm() const { return rpmFraction; }   // 0..1
     const std::vector<WheelCollider*>& wheels() const;
 
+    // Sets the vehicle back on its wheels now, saying `why` in the log; false (and
+    // nothing done) while the last recovery is less than recoverCooldown ago.
+    bool Recover(const char* why);
+    bool CanRecover() const;
     // Drives from code instead of the player's input (tests, a computer driver);
     // ignored while the vehicle obeys the player.
     void SetInputs(float throttle, float steer, bool handbrake);
@@ -128,6 +140,7 @@ private:
     void PreStep(float dt);
     void ReadInputs();
     void UpdateEngineSound();
+    void WatchForRecovery();
     bool BuildRig();
 
     std::unique_ptr<VehicleRig> rig;
@@ -144,6 +157,8 @@ private:
     float steerDegrees = 0;  // the wheels' angle now
     float rpmFraction = 0;
     int preStepListener = 0;
+    float stuckSeconds = 0;       // upside down, on a side or wedged, so far
+    double lastRecovery = -1e9;   // game time of the last recovery
 };
 
 void RegisterVehicleTypes();

@@ -5,6 +5,7 @@
 
 #include "platform/localise/Localisation.h"
 #include "platform/notify/Notifications.h"
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
 
 namespace {
@@ -26,7 +27,26 @@ std::string Localise(WordIDs id) { return rt::Localisation::Text(WordIDName(id))
 
 RT_REFLECT(Notify) {}
 
+rt::Ref<Notify> Notify::instance;
+
+void Notify::Awake() {
+    if (instance) {
+        rt::Destroy(&gameObject());
+        return;
+    }
+    instance = this;
+    kept = true;
+    rt::DontDestroyOnLoad(&gameObject());
+    // The game has started: the player is back, and what was pending for them goes.
+    OnApplicationPause(false);
+}
+
+void Notify::OnApplicationQuit() {
+    if (kept) OnApplicationPause(true);
+}
+
 void Notify::OnApplicationPause(bool paused) {
+    if (!kept) return;  // a copy on its way out
     std::map<WordIDs, std::string> texts;
     for (int id = int(WordIDs::NotifiyTittleOne); id <= int(WordIDs::NotifiyDescSix); ++id)
         texts[WordIDs(id)] = Localise(WordIDs(id));

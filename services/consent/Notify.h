@@ -1,6 +1,9 @@
 // Return reminders: whenever the game goes to the background every pending
 // reminder is replaced by a fixed series of six, 2 to 15 days ahead, with titles
 // and texts in the current language; whenever it comes back they are cancelled.
+// Quitting counts as going to the background (on a desktop, quitting is how a
+// player leaves), and a start as coming back. One lives for the whole run, across
+// scene loads; copies in scenes loaded later remove themselves.
 #pragma once
 
 #include <array>
@@ -57,5 +60,11 @@ public:
     }};
 
 protected:
+    void Awake() override;
     void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+
+private:
+    static rt::Ref<Notify> instance;  // the one kept across scene loads
+    bool kept = false;                // this is it
 };

@@ -1,8 +1,10 @@
 # Starts the game headless and in a window (SDL's offscreen driver) and checks that
 # no library line reaches the terminal: on a machine without a sound card ALSA and
 # OpenAL complain, and those lines belong in the log file at debug level. Without
-# sound the game says so in one line of its own.
-foreach(mode headless window)
+# sound the game says so in one line of its own. A windowed run keeps the game's
+# diagnostic lines in the log file and names it on the terminal, unless asked to
+# show them (--log-to-terminal); a headless run prints them all.
+foreach(mode headless window window-all)
   set(work ${WORK}/${mode})
   file(REMOVE_RECURSE ${work})
   set(args --data-dir ${work} --log ${work}.log --scene Level_Wave01 --frames 5 --fixed-dt 0.02)
@@ -10,6 +12,9 @@ foreach(mode headless window)
     list(APPEND args --headless)
   else()
     list(APPEND args --window-size 320x240)
+  endif()
+  if(mode STREQUAL "window-all")
+    list(APPEND args --log-to-terminal)
   endif()
   execute_process(COMMAND ${DEADAXLE} ${args} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status EQUAL 0)
@@ -23,6 +28,18 @@ foreach(mode headless window)
     endif()
   endforeach()
   file(READ ${work}.log log)
+  string(FIND "${console}" "Spawned Player" diagnostic)
+  string(FIND "${console}" "Dead Axle's log: ${work}.log" named)
+  string(FIND "${log}" "Spawned Player" logged)
+  if(logged EQUAL -1)
+    message(FATAL_ERROR "the ${mode} run's log file lacks its diagnostic lines")
+  endif()
+  if(mode STREQUAL "window" AND (NOT diagnostic EQUAL -1 OR named EQUAL -1))
+    message(FATAL_ERROR "the windowed run printed its diagnostics or did not name its log file:\n${console}")
+  endif()
+  if(NOT mode STREQUAL "window" AND diagnostic EQUAL -1)
+    message(FATAL_ERROR "the ${mode} run did not print its diagnostic lines:\n${console}")
+  endif()
   string(FIND "${log}" "without sound" silent)
   if(NOT silent EQUAL -1)
     string(REPLACE ";" "," flat "${console}")  # a semicolon would split the list

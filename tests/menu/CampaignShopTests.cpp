@@ -52,17 +52,18 @@ TEST_F(CampaignShop, RepairsFirstThenBuysTheCheapestAffordableUpgradeWhileItCan)
     };
     const std::string w0 = Weapons(0).at(0).weaponName, w1 = Weapons(0).at(1).weaponName;
     const std::string r0 = Weapons(1).at(0).weaponName;
+    const std::string on0 = " on " + Name(0), on1 = " on " + Name(1);
     const Case cases[] = {
         {"a fresh store buys the cheapest weapon, then the next", 1200, {}, 0,
-         {"bought " + w0 + " for 300 coins", "bought " + w1 + " for 800 coins"}, 100, 0, {Key(0, 0), Key(0, 1)}},
+         {"bought " + w0 + on0 + " for 300 coins", "bought " + w1 + on0 + " for 800 coins"}, 100, 0, {Key(0, 0), Key(0, 1)}},
         {"too few coins for anything", 250, {}, 0, {}, 250, 0, {}},
         {"a dearer vehicle cheaper than the next weapon is bought and its weapons then", 2700, {0, 1}, 0,
-         {"bought and drives " + Name(1) + " for 1500 coins", "bought " + r0 + " for 1000 coins"}, 200, 1,
+         {"bought and drives " + Name(1) + " for 1500 coins", "bought " + r0 + on1 + " for 1000 coins"}, 200, 1,
          {Key(1, 0)}},
         {"a worn-out weapon is repaired before anything is bought", 1000, {0}, 90,
-         {"repaired " + w0 + " for 270 coins"}, 730, 0, {Key(0, 0)}},
+         {"repaired " + w0 + on0 + " for 270 coins"}, 730, 0, {Key(0, 0)}},
         {"wear the shop does not offer to repair is left", 1000, {0}, 50,
-         {"bought " + w1 + " for 800 coins"}, 200, 0, {Key(0, 0), Key(0, 1)}},
+         {"bought " + w1 + on0 + " for 800 coins"}, 200, 0, {Key(0, 0), Key(0, 1)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -7,6 +7,7 @@
 #include "platform/runtime/core/Random.h"
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/services/PrefsStore.h"
+#include "services/consent/Notify.h"
 #include "tests/menu/GarageTest.h"
 
 namespace menu::test {
@@ -51,6 +52,27 @@ TEST_F(Sound, OneSoundtrackPlayerFollowsTheScenes) {
 
     Play("Level_MainMenu");
     EXPECT_EQ(Music().clip.name(), player->defaultClip.name());
+}
+
+// A wave started on its own (--wave, --scene) has its music too, and the return
+// reminders' component is there as well; both kept ones are the garage's when the
+// player came from it.
+TEST_F(Sound, AWaveStartedOnItsOwnPlaysItsSoundtrackAndKeepsOneReminderComponent) {
+    const auto& waves = QX_Waves::Instance()->wave;
+    rt::Prefs::SetInt("NextWaveIndex", 11);
+    rt::Prefs::SetInt("SelectedWaveIndex", 11);
+    Play(waves[11].sceneName);
+    ASSERT_NE(QX_SoundtrackManager::instance.Get(), nullptr);
+    EXPECT_EQ(Music().clip.name(), waves[11].soundtrack);
+    Run(0.5);
+    EXPECT_TRUE(Music().isPlaying());
+    EXPECT_EQ(rt::FindObjectsOfType<Notify>().size(), 1u);
+
+    OpenGarage();
+    Notify* kept = rt::FindObjectOfType<Notify>();
+    Play(waves[11].sceneName);
+    EXPECT_EQ(rt::FindObjectsOfType<Notify>().size(), 1u);
+    EXPECT_EQ(rt::FindObjectOfType<Notify>(), kept) << "the one from the first scene lives on";
 }
 
 TEST_F(Sound, ClickSoundsFollowTheTimeScale) {

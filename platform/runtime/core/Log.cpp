@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 #include <unistd.h>
 
@@ -17,7 +18,10 @@ namespace rt {
 namespace {
 
 struct LogState {
+    std::mutex lock;  // a line from another thread (a link handler's reaper) is written whole
     bool console = true;
+    LogLevel consoleLevel = LogLevel::Info;  // lower lines reach the file and the captures only
+    std::filesystem::path filePath;
     std::shared_ptr<spdlog::sinks::sink> file;
     std::vector<LogCapture*> captures;
     size_t failedWrites = 0;  // lines the file sink could not take
@@ -71,17 +75,20 @@ namespace log {
 
 void Write(LogLevel level, std::string_view line) {
     LogState& s = State();
-    if (s.console && level != LogLevel::Debug) {
+    std::lock_guard hold(s.lock);
+    if (s.console && level != LogLevel::Debug && level >= s.consoleLevel) {
         std::FILE* out = level == LogLevel::Error ? stderr : stdout;
         std::fwrite(line.data(), 1, line.size(), out);
         std::fputc('\n', out);
-        if (level == LogLevel::Error) std::fflush(stderr);
+        // Line by line, to a pipe too: a run that is stopped or killed keeps every
+        // line it wrote.
+        std::fflush(out);
     }
     if (s.file) {
         ToFile([&] {
             spdlog::details::log_msg msg("deadaxle", ToSpd(level), spdlog::string_view_t(line.data(), line.size()));
             s.file->log(msg);
-            if (level == LogLevel::Warning || level == LogLevel::Error) s.file->flush();
+            s.file->flush();
         });
     }
     for (LogCapture* c : s.captures) c->lines.push_back({level, std::string(line)});
@@ -97,6 +104,7 @@ void OpenFile(const std::filesystem::path& folder) {
     try {
         SetFileSink(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
             (folder / "deadaxle.log").string(), 2 * 1024 * 1024, 5));
+        State().filePath = folder / "deadaxle.log";
     } catch (const std::exception& e) {
         Error("Cannot open the log file in {}: {}", folder.string(), e.what());
     }
@@ -105,6 +113,7 @@ void OpenFile(const std::filesystem::path& folder) {
 void OpenSingleFile(const std::filesystem::path& file) {
     try {
         SetFileSink(std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string(), true));
+        State().filePath = file;
     } catch (const std::exception& e) {
         Error("Cannot open the log file {}: {}", file.string(), e.what());
     }
@@ -113,7 +122,12 @@ void OpenSingleFile(const std::filesystem::path& file) {
 void CloseFile() {
     if (State().file) ToFile([] { State().file->flush(); });
     State().file.reset();
+    State().filePath.clear();
 }
+
+std::filesystem::path FilePath() { return State().filePath; }
+
+void SetConsoleLevel(LogLevel lowest) { State().consoleLevel = lowest; }
 
 size_t FailedWrites() { return State().failedWrites; }
 

@@ -1,5 +1,6 @@
 // The game's log: plain lines on standard output, error lines on the error stream,
-// an optional rotating file, and a capture that tests read. Debug lines (what
+// an optional rotating file, and a capture that tests read. Every line is flushed
+// as it is written; lines may come from any thread. Debug lines (what
 // libraries say about themselves) go to the file and captures only.
 #pragma once
 
@@ -41,6 +42,11 @@ void CloseFile();
 size_t FailedWrites();
 // Console output on or off (tests keep it on; benchmarks turn it off).
 void SetConsole(bool on);
+// Lines below `lowest` stay off the console (they still reach the file and the
+// captures): a windowed game keeps its terminal to warnings and errors.
+void SetConsoleLevel(LogLevel lowest);
+// The file the log is written to; empty when there is none.
+std::filesystem::path FilePath();
 // The folder the log file goes to when none is given: $XDG_STATE_HOME/deadaxle or
 // ~/.local/state/deadaxle.
 std::filesystem::path DefaultFolder();

@@ -4,8 +4,10 @@
 #include <emscripten.h>
 #else
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -97,18 +99,29 @@ bool OpenURL(const ApplicationFacts& application, std::string_view url) {
     std::string program = "xdg-open";
     std::string address(url);
     std::array<char*, 3> argv{program.data(), address.data(), nullptr};
+    // The handler's own chatter (a desktop without a browser prints a page of it)
+    // stays off the terminal; whether it worked is told by its exit status.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    const int rc = posix_spawnp(&pid, program.c_str(), &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
     if (rc != 0) {
         log::Warning("Cannot open \"{}\": starting xdg-open failed: {}", address, std::strerror(rc));
         return false;
     }
     log::Info("Opening link: {}", address);
-    // Reaped in the background so that the handler leaves no zombie behind.
-    std::thread([pid] {
+    // Reaped in the background so that the handler leaves no zombie behind; one
+    // that fails (no program for links) is one line.
+    std::thread([pid, address] {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            log::Warning("Cannot open \"{}\": no program opened it (xdg-open exit status {})", address,
+                         WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     }).detach();
     return true;
 #endif

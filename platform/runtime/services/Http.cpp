@@ -55,6 +55,7 @@ public:
             Detach(transfers.begin()->first, HttpResult::ConnectionError, "aborted");
     }
     size_t InFlight() const { return transfers.size(); }
+    bool offline = false;
 
 private:
     struct Transfer {
@@ -100,6 +101,10 @@ std::shared_ptr<HttpRequest> HttpClient::Start(std::string url, HttpRequest::Bod
     }
     if (scheme != "http" && scheme != "https") {
         request->Finish(HttpResult::ConnectionError, "only http and https addresses are allowed, not " + scheme);
+        return request;
+    }
+    if (offline) {
+        request->Finish(HttpResult::ConnectionError, "offline");
         return request;
     }
 
@@ -243,6 +248,8 @@ std::shared_ptr<HttpRequest> Start(std::string url, HttpRequest::Body body, cons
     return HttpClient::Get().Start(std::move(url), body, options);
 }
 void Pump() { HttpClient::Get().Pump(); }
+void SetOffline(bool offline) { HttpClient::Get().offline = offline; }
+bool Offline() { return HttpClient::Get().offline; }
 bool PumpUntilDone(const HttpRequest& request, std::chrono::milliseconds limit) {
     return HttpClient::Get().PumpUntilDone(request, limit);
 }

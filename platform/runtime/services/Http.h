@@ -102,6 +102,11 @@ void Pump();
 bool PumpUntilDone(const HttpRequest& request, std::chrono::milliseconds limit = std::chrono::seconds(60));
 // Ends every request in flight as aborted.
 void AbortAll();
+// Offline, every request ends at once, in the call that starts it, as a
+// connection error ("offline"), and nothing goes out: a run whose course must not
+// hang on the network's timing (the campaign) is offline.
+void SetOffline(bool offline);
+bool Offline();
 size_t InFlight();
 
 }  // namespace Http
@@ -111,8 +116,18 @@ size_t InFlight();
 // Removing it (the engine ending) aborts what is still in flight.
 class HttpSystem : public EngineSystem {
 public:
-    ~HttpSystem() override { Http::AbortAll(); }
+    // An offline engine keeps the client offline while it lives.
+    explicit HttpSystem(bool offline = false) : offline(offline) {
+        if (offline) Http::SetOffline(true);
+    }
+    ~HttpSystem() override {
+        Http::AbortAll();
+        if (offline) Http::SetOffline(false);
+    }
     void PollInput() override { Http::Pump(); }
+
+private:
+    bool offline;
 };
 
 }  // namespace rt

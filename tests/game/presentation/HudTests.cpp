@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fmt/format.h>
 #include <set>
 
 #include "game/enemies/QX_Enemy.h"
@@ -18,6 +19,7 @@
 #include "game/session/QX_Waves.h"
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/input/Input.h"
+#include "platform/runtime/input/InputScript.h"
 #include "platform/runtime/input/InputSystem.h"
 #include "platform/runtime/render/Animator.h"
 #include "platform/runtime/render/Camera.h"
@@ -53,7 +55,7 @@ protected:
     bool Click(const std::string& path) { return rt::UiSystem::Get()->Click(At(path)); }
     std::string Panels() {
         std::string out;
-        for (const char* p : {"Entrance", "GamePlay", "Options", "WaveOver", "GameOver"})
+        for (const char* p : {"Entrance", "GamePlay", "Options", "WaveOver", "GameOver", "CampaignComplete"})
             if (Shown(p)) out += std::string(out.empty() ? "" : "+") + p;
         return out;
     }
@@ -183,6 +185,47 @@ TEST_F(Hud, TheHealthBarsMaximumIsCutToAWholeNumberButItsValueIsNot) {
     EXPECT_EQ(TextAt("GamePlay/Status/Health/Value"), "51") << "its number rounds up";
 }
 
+// The last wave won ends the campaign: its panel shows the totals of every wave
+// played (this one included), offers the garage and the wave list and no next
+// wave; the wave list control opens the garage on its list.
+TEST_F(Hud, WinningTheLastWaveShowsTheEndingWithTheTotalsAndNoNextWave) {
+    const int last = int(QX_Waves::Instance()->wave.size()) - 1;
+    rt::Prefs::SetInt("NextWaveIndex", last);
+    rt::Prefs::SetInt("SelectedWaveIndex", last);
+    QX_API::AddToTotals({1000, 50, 3000});
+    Play(QX_Waves::Instance()->wave.back().sceneName);
+    StartAndWaitForTheWave();
+    Run(1.5);
+    const int zombies = QX_WaveManager::Instance()->totalEnemies;
+    for (QX_Enemy* z : rt::FindObjectsOfType<QX_Enemy>()) z->Damage(1e6f);
+    ASSERT_TRUE(RunUntil([&] { return session->HasFinished(); }, 2));
+    Run(0.04);
+    EXPECT_EQ(Panels(), "CampaignComplete");
+    EXPECT_TRUE(QX_API::AllWavesCleared());
+    const QX_API::Totals totals = QX_API::GetTotals();
+    EXPECT_EQ(totals.zombiesDestroyed, 50 + zombies);
+    EXPECT_GT(totals.coinsEarned, 1000);
+    EXPECT_GE(totals.secondsPlayed, 3001.4f) << "the wave's play time is added";
+    EXPECT_EQ(TextAt("CampaignComplete/Killed/Value"), std::to_string(50 + zombies));
+    EXPECT_EQ(TextAt("CampaignComplete/Points/Value"), std::to_string(totals.coinsEarned));
+    const long played = std::lround(totals.secondsPlayed);
+    EXPECT_EQ(TextAt("CampaignComplete/Bonus/Value"), fmt::format("{}:{:02}", played / 60, played % 60))
+        << "minutes and seconds";
+    EXPECT_EQ(rt::UiSystem::Get()->selected(), At("CampaignComplete/Waves").GetComponent<rt::Button>());
+
+    hud->NextGame();  // the next-wave shortcut or a stale binding
+    Run(0.04);
+    EXPECT_FALSE(log.Contains("Loading Next Game")) << "the last wave is never replayed as the next";
+    EXPECT_EQ(engine->scenes().GetActiveScene().name(), QX_Waves::Instance()->wave.back().sceneName);
+
+    ASSERT_TRUE(Click("CampaignComplete/Waves"));
+    ASSERT_TRUE(RunUntil([&] { return engine->scenes().GetActiveScene().buildIndex() == 0; }, 1));
+    Run(0.1);
+    rt::GameObject* list = rt::FindObjectByPath(*engine, "Canvas/WaveList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->activeInHierarchy()) << "the garage opens on its wave list";
+}
+
 TEST_F(Hud, ALostGameOpensGameOverWithTheScorePaidAndNoBonus) {
     rt::Prefs::SetInt("NextWaveIndex", 2);
     rt::Prefs::SetInt("SelectedWaveIndex", 2);
@@ -215,7 +258,8 @@ TEST_F(Hud, EveryArenaWiresItsCameraAndEveryControl) {
     }
     auto buttons = rt::InputSystem::Of(*engine).ButtonNames();
     const std::set<std::string> inputs(buttons.begin(), buttons.end());
-    const std::set<std::string> operations{"StartGame", "PauseGame", "RestartGame", "NextGame", "QuitGame"};
+    const std::set<std::string> operations{"StartGame", "PauseGame", "RestartGame", "NextGame", "QuitGame",
+                                           "QuitToWaveList"};
     for (const char* scene : {"Level_Wave01", "Level_Wave08", "Level_Wave15"}) {
         SCOPED_TRACE(scene);
         Play(scene);
@@ -266,7 +310,7 @@ TEST_F(Hud, ShortcutsOfOnePanelDoNotFireTwice) {
     // A press reaches every visible key invoker of its input: per panel each input
     // may appear once, and the pause toggle once in play (its options panel has none).
     Play();
-    for (const char* panel : {"Entrance", "GamePlay", "Options", "WaveOver", "GameOver"}) {
+    for (const char* panel : {"Entrance", "GamePlay", "Options", "WaveOver", "GameOver", "CampaignComplete"}) {
         std::vector<std::string> seen;
         auto collect = [&](rt::GameObject& root) {
             for (QX_UIKeyInvoker* k : root.GetComponentsInChildren<QX_UIKeyInvoker>(true)) seen.push_back(k->input);

@@ -8,9 +8,11 @@
 #include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
 #include "platform/ads/AdsSystem.h"
+#include "platform/runtime/core/Time.h"
 #include "platform/runtime/core/Transform.h"
 #include "platform/runtime/input/InputScript.h"
 #include "platform/runtime/services/PrefsStore.h"
+#include "platform/vehicle/Autopilot.h"
 #include "services/ads/AdsController.h"
 #include "tests/game/GameTest.h"
 
@@ -87,6 +89,38 @@ TEST_F(WaveContent, TheNextControlShowsAnInterstitialOverTheNextWave) {
     Settle([] { return false; }, 0.2);
     EXPECT_EQ(engine->scenes().GetActiveScene().name(), "Level_Wave02");
     EXPECT_NE(engine->Find("TestAd"), nullptr) << "the creative stays over the next scene";
+    // A driver presses nothing under it: the next wave's play begins once it is closed.
+    rt::Autopilot::hooks(*engine).start();
+    EXPECT_FALSE(QX_GamePlayManager::Instance()->HasCountDownStarted()) << "no play behind the advertisement";
+    ASSERT_TRUE(Settle([&] { return sdk->network().onScreen() == nullptr; }));  // headless: it plays out
+    rt::Autopilot::hooks(*engine).start();
+    EXPECT_TRUE(QX_GamePlayManager::Instance()->HasCountDownStarted());
+}
+
+// An interstitial that loads slowly is not shown when it arrives, in the middle of
+// the next wave's play, but at the next result control pressed.
+TEST_F(WaveContent, ALateInterstitialWaitsForTheNextResultControl) {
+    StartController();
+    controller->DestroyInterstitialAd();  // none in hand, and the next load is slow
+    sdk->network().Configure().interstitial.latency = 2.5f;
+    LoadScene("Level_Wave01");
+    Settle([] { return false; }, 0.5);
+    WinWithScore(10);
+    ASSERT_TRUE(Click("Canvas/WaveOver/Next"));  // nothing loaded yet: the press asks for one
+    EXPECT_EQ(sdk->network().onScreen(), nullptr);
+    ASSERT_TRUE(Settle([&] { return engine->scenes().GetActiveScene().name() == "Level_Wave02"; }));
+    ASSERT_TRUE(Click("Canvas/Entrance/Start"));
+    bool coveredPlay = false;
+    Settle([&] {
+        coveredPlay = coveredPlay || sdk->network().onScreen() != nullptr;
+        return controller->interstitial() && controller->interstitial()->IsLoaded() && rt::Time::time() > 6;
+    }, 10);
+    ASSERT_TRUE(controller->interstitial() && controller->interstitial()->IsLoaded()) << "it did load during play";
+    EXPECT_FALSE(coveredPlay) << "no full-screen ad during play";
+    WinWithScore(10);
+    EXPECT_EQ(sdk->network().onScreen(), nullptr) << "the result panel itself shows none";
+    ASSERT_TRUE(Click("Canvas/WaveOver/Quit"));
+    EXPECT_EQ(sdk->network().onScreen(), controller->interstitial().get()) << "shown at the next control pressed";
 }
 
 TEST_F(WaveContent, RemoveAdsInTheOptionsTurnsAdsOffForGood) {

@@ -110,7 +110,7 @@ TEST_F(MenuServices, APlayerInEuropeIsAskedOnceAndAnOfflineStartAsksNothing) {
     EXPECT_EQ(Get("npa"), "1");
 }
 
-TEST_F(MenuServices, SixRemindersInTheChosenLanguageAfterAPauseAndNoneAfterTheResume) {
+TEST_F(MenuServices, SixRemindersInTheChosenLanguageAfterAPauseAndAfterQuitting) {
     Country("US");
     ASSERT_EQ(RunDeadaxle({"--data-dir", (dir / "data").string(), "prefs", "set", "Language", "string", "de"}).status, 0);
     ASSERT_EQ(Menu(R"([{"time": 1, "pause": true}, {"time": 2, "quit": true}])").status, 0);
@@ -121,9 +121,13 @@ TEST_F(MenuServices, SixRemindersInTheChosenLanguageAfterAPauseAndNoneAfterTheRe
     EXPECT_NE(pending.find("Die Horde ist zurück"), std::string::npos) << pending;
     EXPECT_NE(pending.find("Lass uns nicht allein"), std::string::npos) << pending;
 
+    // Coming back cancels them, and quitting is leaving again: six, timed from the quit.
     ASSERT_EQ(Menu(R"([{"time": 1, "pause": true}, {"time": 1.5, "resume": true}, {"time": 2, "quit": true}])").status,
               0);
-    EXPECT_NE(Reminders().find("No pending notifications"), std::string::npos);
+    const std::string again = Reminders();
+    lines = 0;
+    for (size_t at = 0; (at = again.find("[pending, Bell]", at)) != std::string::npos; ++at) ++lines;
+    EXPECT_EQ(lines, 6u) << again;
 }
 
 }  // namespace

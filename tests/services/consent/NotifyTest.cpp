@@ -49,6 +49,16 @@ protected:
     std::optional<rt::Engine> engine;
 };
 
+// On a desktop quitting is how a player leaves, and starting is coming back.
+TEST_F(Reminders, QuittingLeavesSixPendingAndTheNextStartCancelsThem) {
+    engine.reset();
+    EXPECT_EQ(Pending().size(), 6u) << "the quit counts as going to the background";
+    engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
+    engine->CreateObject("Notify")->AddComponent<Notify>();
+    engine->Frame(0.02);
+    EXPECT_TRUE(Pending().empty()) << "the player is back";
+}
+
 TEST_F(Reminders, GoingToTheBackgroundSchedulesSixTimedFromThatMomentAndComingBackCancelsThem) {
     engine->SetApplicationPaused(true);
     const auto first = Pending();
