@@ -242,6 +242,20 @@ bool PrefsStore::OpenFile() {
         if (rc != SQLITE_OK) return fail(rc, "synchronous");
         rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return fail(rc, "table");
+        // A file that opens for writing may still refuse every write: a -wal or -shm
+        // left behind by a run as another user (root), say. One write lock taken
+        // here finds out, so that such a store opens for reading, said once,
+        // instead of failing at each write. A store another process is writing
+        // (busy) can be written.
+        sqlite3_busy_timeout(db, 0);
+        rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_busy_timeout(db, 2000);
+        if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY) {
+            fail(rc, "trying a write");
+            failure = OpenFailure::System;
+            return false;
+        }
         if (!Prepare()) return fail(sqlite3_errcode(db), "statements");
         return true;
     };

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Log.h"
@@ -68,6 +70,50 @@ TEST(PrefsStore, AReadOnlyFolderShowsTheProgressAndRefusesWritesWithOneMessage) 
     EXPECT_EQ(log.Errors(), 1u) << ::testing::PrintToString(log.Lines().size());
     EXPECT_TRUE(log.Contains("can only be read"));
     EXPECT_EQ(s.Entries().size(), 2u);
+}
+
+// A run as root that was killed leaves the store's -wal and -shm owned by root:
+// the player's next run can open the file but write nothing through them. The
+// store opens for reading, with the one message a read-only folder gives, and
+// still shows the commit that waits in the log.
+TEST(PrefsStore, ACompanionFileThatRefusesWritesOpensTheStoreForReading) {
+    for (const std::vector<std::string>& refusing :
+         {std::vector<std::string>{"-wal"}, std::vector<std::string>{"-shm"}, std::vector<std::string>{"-wal", "-shm"}}) {
+        SCOPED_TRACE(refusing.back());
+        TempFolder dir;
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {  // writes and stops without closing, as a kill would
+            log::SetConsole(false);
+            PrefsStore s(dir.path());
+            _exit(s.SetInt("Currency", 1234) && s.SetString("CountryPromo", "TR") ? 0 : 3);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_TRUE(fs::exists(dir / "prefs.db-wal") && fs::exists(dir / "prefs.db-shm"));
+        // The folder and the file stay the player's; only the companions refuse.
+        fs::permissions(dir.path(), fs::perms::all);
+        fs::permissions(dir / "prefs.db", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                              fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+        for (const std::string& companion : {std::string("-wal"), std::string("-shm")}) {
+            const bool refuses = std::find(refusing.begin(), refusing.end(), companion) != refusing.end();
+            fs::permissions(dir / ("prefs.db" + companion),
+                            refuses ? fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read
+                                    : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                          fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+        }
+        test::AsUnprivileged nobody;
+        LogCapture log;
+        PrefsStore s(dir.path());
+        EXPECT_TRUE(s.readOnlyFile());
+        EXPECT_FALSE(s.inMemory());
+        EXPECT_EQ(s.GetInt("Currency"), 1234) << "the commit in the log shows";
+        EXPECT_EQ(s.GetString("CountryPromo"), "TR");
+        EXPECT_FALSE(s.SetInt("Currency", 0));
+        EXPECT_EQ(log.Errors(), 1u);
+        EXPECT_TRUE(log.Contains("can only be read"));
+    }
 }
 
 TEST(PrefsStore, DefaultsKindsAndReopening) {
