@@ -386,6 +386,57 @@ TEST(PrefsStore, DamagedFileIsSetAsideAndReplaced) {
     }
 }
 
+// Setting a damaged store aside moves the file, then its log. A kill between the
+// two leaves the log where a fresh store would delete it: the next open keeps it
+// beside the store that went without it (so that the pair still opens together,
+// with the newest commit), or on its own when there is no such store.
+TEST(PrefsStore, ALogLeftWithoutItsStoreIsKept) {
+    const std::string aside = "prefs.db.corrupt-20261224-180000";
+    for (const bool setAside : {true, false}) {
+        SCOPED_TRACE(setAside ? "set aside without its log" : "no store at all");
+        TempFolder dir;
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {  // a commit that is still in the log when the process dies
+            log::SetConsole(false);
+            PrefsStore s(dir.path());
+            _exit(s.SetInt("Currency", 1234) ? 0 : 3);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const std::string wal = ReadFile(dir / "prefs.db-wal");
+        ASSERT_FALSE(wal.empty());
+        if (setAside) fs::rename(dir / "prefs.db", dir / aside);
+        else fs::remove(dir / "prefs.db");
+
+        {
+            LogCapture log;
+            PrefsStore s(dir.path());
+            EXPECT_FALSE(s.inMemory());
+            EXPECT_FALSE(s.HasKey("Currency")) << "a fresh store";
+            EXPECT_TRUE(s.SetInt("Fresh", 1));
+            EXPECT_EQ(log.Errors(), 1u);
+            EXPECT_TRUE(log.Contains("has a write-ahead log without its file; kept it as"));
+        }
+        std::vector<fs::path> kept;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.path().filename().string().ends_with("-wal") && e.path().filename() != "prefs.db-wal")
+                kept.push_back(e.path());
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_TRUE(ReadFile(kept[0]) == wal) << "the log is kept as it was";
+        if (setAside) {
+            EXPECT_EQ(kept[0].filename(), aside + "-wal");
+            TempFolder together;
+            fs::copy_file(dir / aside, together / "prefs.db");
+            fs::copy_file(kept[0], together / "prefs.db-wal");
+            EXPECT_EQ(PrefsStore(together.path()).GetInt("Currency"), 1234) << "the pair holds the newest commit";
+        } else {
+            EXPECT_TRUE(kept[0].filename().string().starts_with("prefs.db.orphan-")) << kept[0];
+        }
+    }
+}
+
 TEST(PrefsStore, EmptyFileIsAFreshStore) {
     TempFolder dir;
     WriteFile(dir / "prefs.db", "");
