@@ -58,13 +58,14 @@ std::optional<std::string> BuyOne(QX_MainMenuManager& garage) {
     const int coins = QX_API::GetCurrency();
     const int driven = garage.selectedPlayerVehicleIndex;
     std::optional<int> price;
-    std::string weapon;
+    std::string weapon, weaponKey;
     int vehicle = -1;
     if (QX_Weapons* loadout = Loadout(garage))
         for (const QX_WeaponData& w : loadout->weapons)
             if (!rt::Prefs::HasKey(loadout->KeyOf(w)) && w.weaponPrice <= coins && (!price || w.weaponPrice < *price)) {
                 price = w.weaponPrice;
                 weapon = w.weaponName;
+                weaponKey = loadout->KeyOf(w);
             }
     for (int i = 0; i < int(Vehicles().size()); ++i) {
         const int p = Vehicles()[size_t(i)].price;
@@ -77,6 +78,7 @@ std::optional<std::string> BuyOne(QX_MainMenuManager& garage) {
     if (!price) return std::nullopt;
     if (vehicle < 0) {
         garage.BuyWeapon(weapon);
+        if (!rt::Prefs::HasKey(weaponKey)) return std::nullopt;  // the purchase did not go through
         return fmt::format("bought {} for {} coins", weapon, *price);
     }
     ShowVehicle(garage, vehicle);

@@ -12,6 +12,7 @@
 #include "platform/runtime/audio/AudioListener.h"
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/Log.h"
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/core/Time.h"
 #include "platform/runtime/services/PrefsStore.h"
@@ -175,7 +176,12 @@ void QX_MainMenuManager::BuyVehicle() {
             rt::PrefsTransaction purchase;
             QX_API::ConsumeCurrency(entry.price);
             rt::Prefs::SetInt(VehicleOwnedKey(selectedPlayerVehicleIndex), 1);
-            if (!purchase.Commit()) return;
+            if (!purchase.Commit()) {
+                rt::log::Error("The purchase of {} for {} coins could not be stored; coins and ownership are as before",
+                               VehicleOwnedKey(selectedPlayerVehicleIndex), entry.price);
+                QX_UIInfo::ShowNotSaved("PurchaseNotSaved");
+                return;
+            }
         }
         if (QX_UIInfo* info = QX_UIInfo::Instance())
             info->Show("New Vehicle Purchased", "You have purchased this vehicle!");

@@ -1,5 +1,6 @@
 #include "game/presentation/QX_UIInfo.h"
 
+#include "platform/localise/Localisation.h"
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/render/Animator.h"
@@ -18,6 +19,11 @@ RT_REFLECT(QX_UIInfo) {
 QX_UIInfo* QX_UIInfo::Instance() {
     if (!instance) instance = rt::FindObjectOfType<QX_UIInfo>();
     return instance.Get();
+}
+
+void QX_UIInfo::ShowNotSaved(std::string_view textId) {
+    if (QX_UIInfo* info = Instance())
+        info->Show(rt::Localisation::Text("NotSavedTitle"), rt::Localisation::Text(textId));
 }
 
 void QX_UIInfo::Awake() { animator = GetComponent<rt::Animator>(); }

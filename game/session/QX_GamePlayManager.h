@@ -18,7 +18,9 @@ public:
     static rt::Event<QX_PlayerManager*> OnPlayerSpawned;
     static rt::Event<> OnCountDownStarted;
     static rt::Event<> OnGameStarted;
-    static rt::Event<bool, int, int> OnGameFinished;  // success, playerScore, waveScore
+    // Raised after the payout's commit: success, and the points and bonus paid (both
+    // 0 when the payout could not be stored).
+    static rt::Event<bool, int, int> OnGameFinished;
     static rt::Event<bool> OnGamePaused;              // true when now paused
 
     rt::Ref<QX_PlayerManager> playerVehicle;  // empty until SpawnPlayer
@@ -35,6 +37,10 @@ public:
     void PauseGame(bool state);
     bool HasFinished() const { return finished; }
     bool HasCountDownStarted() const { return countDownStarted; }
+    // FinishGame could not store the payout: coins and progress are as before.
+    bool PayoutFailed() const { return payoutFailed; }
+    // The wave FinishGame paid for (progress may have moved on since); -1 before.
+    int PlayedWave() const { return playedWave; }
 
 protected:
     void Awake() override;
@@ -47,4 +53,6 @@ private:
     int selectedPlayerVehicleIndex = 0;
     bool countDownStarted = false;
     bool finished = false;  // the first FinishGame of the scene pays out; later ones are ignored
+    bool payoutFailed = false;
+    int playedWave = -1;
 };
