@@ -240,4 +240,42 @@ TEST_F(Notifications, EachDueReminderIsShownAtMostOnceWhateverHoldsTheStore) {
     EXPECT_EQ(RowsLeft(), 0);
 }
 
+// Without a notification service that shows them (no session bus, nothing
+// answering on it, or a service that refuses) due reminders stay pending, and
+// the command says why and fails, so that the user timer records it.
+TEST_F(Notifications, WithoutAServiceThatShowsThemDueOnesStayPendingWithTheReason) {
+    if (!StartBus()) GTEST_SKIP() << "dbus-daemon cannot be started here";
+    struct Case {
+        std::string name;
+        bool onBus;
+        std::optional<Answer> service;
+        int status;
+        std::string says;
+        int left;
+    };
+    const Case cases[] = {
+        {"no session bus", false, std::nullopt, 1, "kept 1 that is due: no session bus", 1},
+        {"nothing answering on the bus", true, std::nullopt, 1,
+         "kept 1 that is due: no notification service answers on the session bus", 1},
+        {"a service that refuses", true, Answer::Refuse, 1,
+         "kept 1 that is due: the notification service refused it (notifications are switched off)", 1},
+        {"a service that shows", true, Answer::Show, 0, "Delivered 1 notification\n", 0},
+    };
+    ASSERT_TRUE(Store().Schedule(-hours(1), "Due", "now", "deadaxle", {}, rt::SmallIcon::Bell));
+    ASSERT_TRUE(Store().Schedule(hours(5), "Not yet", "later", "deadaxle", {}, rt::SmallIcon::Bell));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<rt::test::NotificationService> service;
+        if (c.service) {
+            service.emplace(bus->address(), *c.service);
+            ASSERT_TRUE(service->ready());
+        }
+        int status = -1;
+        const std::string out = Run("deliver", status, c.onBus ? bus->address() : std::string());
+        EXPECT_EQ(status, c.status);
+        EXPECT_NE(out.find(c.says), npos) << out;
+        EXPECT_EQ(RowsLeft(), c.left + 1) << "the one not yet due stays";
+    }
+}
+
 }  // namespace
