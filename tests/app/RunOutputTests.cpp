@@ -1,7 +1,8 @@
 // What a run writes for the user, --record FILE and --trace-hash FILE, on targets
 // of every kind: the executable runs as a child process, and its exit status and
 // what became of the target are checked. A file that was not written fails the
-// run with the status of a path that cannot be written.
+// run with the status of a path that cannot be written; a link stays a link and
+// a device stays a device.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -59,6 +60,8 @@ TEST_F(RunOutput, FilesLinksAndPathsThatCannotBeWritten) {
     };
     const Case cases[] = {
         {"a file", 0, true},
+        {"a link to a file", 0, true},
+        {"a link to a file not there yet", 0, true},
         {"a folder that is not there", 2, false},
         {"a folder", 2, false},
     };
@@ -88,6 +91,31 @@ TEST_F(RunOutput, FilesLinksAndPathsThatCannotBeWritten) {
                 EXPECT_NE(Log().find("cannot write the"), std::string::npos) << Log();
             }
             EXPECT_FALSE(fs::exists(written.string() + ".tmp"));
+        }
+}
+
+// Device nodes of our own beside the run (the system's /dev/full is never the
+// target): one that is always full and one that takes everything.
+TEST_F(RunOutput, DevicesAreWrittenInPlaceAndStayDevices) {
+    struct Case {
+        const char* name;
+        unsigned minor;  // of the memory devices (major 1): 7 full, 3 null
+        int status;
+    };
+    const Case cases[] = {{"a full device", 7, 2}, {"a null device", 3, 0}};
+    for (const Output& out : kOutputs)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(out.option) + " to " + c.name);
+            TempFolder dir;
+            const fs::path node = dir / "device";
+            if (mknod(node.c_str(), S_IFCHR | 0666, makedev(1, c.minor)) != 0)
+                GTEST_SKIP() << "device nodes cannot be made here (" << std::strerror(errno) << ")";
+            EXPECT_EQ(Run(out.option, node), c.status) << Log();
+            EXPECT_TRUE(fs::is_character_file(node)) << "the device is left a device";
+            EXPECT_FALSE(fs::exists(node.string() + ".tmp"));
+            if (c.status != 0) {
+                EXPECT_NE(Log().find("No space left on device"), std::string::npos) << Log();
+            }
         }
 }
 

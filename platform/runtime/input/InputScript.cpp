@@ -357,6 +357,26 @@ void ScriptPlayer::RunInterfaceStep(const ScriptAction& a) {
 
 namespace {
 
+// Where a file written for the user goes: through its symbolic links to their
+// end, so that a link stays a link. A target that is not a regular file (a
+// device, a pipe, /dev/fd/N) is written in place, through the links as opening
+// does.
+std::filesystem::path FollowLinks(const std::filesystem::path& file, bool& inPlace) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    inPlace = fs::exists(status) && !fs::is_regular_file(status);
+    if (inPlace) return file;
+    fs::path at = file;
+    for (int hops = 0; hops < 40 && fs::is_symlink(at, ec); ++hops) {
+        const fs::path to = fs::read_symlink(at, ec);
+        if (ec) break;
+        at = to.is_absolute() ? to : at.parent_path() / to;
+    }
+    inPlace = fs::is_symlink(at, ec);  // a chain too long to follow: written through it
+    return inPlace ? file : at;
+}
+
 // Writes `text` to `path` (created or emptied first); the reason when any write
 // or the close fails, else empty.
 std::string WriteFile(const std::filesystem::path& path, std::string_view text) {
@@ -375,7 +395,7 @@ std::string WriteFile(const std::filesystem::path& path, std::string_view text) 
 }  // namespace
 
 InputRecorder::InputRecorder(Engine& e, std::filesystem::path f) : engine(e), file(std::move(f)) {
-    target = file;
+    target = FollowLinks(file, inPlace);
     // The file can be written from the start: a path that cannot be is a mistake
     // of the command line, found before the run rather than after it. A device
     // or a pipe is only opened (a pipe without a reader yet is not refused).
