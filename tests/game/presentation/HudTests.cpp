@@ -10,6 +10,7 @@
 #include "game/enemies/QX_Enemy.h"
 #include "game/enemies/QX_WaveManager.h"
 #include "game/presentation/QX_Camera.h"
+#include "game/presentation/QX_UIDoubleCoins.h"
 #include "game/presentation/QX_UIKeyInvoker.h"
 #include "game/presentation/QX_UIManager.h"
 #include "game/session/QX_API.h"
@@ -232,6 +233,17 @@ TEST_F(Hud, APayoutThatCannotBeStoredShowsNothingPaidAndSaysSo) {
     EXPECT_TRUE(log.Contains("The payout of the wave could not be stored (40 points, 100 bonus)"));
     EXPECT_EQ(QX_API::GetCurrency(), 70);
     EXPECT_EQ(rt::Prefs::GetInt("NextWaveIndex", 0), 0);
+
+    // The panel's reward, the points paid once more, is not taken as paid either.
+    At("Toast/Root").SetActive(false);
+    {
+        rt::test::StoreLock other(rt::Prefs::Store().file());
+        At("WaveOver/DoubleCoins").GetComponent<QX_UIDoubleCoins>()->PayPointsAgain();
+    }
+    EXPECT_EQ(QX_API::GetCurrency(), 70);
+    EXPECT_TRUE(Shown("Toast/Root"));
+    EXPECT_TRUE(log.Contains("Double coins: the 40 coins could not be stored"));
+    EXPECT_FALSE(log.Contains("paid once more"));
 }
 
 // Every arena: the rig and the canvas are wired, every control calls an operation
