@@ -200,10 +200,16 @@ public:
     // Ends the run: the exit status of the executable.
     int Finish() {
         const bool shotFailed = window && !opt.engine.screenshot.empty() && window->screenshotFailed();
+        rt::InputRecorder* recorder = engine->GetSystem<rt::InputRecorder>();
+        const bool recordingFailed = recorder && !recorder->Finish();
         StateTrace* trace = engine->GetSystem<StateTrace>();
         const bool traceDiffers = trace && !trace->Finish();
+        const bool traceFailed = trace && trace->writeFailedOnce();
         engine.reset();
         rt::log::CloseFile();
+        // A recording or a trace that did not reach its file is as good as a path that
+        // could not be written at the start.
+        if (recordingFailed || traceFailed) return 2;
         return shotFailed || traceDiffers ? 1 : 0;
     }
 

@@ -106,5 +106,6 @@ struct RunOptions {
 // Builds the engine, loads the first scene and runs frames until the game quits or a
 // limit is reached. When the first scene is a wave's (or `wave` is given) that wave
 // is selected in the store first, unlocked when needed. The exit status of the
-// executable: 1 when a verified trace differs, 2 on broken content or options.
+// executable: 1 when a verified trace differs, 2 on broken content or options and
+// when the recording or the trace could not be written.
 int RunGame(const RunOptions& options);

@@ -1,6 +1,8 @@
 #include "app/StateTrace.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <string>
 
 #include "game/enemies/QX_Enemy.h"
@@ -69,9 +71,11 @@ StateTrace::StateTrace(rt::Engine& e, const std::filesystem::path& write, const 
     : engine(e), verifyFile(verify) {
     if (!verify.empty()) expected = ReadStateTrace(verify);
     if (!write.empty()) {
+        writeFile = write;
         out.open(write, std::ios::trunc);
-        if (!out) throw rt::ContentError(write.string() + ": cannot write the trace");
-        out << "# deadaxle state trace: second, world state hash\n";
+        if (out) out << "# deadaxle state trace: second, world state hash\n" << std::flush;
+        // A full disk refuses the first line already: said before the run.
+        if (!out) throw rt::ContentError(write.string() + ": cannot write the trace: " + std::strerror(errno));
     }
 }
 
@@ -80,7 +84,10 @@ void StateTrace::EndFrame() {
     if (second <= lastSecond) return;
     lastSecond = second;
     const uint64_t hash = WorldStateHash(engine);
-    if (out.is_open()) out << second << ' ' << std::hex << hash << std::dec << '\n' << std::flush;
+    if (out.is_open() && !writeFailed) {
+        out << second << ' ' << std::hex << hash << std::dec << '\n' << std::flush;
+        if (!out) WriteFailed();
+    }
     if (verifyFile.empty() || differs()) return;
     if (nextExpected >= expected.size()) {
         Differ(second, "the run goes on past the end of the trace");
@@ -91,7 +98,16 @@ void StateTrace::EndFrame() {
     else if (want.hash != hash) Differ(second, "the world's state differs");
 }
 
+void StateTrace::WriteFailed() {
+    writeFailed = true;
+    rt::log::Error("Cannot write the trace to {}: {}", writeFile.string(), std::strerror(errno));
+}
+
 bool StateTrace::Finish() {
+    if (out.is_open()) {
+        out.close();
+        if (!out && !writeFailed) WriteFailed();
+    }
     if (!verifyFile.empty() && !differs()) {
         if (nextExpected < expected.size()) Differ(expected[nextExpected].second, "the run ended before it");
         else rt::log::Info("Trace verified: {} seconds match {}", expected.size(), verifyFile.string());

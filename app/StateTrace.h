@@ -29,21 +29,28 @@ std::vector<TraceLine> ReadStateTrace(const std::filesystem::path& file);
 class StateTrace : public rt::EngineSystem {
 public:
     // Writes to `write` and/or compares with the trace in `verify` (either may be
-    // empty). Reading the trace to verify may throw rt::ContentError.
+    // empty). rt::ContentError when the trace to verify cannot be read or the one
+    // to write cannot be written. Every line written is checked.
     StateTrace(rt::Engine& engine, const std::filesystem::path& write, const std::filesystem::path& verify);
 
     void EndFrame() override;
-    // At the end of the run: a trace being verified that has seconds the run did not
-    // reach differs there. True while nothing has differed.
+    // At the end of the run: closes the trace being written, and a trace being
+    // verified that has seconds the run did not reach differs there. True while
+    // nothing has differed.
     bool Finish();
     bool differs() const { return firstDifference.has_value(); }
+    // A write of the trace (or its close) failed: the file is not the run's trace.
+    bool writeFailedOnce() const { return writeFailed; }
     std::optional<long long> firstDifferentSecond() const { return firstDifference; }
 
 private:
     void Differ(long long second, const char* what);
+    void WriteFailed();
 
     rt::Engine& engine;
     std::ofstream out;
+    std::filesystem::path writeFile;
+    bool writeFailed = false;
     std::filesystem::path verifyFile;  // empty when not verifying
     std::vector<TraceLine> expected;
     size_t nextExpected = 0;

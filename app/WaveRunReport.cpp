@@ -27,10 +27,10 @@ WaveRunReport::~WaveRunReport() {
 void WaveRunReport::Finished(bool success, int points, int bonus) {
     if (result) return;
     result = Result{success, points, bonus, rt::Time::time()};
-    // The wave that was played: read before the session moves progress on.
-    const int wave = QX_API::GetLatestWave() + 1;
     const QX_WaveManager* waves = QX_WaveManager::Instance(engine);
     const QX_GamePlayManager* session = QX_GamePlayManager::Instance(engine);
+    // The wave that was played: progress has already moved on when a win was stored.
+    const int wave = (session ? session->PlayedWave() : QX_API::GetLatestWave()) + 1;
     const QX_PlayerManager* vehicle = session ? session->playerVehicle.Get() : nullptr;
     const float health = vehicle ? vehicle->hp : 0;
     const QX_Weapons* loadout = vehicle ? vehicle->GetComponent<QX_Weapons>() : nullptr;

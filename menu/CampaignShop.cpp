@@ -60,13 +60,14 @@ std::optional<std::string> BuyOne(QX_MainMenuManager& garage) {
     const int coins = QX_API::GetCurrency();
     const int driven = garage.selectedPlayerVehicleIndex;
     std::optional<int> price;
-    std::string weapon;
+    std::string weapon, weaponKey;
     int vehicle = -1;
     if (QX_Weapons* loadout = Loadout(garage))
         for (const QX_WeaponData& w : loadout->weapons)
             if (!rt::Prefs::HasKey(loadout->KeyOf(w)) && w.weaponPrice <= coins && (!price || w.weaponPrice < *price)) {
                 price = w.weaponPrice;
                 weapon = w.weaponName;
+                weaponKey = loadout->KeyOf(w);
             }
     for (int i = 0; i < int(Vehicles().size()); ++i) {
         const int p = Vehicles()[size_t(i)].price;
@@ -80,6 +81,7 @@ std::optional<std::string> BuyOne(QX_MainMenuManager& garage) {
     if (vehicle < 0) {
         garage.BuyWeapon(weapon);
         if (*price > 0 && QX_API::GetCurrency() == coins) return std::nullopt;  // the purchase was not stored
+        if (!rt::Prefs::HasKey(weaponKey)) return std::nullopt;                 // nor did it give the weapon
         return fmt::format("bought {} on {} for {} coins", weapon, garage.playerVehicle->gameObject().name, *price);
     }
     ShowVehicle(garage, vehicle);

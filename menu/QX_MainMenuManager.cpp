@@ -14,6 +14,7 @@
 #include "game/session/QX_Waves.h"
 #include "platform/runtime/audio/AudioListener.h"
 #include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/Log.h"
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/core/Time.h"
 #include "platform/runtime/services/PrefsStore.h"
@@ -179,7 +180,12 @@ void QX_MainMenuManager::BuyVehicle() {
             rt::PrefsTransaction purchase;
             QX_API::ConsumeCurrency(entry.price);
             rt::Prefs::SetInt(VehicleOwnedKey(selectedPlayerVehicleIndex), 1);
-            if (!purchase.Commit()) return;
+            if (!purchase.Commit()) {
+                rt::log::Error("The purchase of {} for {} coins could not be stored; coins and ownership are as before",
+                               VehicleOwnedKey(selectedPlayerVehicleIndex), entry.price);
+                QX_UIInfo::ShowNotSaved(engine(), "PurchaseNotSaved");
+                return;
+            }
         }
         if (QX_UIInfo* info = QX_UIInfo::Instance(engine()))
             info->Show("New Vehicle Purchased", "You have purchased this vehicle!");

@@ -111,7 +111,11 @@ void QX_MainMenuManager::BuyWeapon(std::string weaponName) {
             rt::PrefsTransaction purchase;
             QX_API::ConsumeCurrency(w.weaponPrice);
             rt::Prefs::SetInt(key, 1);
-            purchase.Commit();
+            if (!purchase.Commit()) {
+                rt::log::Error("The purchase of {} for {} coins could not be stored; coins and ownership are as before",
+                               key, w.weaponPrice);
+                QX_UIInfo::ShowNotSaved(engine(), "PurchaseNotSaved");
+            }
         } else if (QX_UIInfo* info = QX_UIInfo::Instance(engine())) {
             info->Show("Purchase Failed", fmt::format("You have to earn {} more coins to buy this weapon!",
                                                       w.weaponPrice - QX_API::GetCurrency()));
@@ -122,8 +126,17 @@ void QX_MainMenuManager::BuyWeapon(std::string weaponName) {
 
 void QX_MainMenuManager::RepairWeapon(std::string weaponName) {
     QX_Weapons& loadout = *rt::Ref<QX_Weapons>(Loadout());
-    for (QX_WeaponData& w : loadout.weapons)
-        if (w.weaponName == weaponName) w.Repair();
+    for (QX_WeaponData& w : loadout.weapons) {
+        if (w.weaponName != weaponName) continue;
+        const int cost = w.RepairCost();
+        // Repair refuses what the coins do not cover; past that, a false is a
+        // commit that failed.
+        if (cost <= QX_API::GetCurrency() && !w.Repair()) {
+            rt::log::Error("The repair of {} for {} coins could not be stored; coins and wear are as before",
+                           loadout.KeyOf(w), cost);
+            QX_UIInfo::ShowNotSaved(engine(), "RepairNotSaved");
+        }
+    }
     CheckButtons();
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "game/presentation/QX_UIInfo.h"
 #include "game/session/QX_API.h"
 #include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
@@ -26,6 +27,10 @@ void QX_UIDoubleCoins::OnEnable() {
 
 void QX_UIDoubleCoins::PayPointsAgain() {
     const int points = WavePoints();
-    QX_API::AddCurrency(points);
+    if (!QX_API::AddCurrency(points)) {
+        rt::log::Error("Double coins: the {} coins could not be stored; the balance is as before", points);
+        QX_UIInfo::ShowNotSaved(engine(), "PayoutNotSaved");
+        return;
+    }
     rt::log::Info("Double coins: {} coins paid once more", points);
 }

@@ -1,5 +1,6 @@
 #include "game/presentation/QX_UIInfo.h"
 
+#include "platform/localise/Localisation.h"
 #include "platform/runtime/core/SingleInstance.h"
 
 #include "platform/runtime/core/Engine.h"
@@ -17,6 +18,11 @@ RT_REFLECT(QX_UIInfo) {
 }
 
 QX_UIInfo* QX_UIInfo::Instance(rt::Engine& engine) { return rt::CachedInstance<QX_UIInfo>(engine); }
+
+void QX_UIInfo::ShowNotSaved(rt::Engine& engine, std::string_view textId) {
+    if (QX_UIInfo* info = Instance(engine))
+        info->Show(rt::Localisation::Text("NotSavedTitle"), rt::Localisation::Text(textId));
+}
 
 void QX_UIInfo::Awake() { animator = GetComponent<rt::Animator>(); }
 

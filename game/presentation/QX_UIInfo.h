@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/runtime/core/Component.h"
 
@@ -15,6 +16,10 @@ class QX_UIInfo : public rt::Behaviour {
     RT_TYPE(QX_UIInfo, rt::Behaviour)
 public:
     static QX_UIInfo* Instance(rt::Engine& engine);
+    // Tells the player that a change could not be stored: the title "NotSavedTitle"
+    // and the text `textId` of the localisation tables, in the current language, on
+    // the scene's toast (nothing when the scene has none).
+    static void ShowNotSaved(rt::Engine& engine, std::string_view textId);
 
     rt::Ref<rt::CanvasGroup> root;
     rt::Ref<rt::Text> title;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/enemies/QX_WaveManager.h"
+#include "game/presentation/QX_UIInfo.h"
 #include "game/session/QX_API.h"
 #include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
@@ -133,6 +134,8 @@ void QX_UIManager::GameFinished(bool success, int playerScore, int waveScore) {
     ShowAll(killedZombiesTexts, std::to_string(QX_WaveManager::Instance(engine())->killedEnemies));
     ShowAll(earnedCoinsTexts, std::to_string(playerScore));
     ShowAll(earnedWaveCoinsTexts, std::to_string(waveScore));
+    const QX_GamePlayManager* session = QX_GamePlayManager::Instance();
+    if (session && session->PayoutFailed()) QX_UIInfo::ShowNotSaved(engine(), "PayoutNotSaved");
 }
 
 bool QX_UIManager::ShowRecord(size_t index, bool refill) {

@@ -31,7 +31,9 @@ void QX_API::ConsumeCurrency(int consume) {
     rt::Prefs::SetInt(kCurrency, SaturatedBalance((long long)GetCurrency() - consume));
 }
 
-void QX_API::AddCurrency(int add) { rt::Prefs::SetInt(kCurrency, SaturatedBalance((long long)GetCurrency() + add)); }
+bool QX_API::AddCurrency(int add) {
+    return rt::Prefs::SetInt(kCurrency, SaturatedBalance((long long)GetCurrency() + add));
+}
 
 // Stored indices come from a file the player can edit: they are clamped into the
 // wave table (an empty table still gives -1).

@@ -7,7 +7,8 @@ public:
     // The balance stays from 0 to the integer maximum: sums saturate at either end.
     static int GetCurrency();
     static void ConsumeCurrency(int consume);  // spending more than the balance leaves 0
-    static void AddCurrency(int add);
+    // True once stored (inside a transaction: written, and kept only by its commit).
+    static bool AddCurrency(int add);
     // "NextWaveIndex" clamped into the wave table (-1 for an empty table).
     static int GetNextWave();
     // The wave being played or about to be: "SelectedWaveIndex" clamped to 0..GetNextWave().

@@ -99,14 +99,15 @@ void QX_GamePlayManager::FinishGame(bool success) {
     finished = true;
     rt::log::Info("Finished Game With {}", success ? "Success" : "Fail");
     const float score = playerVehicle->currentScore;
-    const int waveScore = success ? QX_Waves::Instance()->wave.at(size_t(QX_API::GetLatestWave())).waveCompletedPoints : 0;
+    playedWave = QX_API::GetLatestWave();
+    const int waveScore = success ? QX_Waves::Instance()->wave.at(size_t(playedWave)).waveCompletedPoints : 0;
     // Truncated toward zero, saturating at the integer range like the balance.
     const int playerScore =
         std::isfinite(score) ? int(std::clamp<double>(score, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()))
                              : 0;
     {
         // The points, the bonus and the unlocked wave are one commit: a write that
-        // fails (a nearly full disk) keeps none of them rather than some.
+        // fails (a full disk, a store another process holds) keeps none of them.
         rt::PrefsTransaction payout;
         QX_API::AddCurrency(playerScore);
         QX_API::AddCurrency(waveScore);
@@ -114,13 +115,19 @@ void QX_GamePlayManager::FinishGame(bool success) {
         const long long earned = (long long)playerScore + waveScore;
         QX_API::AddToTotals({int(std::clamp<long long>(earned, 0, std::numeric_limits<int>::max())), kills,
                              startedAt < 0 ? 0.0f : float(rt::Time::time() - startedAt)});
-        // A failing listener must not cost the payout that follows.
-        engine().Guard(&gameObject(), "OnGameFinished",
-                                    [&] { OnGameFinished.Raise(success, playerScore, waveScore); });
-        rt::VehicleController::DeregisterPlayerVehicle();
-        if (success) QX_API::ClearedWave(QX_API::GetLatestWave());
-        if (!payout.Commit()) rt::log::Error("The payout of the wave could not be stored; coins and progress are as before");
+        if (success) QX_API::ClearedWave(playedWave);
+        payoutFailed = !payout.Commit();
     }
+    if (payoutFailed)
+        rt::log::Error("The payout of the wave could not be stored ({} points, {} bonus); coins and progress are as "
+                       "before",
+                       playerScore, waveScore);
+    // Raised once the outcome is known: the panels show what was paid, and nothing
+    // when the commit failed. A failing listener must not cost what follows.
+    engine().Guard(&gameObject(), "OnGameFinished", [&] {
+        OnGameFinished.Raise(success, payoutFailed ? 0 : playerScore, payoutFailed ? 0 : waveScore);
+    });
+    rt::VehicleController::DeregisterPlayerVehicle();
     rt::log::Info("Next wave is: {}", QX_API::GetLatestWave());
 }
 

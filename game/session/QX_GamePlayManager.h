@@ -22,7 +22,9 @@ public:
     static rt::Event<QX_PlayerManager*> OnPlayerSpawned;
     static rt::Event<> OnCountDownStarted;
     static rt::Event<> OnGameStarted;
-    static rt::Event<bool, int, int> OnGameFinished;  // success, playerScore, waveScore
+    // Raised after the payout's commit: success, and the points and bonus paid (both
+    // 0 when the payout could not be stored).
+    static rt::Event<bool, int, int> OnGameFinished;
     static rt::Event<bool> OnGamePaused;              // true when now paused
 
     rt::Ref<QX_PlayerManager> playerVehicle;  // empty until SpawnPlayer
@@ -45,6 +47,10 @@ public:
     // Whether the garage was left for with its wave list to open; asking clears it.
     static bool TakeWaveListRequest(rt::Engine& engine);
     bool HasCountDownStarted() const { return countDownStarted; }
+    // FinishGame could not store the payout: coins and progress are as before.
+    bool PayoutFailed() const { return payoutFailed; }
+    // The wave FinishGame paid for (progress may have moved on since); -1 before.
+    int PlayedWave() const { return playedWave; }
 
 protected:
     void Awake() override;
@@ -58,4 +64,6 @@ private:
     bool finished = false;  // the first FinishGame of the scene pays out; later ones are ignored
     int kills = 0;
     double startedAt = -1;  // game time the vehicle was handed over; -1 before
+    bool payoutFailed = false;
+    int playedWave = -1;
 };

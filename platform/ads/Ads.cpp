@@ -58,6 +58,11 @@ void LoadedAd::ClearEvents() {
     OnAdClosed.Clear();
 }
 
+void InterstitialAd::ClearEvents() {
+    LoadedAd::ClearEvents();
+    OnAdFailedToShow.Clear();
+}
+
 void RewardedAd::ClearEvents() {
     LoadedAd::ClearEvents();
     OnAdFailedToShow.Clear();

@@ -100,6 +100,12 @@ class InterstitialAd : public LoadedAd {
 public:
     explicit InterstitialAd(std::string unitId) : LoadedAd(AdFormat::Interstitial, std::move(unitId)) {}
     void Show() { ShowNow(); }
+
+    AdEvent<AdError> OnAdFailedToShow;  // a show that did not present (not ready, another on screen, a failure)
+
+protected:
+    void ClearEvents() override;
+    void FailedToPresent(const AdError& e) override { OnAdFailedToShow.Raise(e); }
 };
 
 class RewardedAd : public LoadedAd {

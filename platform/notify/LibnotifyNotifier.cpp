@@ -1,6 +1,6 @@
 // Delivery through the freedesktop notification service on the session bus, with
-// libnotify. Without a session bus nothing is shown and the caller keeps the
-// notifications for the next delivery.
+// libnotify. Without a session bus, or without a service answering on it, nothing
+// is shown and the caller keeps the notifications for the next delivery.
 #include <gio/gio.h>
 #include <libnotify/notify.h>
 
@@ -31,6 +31,13 @@ public:
             why = "the notification service cannot be reached";
             return false;
         }
+        // The bus alone shows nothing: a notification service must answer on it.
+        char* name = nullptr;
+        if (!notify_get_server_info(&name, nullptr, nullptr, nullptr)) {
+            why = "no notification service answers on the session bus";
+            return false;
+        }
+        g_free(name);
         return true;
     }
 
@@ -40,7 +47,8 @@ public:
         notify_notification_set_category(shown, "x-deadaxle.reminder");
         GError* failure = nullptr;
         const bool ok = notify_notification_show(shown, &failure);
-        if (!ok) error = failure ? failure->message : "the notification service refused it";
+        if (failure) g_dbus_error_strip_remote_error(failure);  // the service's own words
+        if (!ok) error = failure ? failure->message : "no reason given";
         if (failure) g_error_free(failure);
         g_object_unref(G_OBJECT(shown));
         return ok;

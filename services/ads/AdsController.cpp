@@ -168,6 +168,21 @@ std::function<void(Args...)> AdsController::Relay(const std::shared_ptr<ads::Ad>
     };
 }
 
+template <typename... Args> std::function<void(Args...)> AdsController::FreeScreen(const std::shared_ptr<ads::Ad>& ad) {
+    std::weak_ptr<ads::Ad> weak = ad;
+    return Relay<Args...>(ad, [weak](AdsController& c, Args...) {
+        if (c.fullScreenAd.lock() == weak.lock()) c.fullScreenAd.reset();
+    });
+}
+
+bool AdsController::ScreenTaken(const char* format) {
+    const std::shared_ptr<ads::Ad> shown = fullScreenAd.lock();
+    if (!shown || shown->IsDestroyed()) return false;
+    rt::log::Info("Ads: {} not shown: the {} {} is on screen", format, ads::AdFormatName(shown->format()),
+                  shown->unitId());
+    return true;
+}
+
 template <typename... Args>
 std::function<void(Args...)> AdsController::RelayTo(const std::shared_ptr<ads::Ad>& ad, rt::HookEvent AdsController::*hook) {
     return Relay<Args...>(ad, [hook](AdsController& c, Args...) { (c.*hook).Invoke(); });
@@ -270,13 +285,20 @@ void AdsController::RequestAndLoadInterstitialAd() {
         RelayTo<ads::AdError>(interstitialAd, &AdsController::InterstitialOnAdFailedToLoadEvent));
     interstitialAd->OnAdOpening.Add(RelayTo(interstitialAd, &AdsController::InterstitialOnAdOpeningEvent));
     interstitialAd->OnAdClosed.Add(RelayTo(interstitialAd, &AdsController::InterstitialOnAdClosedEvent));
+    interstitialAd->OnAdClosed.Add(FreeScreen(interstitialAd));
+    interstitialAd->OnAdFailedToShow.Add(FreeScreen<ads::AdError>(interstitialAd));
     interstitialAd->LoadAd(CreateAdRequest());
 }
 
 void AdsController::ShowInterstitialAd() {
     if (!InterstitialActive || !AdmobActive) return;
-    if (interstitialAd && interstitialAd->IsLoaded()) interstitialAd->Show();
-    else RequestAndLoadInterstitialAd();
+    if (!interstitialAd || !interstitialAd->IsLoaded()) {
+        RequestAndLoadInterstitialAd();
+        return;
+    }
+    if (ScreenTaken("interstitial")) return;
+    fullScreenAd = interstitialAd;
+    interstitialAd->Show();
 }
 
 void AdsController::DestroyInterstitialAd() { DestroyAd(interstitialAd); }
@@ -302,13 +324,27 @@ void AdsController::RequestAndLoadRewardedAd() {
     rewardedAd->OnUserEarnedReward.Add(
         RelayTo<ads::Reward>(rewardedAd, &AdsController::RewardedAdOnUserEarnedRewardEvent));
     rewardedAd->OnAdClosed.Add(RelayTo(rewardedAd, &AdsController::RewardedAdOnAdClosedEvent));
+    rewardedAd->OnAdClosed.Add(FreeScreen(rewardedAd));
+    rewardedAd->OnAdFailedToShow.Add(FreeScreen<ads::AdError>(rewardedAd));
     rewardedAd->LoadAd(CreateAdRequest());
 }
 
 void AdsController::ShowRewardedAd() {
     if (!RewardedActive || !AdmobActive) return;
-    if (rewardedAd) rewardedAd->Show();
-    else RequestAndLoadRewardedAd();
+    if (!rewardedAd) {
+        RequestAndLoadRewardedAd();
+        return;
+    }
+    if (ScreenTaken("rewarded")) {
+        // Reported at the next frame, as the SDK reports a show that fails.
+        rt::Ref<AdsController> self(this);
+        ads::MobileAds::RunOnNextUpdate([self] {
+            if (AdsController* c = self.Get()) c->RewardedAdOnAdFailedToShowEvent.Invoke();
+        });
+        return;
+    }
+    fullScreenAd = rewardedAd;
+    rewardedAd->Show();
 }
 
 // ---------------------------------------------------------------------------
@@ -336,6 +372,7 @@ void AdsController::KeepRewardedInterstitial(std::shared_ptr<ads::RewardedInters
     auto clear = [weak](AdsController& c) {
         const auto a = weak.lock();
         if (c.rewardedInterstitialAd == a) c.rewardedInterstitialAd.reset();
+        if (c.fullScreenAd.lock() == a) c.fullScreenAd.reset();
         if (a) a->Destroy();
     };
     rewardedInterstitialAd->OnAdDidDismissFullScreenContent.Add(
@@ -346,8 +383,13 @@ void AdsController::KeepRewardedInterstitial(std::shared_ptr<ads::RewardedInters
 
 void AdsController::ShowRewardedInterstitialAd() {
     if (!RewardedInterstitialActive || !AdmobActive) return;
-    if (!rewardedInterstitialAd) RequestAndLoadRewardedInterstitialAd();
-    else rewardedInterstitialAd->Show([](ads::Reward) {});
+    if (!rewardedInterstitialAd) {
+        RequestAndLoadRewardedInterstitialAd();
+        return;
+    }
+    if (ScreenTaken("rewarded interstitial")) return;
+    fullScreenAd = rewardedInterstitialAd;
+    rewardedInterstitialAd->Show([](ads::Reward) {});
 }
 
 // ---------------------------------------------------------------------------
@@ -384,13 +426,14 @@ void AdsController::KeepAppOpenAd(std::shared_ptr<ads::AppOpenAd> ad) {
 
 void AdsController::ReleaseAppOpenAd(const std::shared_ptr<ads::AppOpenAd>& ad) {
     isShowingAppOpenAd = false;
+    if (fullScreenAd.lock() == ad) fullScreenAd.reset();
     if (appOpenAd == ad) appOpenAd.reset();
     if (shownAppOpenAd == ad) shownAppOpenAd.reset();
     ad->Destroy();
 }
 
 void AdsController::ShowAppOpenAd() {
-    if (!AppOpenActive || !AdmobActive || isShowingAppOpenAd || !appOpenAd) return;
+    if (!AppOpenActive || !AdmobActive || isShowingAppOpenAd || !appOpenAd || ScreenTaken("app-open")) return;
     const std::shared_ptr<ads::AppOpenAd> ad = appOpenAd;
     const std::weak_ptr<ads::AppOpenAd> weak = ad;
     ad->OnAdDidPresentFullScreenContent.Add(Relay<>(ad, [](AdsController& c) {
@@ -414,6 +457,7 @@ void AdsController::ShowAppOpenAd() {
     // show in between must not stack another one.
     isShowingAppOpenAd = true;
     shownAppOpenAd = ad;
+    fullScreenAd = ad;
     ad->Show();
 }
 

@@ -10,6 +10,11 @@
 // the main thread. Advertisements that are replaced are destroyed, and work queued
 // for a destroyed one is dropped.
 //
+// One full-screen advertisement is on screen at a time, whatever the SDK allows:
+// from the show the controller asks for until that ad is closed, fails to show or
+// is destroyed, every other full-screen show is refused (logged; a rewarded one
+// reports RewardedAdOnAdFailedToShowEvent, as a failed show does).
+//
 // [SECTION] Fields
 // [SECTION] Operations
 // [SECTION] App-open policy
@@ -137,6 +142,10 @@ private:
     void KeepRewardedInterstitial(std::shared_ptr<ads::RewardedInterstitialAd> ad);
     void KeepAppOpenAd(std::shared_ptr<ads::AppOpenAd> ad);
     void ReleaseAppOpenAd(const std::shared_ptr<ads::AppOpenAd>& ad);
+    // True, logging the refusal of `format`, while a full-screen ad is on screen.
+    bool ScreenTaken(const char* format);
+    // A handler for the event with which `ad` leaves the screen (closed, failed to show).
+    template <typename... Args> std::function<void(Args...)> FreeScreen(const std::shared_ptr<ads::Ad>& ad);
     // A handler for an SDK event of `ad`, safe on any thread: `work` runs on the
     // main thread at the next frame, while this controller lives and `ad` has not
     // been destroyed.
@@ -153,6 +162,8 @@ private:
     std::shared_ptr<ads::RewardedAd> rewardedAd;
     std::shared_ptr<ads::RewardedInterstitialAd> rewardedInterstitialAd;
     bool isShowingAppOpenAd = false;
+    // The full-screen ad shown last, until it closes, fails to show or is destroyed.
+    std::weak_ptr<ads::Ad> fullScreenAd;
     int npaValue = -1;  // the "npa" extra of the last request
 
     static rt::Ref<AdsController> kept;  // from Awake on

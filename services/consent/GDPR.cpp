@@ -86,6 +86,20 @@ bool GDPR::InConsentArea(std::string_view countryCode) {
     return std::find(kConsentArea.begin(), kConsentArea.end(), countryCode) != kConsentArea.end();
 }
 
+std::string GDPR::CountryCodeOf(std::string_view replyCode) {
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!replyCode.empty() && space(replyCode.front())) replyCode.remove_prefix(1);
+    while (!replyCode.empty() && space(replyCode.back())) replyCode.remove_suffix(1);
+    if (replyCode.size() != 2) return {};
+    std::string code;
+    for (const char c : replyCode) {
+        if (c >= 'a' && c <= 'z') code += char(c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z') code += c;
+        else return {};
+    }
+    return code;
+}
+
 std::string GDPR::RegionTag(std::string_view countryCode) {
     if (countryCode == "TR") return "TR";
     if (countryCode == "US") return "USA";
@@ -114,17 +128,21 @@ rt::Routine GDPR::DetectCountry() {
     co_await request;
 
     Country reply;
-    bool read = request->result() == rt::HttpResult::Success;
-    if (read) {
+    std::string code;
+    if (request->result() == rt::HttpResult::Success) {
         const auto result = rt::ReadJson(request->text(), reply, url);
         if (!result) rt::log::Warning("Consent: the geolocation reply from {} is not an answer: {}", url, result.error);
         for (const std::string& warning : result.warnings) rt::log::Warning("Consent: {}", warning);
-        read = result.ok;
+        // Only a country code makes a reply an answer: an error object (a rate
+        // limit, say) is valid JSON too, and must not decide consent.
+        if (result.ok) code = CountryCodeOf(reply.country_code);
+        if (result.ok && code.empty())
+            rt::log::Warning("Consent: the geolocation reply from {} carries no two-letter country code", url);
     } else {
         rt::log::Warning("Consent: the geolocation request to {} failed ({}: {})", url,
                          rt::HttpResultName(request->result()), request->error());
     }
-    if (!read) {
+    if (code.empty()) {
         // Not an answer: nothing is stored, and the check treats the player as
         // outside the consent area for this start.
         Invoke("CheckCountry", 1);
@@ -132,17 +150,17 @@ rt::Routine GDPR::DetectCountry() {
     }
 
     replied = true;
-    textCountrycode = local = reply.country_code;
+    textCountrycode = local = code;
     {
         rt::PrefsTransaction country;
-        rt::Prefs::SetString("CountryCode", reply.country_code);
+        rt::Prefs::SetString("CountryCode", code);
         rt::Prefs::SetString("Country", reply.country_name);
         rt::Prefs::SetString("City", reply.city);
         rt::Prefs::SetString("CountryPromo", RegionTag(local));
         if (!country.Commit()) rt::log::Error("Consent: the country could not be stored");
     }
     rt::log::Info("{}", reply.country_name);
-    rt::log::Info("{}", reply.country_code);
+    rt::log::Info("{}", code);
     rt::log::Info("{}", reply.city);
     CheckCountry();
 }
@@ -153,7 +171,9 @@ void GDPR::CheckCountry() {
         return;
     }
     rt::log::Info("{}Completed", local);
-    if (replied) rt::Prefs::SetInt("npa", 0);
+    // A decision already stored (an answer given in the area, say) stays: a reply
+    // from elsewhere never turns a refusal into consent.
+    if (replied && rt::Prefs::GetInt("npa", -1) == -1) rt::Prefs::SetInt("npa", 0);
     ShowSplashScree();
 }
 

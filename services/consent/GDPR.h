@@ -7,9 +7,12 @@
 // Elsewhere "npa" becomes 0 without asking. The remote settings manager's splash
 // panel for the orientation is shown while the check runs and after it.
 //
-// A start that does not reach the service (no network, an error status, a reply
-// that is not a JSON object) stores nothing: the player counts as outside the area
-// for this start only and is asked at the next start that gets an answer.
+// A start that gets no answer stores nothing: the player counts as outside the
+// area for this start only and is asked at the next start that gets one. No
+// network, an error status, a reply that is not a JSON object, and a reply that
+// carries no two-letter country code (an error object from a rate limit, a null
+// or a number, "DEU") are all no answer. Codes are read trimmed and without case.
+// A decision stored under "npa" is never changed by a reply.
 #pragma once
 
 #include <array>
@@ -40,13 +43,16 @@ public:
         std::string postal;
     };
 
-    // Countries whose players are asked, compared exactly (upper case): the
+    // Countries whose players are asked, as CountryCodeOf reads a reply: the
     // European Union, then the rest of the European Economic Area, the United
     // Kingdom and Switzerland.
     static constexpr std::array<std::string_view, 32> kConsentArea{
         "EE", "BE", "PL", "ES", "MT", "DE", "PT", "DK", "NL", "IE", "SE", "SK", "SI", "IT", "HU", "GR",
         "CY", "AT", "FR", "LV", "FI", "LU", "LT", "RO", "BG", "HR", "CZ", "IS", "LI", "NO", "GB", "CH"};
     static bool InConsentArea(std::string_view countryCode);
+    // The code of a reply as two upper-case letters (" de" gives "DE"); empty when
+    // the reply carries no such code, which makes the reply no answer.
+    static std::string CountryCodeOf(std::string_view replyCode);
     // "TR" for TR, "USA" for US, "OTHER" for anything else.
     static std::string RegionTag(std::string_view countryCode);
 

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "game/session/QX_API.h"
 #include "game/session/QX_PlayerManager.h"
 #include "game/session/QX_PlayerVehicles.h"
 #include "game/session/QX_Waves.h"
 #include "game/weapons/QX_Weapons.h"
+#include "menu/CampaignShop.h"
+#include "platform/localise/Localisation.h"
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/input/InputScript.h"
 #include "platform/runtime/services/PrefsStore.h"
@@ -12,6 +16,7 @@
 #include "platform/runtime/ui/Slider.h"
 #include "platform/runtime/ui/Text.h"
 #include "tests/menu/GarageTest.h"
+#include "tests/platform/runtime/services/StoreLock.h"
 
 namespace menu::test {
 namespace {
@@ -272,6 +277,69 @@ TEST_F(Shop, RepairTakesTheShownCostOrDoesNothingQuietly) {
     EXPECT_FALSE(Shown(Row(0, "Repair")));
     EXPECT_EQ(LabelOf(Row(0, "Repair")), "Repair Spikes For $0");
     EXPECT_FLOAT_EQ(rt::Prefs::GetFloat("Vehicle_Scout_Spikes_Damage", -1), 0);
+}
+
+// While another process holds the store, a press that spends coins keeps
+// nothing: the coins, the ownership and the wear stay, the toast says the change
+// was not saved and the log says what; the campaign's shop reports no purchase.
+// Once the store is free the same press goes through.
+TEST_F(Shop, APurchaseOrRepairThatCannotBeStoredChangesNothingAndSaysSo) {
+    struct Case {
+        const char* name;
+        const char* textId;  // the toast's text
+        std::function<std::vector<std::string>(QX_MainMenuManager&)> press;  // what the campaign says it did
+        std::function<bool()> stored;
+    };
+    const std::string spikes = "Vehicle_Scout_Spikes";
+    const Case cases[] = {
+        {"weapon", "PurchaseNotSaved",
+         [](QX_MainMenuManager& g) {
+             g.BuyWeapon("Spikes");
+             return std::vector<std::string>{};
+         },
+         [&] { return rt::Prefs::HasKey(spikes); }},
+        {"repair", "RepairNotSaved",
+         [](QX_MainMenuManager& g) {
+             g.RepairWeapon("Spikes");
+             return std::vector<std::string>{};
+         },
+         [&] { return rt::Prefs::GetFloat(spikes + "_Damage", -1) == 0; }},
+        {"vehicle", "PurchaseNotSaved",
+         [](QX_MainMenuManager& g) {
+             if (g.selectedPlayerVehicleIndex != 1) g.SelectNext();
+             g.BuyVehicle();
+             return std::vector<std::string>{};
+         },
+         [] { return rt::Prefs::GetInt(QX_MainMenuManager::VehicleOwnedKey(1), 0) == 1; }},
+        {"campaign", "PurchaseNotSaved", [](QX_MainMenuManager& g) { return menu::ShopForCampaign(g); },
+         [&] { return rt::Prefs::HasKey(spikes); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine->scenes().LoadSceneFromJson("Empty", rt::Json{{"objects", rt::Json::array()}}, "test");
+        rt::Prefs::DeleteAll();
+        rt::Prefs::SetInt("Currency", 5000);
+        if (std::string(c.name) == "repair") {
+            rt::Prefs::SetInt(spikes, 1);
+            rt::Prefs::SetFloat(spikes + "_Damage", 90);
+        }
+        QX_MainMenuManager& g = OpenShop({{"Spikes", 300}, {"Saw", 800}});
+        const float wear = rt::Prefs::GetFloat(spikes + "_Damage", -1);
+        {
+            rt::test::StoreLock other(rt::Prefs::Store().file());
+            rt::LogCapture failed;
+            EXPECT_EQ(c.press(g), std::vector<std::string>{});
+            EXPECT_EQ(QX_API::GetCurrency(), 5000);
+            EXPECT_FALSE(c.stored());
+            EXPECT_EQ(rt::Prefs::GetFloat(spikes + "_Damage", -1), wear) << "the wear is as it was";
+            EXPECT_EQ(At(kToastTitle).GetComponent<rt::Text>()->text, rt::Localisation::Text("NotSavedTitle"));
+            EXPECT_EQ(At(kToastText).GetComponent<rt::Text>()->text, rt::Localisation::Text(c.textId));
+            EXPECT_TRUE(failed.Contains("could not be stored; coins and"));
+        }
+        c.press(g);
+        EXPECT_TRUE(c.stored());
+        EXPECT_LT(QX_API::GetCurrency(), 5000);
+    }
 }
 
 TEST_F(Shop, ErasingProgressErasesTheWeaponsWearToo) {

@@ -4,7 +4,12 @@
 // [SECTION] Recording
 #include "platform/runtime/input/InputScript.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -349,7 +354,59 @@ void ScriptPlayer::RunInterfaceStep(const ScriptAction& a) {
 // [SECTION] Recording
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Where a file written for the user goes: through its symbolic links to their
+// end, so that a link stays a link. A target that is not a regular file (a
+// device, a pipe, /dev/fd/N) is written in place, through the links as opening
+// does.
+std::filesystem::path FollowLinks(const std::filesystem::path& file, bool& inPlace) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    inPlace = fs::exists(status) && !fs::is_regular_file(status);
+    if (inPlace) return file;
+    fs::path at = file;
+    for (int hops = 0; hops < 40 && fs::is_symlink(at, ec); ++hops) {
+        const fs::path to = fs::read_symlink(at, ec);
+        if (ec) break;
+        at = to.is_absolute() ? to : at.parent_path() / to;
+    }
+    inPlace = fs::is_symlink(at, ec);  // a chain too long to follow: written through it
+    return inPlace ? file : at;
+}
+
+// Writes `text` to `path` (created or emptied first); the reason when any write
+// or the close fails, else empty.
+std::string WriteFile(const std::filesystem::path& path, std::string_view text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return std::strerror(errno);
+    std::string why;
+    while (!text.empty() && why.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n > 0) text.remove_prefix(size_t(n));
+        else if (n < 0 && errno != EINTR) why = std::strerror(errno);
+    }
+    if (::close(fd) != 0 && why.empty()) why = std::strerror(errno);
+    return why;
+}
+
+}  // namespace
+
 InputRecorder::InputRecorder(Engine& e, std::filesystem::path f) : engine(e), file(std::move(f)) {
+    target = FollowLinks(file, inPlace);
+    // The file can be written from the start: a path that cannot be is a mistake
+    // of the command line, found before the run rather than after it. A device
+    // or a pipe is only opened (a pipe without a reader yet is not refused).
+    if (!inPlace) {
+        if (const std::string why = WriteNow(); !why.empty())
+            throw ContentError(file.string() + ": cannot write the recording: " + why);
+    } else {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && errno != ENXIO)
+            throw ContentError(file.string() + ": cannot write the recording: " + std::strerror(errno));
+        if (fd >= 0) ::close(fd);
+    }
     listener = InputSystem::Of(engine).AddChangeListener([this](const InputChange& c) {
         ScriptAction a;
         a.time = engine.time().unscaledTime;
@@ -398,18 +455,23 @@ InputRecorder::InputRecorder(Engine& e, std::filesystem::path f) : engine(e), fi
             }
             Add(std::move(a));
         });
-    Write();  // the file exists, and its folder is writable, from the start
 }
 
 // Systems end together with the engine, other systems perhaps first: touch none.
 InputRecorder::~InputRecorder() {
     if (UiSystem* ui = engine.GetSystem<UiSystem>()) ui->SetPlayerInputObserver(nullptr);
+    Finish();
+}
+
+bool InputRecorder::Finish() {
+    if (finished) return !failing;
+    finished = true;
     if (mouseDown) Add(*std::exchange(mouseDown, std::nullopt));
     ScriptAction quit;
     quit.time = engine.time().unscaledTime;
     quit.kind = ScriptAction::Kind::Quit;
     recorded.push_back(quit);
-    Write();
+    return Write();
 }
 
 void InputRecorder::RecordClick(GameObject& object) {
@@ -455,10 +517,17 @@ void InputRecorder::EndFrame() {
         Add(a);
     }
     // At most once a second of frame time, so that a crash loses little.
-    if (dirty && engine.time().unscaledTime - lastWrite >= 1.0) Write();
+    if (!inPlace && dirty && engine.time().unscaledTime - lastWrite >= 1.0) Write();
 }
 
-void InputRecorder::Write() {
+bool InputRecorder::Write() {
+    const std::string why = WriteNow();
+    if (!why.empty() && !failing) log::Error("Cannot write the recording to {}: {}", file.string(), why);
+    failing = !why.empty();
+    return !failing;
+}
+
+std::string InputRecorder::WriteNow() {
     lastWrite = engine.time().unscaledTime;
     dirty = false;
     std::string text = "{\"_\": \"Recorded by deadaxle --record; replay with --script and the same --seed and "
@@ -466,18 +535,18 @@ void InputRecorder::Write() {
     const Json list = WriteInputScript(recorded);
     for (size_t i = 0; i < list.size(); ++i) text += (i ? ",\n  " : "\n  ") + list[i].dump();
     text += "\n]}\n";
-    const std::filesystem::path tmp = file.string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out) {
-            log::Error("Cannot write the recording to {}", file.string());
-            return;
-        }
+    std::string why;
+    if (inPlace) {
+        why = WriteFile(file, text);
+    } else {
+        const std::filesystem::path tmp = target.string() + ".tmp";
+        why = WriteFile(tmp, text);
+        std::error_code ec;
+        if (why.empty()) std::filesystem::rename(tmp, target, ec);
+        if (ec) why = ec.message();
+        if (!why.empty()) std::filesystem::remove(tmp, ec);
     }
-    std::error_code ec;
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) log::Error("Cannot write the recording to {}: {}", file.string(), ec.message());
+    return why;
 }
 
 }  // namespace rt

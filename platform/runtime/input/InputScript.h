@@ -93,10 +93,19 @@ private:
     std::vector<std::string> taps;  // released at the next frame
 };
 
+// Writes the file once a second of frame time, whole, and at the end with a quit
+// at the last frame. A symbolic link is followed and stays a link; a regular file
+// is replaced through FILE.tmp beside it, so that a crash leaves the last whole
+// version; anything else (a device, a pipe) is written in place, once, at the end.
+// Every write and the close are checked.
 class InputRecorder : public EngineSystem {
 public:
+    // ContentError when `file` cannot be written.
     InputRecorder(Engine& engine, std::filesystem::path file);
-    ~InputRecorder() override;  // writes the file, ending with a quit at the last frame
+    ~InputRecorder() override;  // Finish(), when it has not run
+    // Adds the quit at this frame and writes the file; true when the recording
+    // is written whole.
+    bool Finish();
 
     // What reaches the game other than through devices: a click on an interface
     // object (ClickInterfaceObject tells it), a driver's axes and buttons.
@@ -109,10 +118,15 @@ public:
 
 private:
     void Add(ScriptAction a);
-    void Write();
+    bool Write();            // logs a failure, once until a write succeeds again
+    std::string WriteNow();  // the reason when the file could not be written, else empty
 
     Engine& engine;
     std::filesystem::path file;
+    std::filesystem::path target;  // where the bytes go: the file, or the end of its links
+    bool inPlace = false;          // the target is not a regular file: written once, at the end
+    bool finished = false;
+    bool failing = false;          // the last write failed (said once, until one succeeds)
     std::vector<ScriptAction> recorded;
     int listener = 0;
     bool paused = false;

@@ -85,6 +85,49 @@ bool HasForeignHeader(const std::filesystem::path& file) {
     return in.gcount() < 16 || std::memcmp(head, kHeader, 16) != 0;
 }
 
+// A name beside `stem` that nothing has yet: stem, stem-2, stem-3...
+std::string FreeName(const std::string& stem, const char* suffix = "") {
+    std::error_code ec;
+    std::string name = stem;
+    for (int n = 2; std::filesystem::exists(name + suffix, ec); ++n) name = stem + "-" + std::to_string(n);
+    return name;
+}
+
+// A write-ahead log whose store file is missing or empty belongs to no store
+// that SQLite would open: it would delete the log, and with it the commits it
+// holds. That happens when setting a damaged store aside was cut short between
+// moving the file and moving its log. The log is kept instead: beside the store
+// that was set aside last, when that one went without its log, else under a
+// name of its own.
+void KeepOrphanLog(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path wal = file.string() + "-wal";
+    const auto walSize = fs::file_size(wal, ec);
+    if (ec || walSize == 0) return;
+    const auto size = fs::file_size(file, ec);
+    if (!ec && size > 0) return;
+    const std::string prefix = file.filename().string() + ".corrupt-";
+    std::string newest;
+    for (const auto& e : fs::directory_iterator(file.parent_path(), ec)) {
+        const std::string name = e.path().filename().string();
+        const bool companion = name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal");
+        if (name.starts_with(prefix) && !companion && name > newest) newest = name;
+    }
+    std::string kept;
+    if (!newest.empty() && !fs::exists(file.parent_path() / (newest + "-wal"), ec)) kept = (file.parent_path() / newest).string();
+    else kept = FreeName(file.string() + ".orphan-" + TimeStamp(), "-wal");
+    fs::rename(wal, kept + "-wal", ec);
+    if (ec) {
+        log::Error("The settings store {} has a write-ahead log without its file, which cannot be moved aside: {}",
+                   file.string(), ec.message());
+        return;
+    }
+    fs::remove(file.string() + "-shm", ec);  // the log's index, rebuilt from the log when it is opened
+    log::Error("The settings store {} has a write-ahead log without its file; kept it as {}", file.string(),
+               kept + "-wal");
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -165,6 +208,7 @@ bool PrefsStore::Exec(const char* sql) {
 // Opens the file and checks it. Returns false when the store has to live in
 // memory; sets a damaged file aside and starts a fresh one.
 bool PrefsStore::OpenFile() {
+    KeepOrphanLog(filePath);
     std::string reason;
     OpenFailure failure = OpenFailure::None;
     auto fail = [&](int rc, const char* what) {
@@ -241,6 +285,20 @@ bool PrefsStore::OpenFile() {
         if (rc != SQLITE_OK) return fail(rc, "synchronous");
         rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return fail(rc, "table");
+        // A file that opens for writing may still refuse every write: a -wal or -shm
+        // left behind by a run as another user (root), say. One write lock taken
+        // here finds out, so that such a store opens for reading, said once,
+        // instead of failing at each write. A store another process is writing
+        // (busy) can be written.
+        sqlite3_busy_timeout(db, 0);
+        rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_busy_timeout(db, 2000);
+        if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY) {
+            fail(rc, "trying a write");
+            failure = OpenFailure::System;
+            return false;
+        }
         if (!Prepare()) return fail(sqlite3_errcode(db), "statements");
 #ifdef __EMSCRIPTEN__
         // The browser keeps files in memory: each commit is written through to the
@@ -276,11 +334,11 @@ bool PrefsStore::OpenFile() {
     }
 
     // Set the file aside with its companions under the same new stem, so that the
-    // pair can still be opened together. A -wal file is never removed on its own.
-    const std::string stem = filePath.string() + ".corrupt-" + TimeStamp();
-    std::string aside = stem;
+    // pair can still be opened together. A -wal file is never removed on its own;
+    // should this be cut short after the file has gone, the next open keeps the
+    // log beside it (KeepOrphanLog).
+    const std::string aside = FreeName(filePath.string() + ".corrupt-" + TimeStamp());
     std::error_code ec;
-    for (int n = 2; std::filesystem::exists(aside, ec); ++n) aside = stem + "-" + std::to_string(n);
     std::filesystem::rename(filePath, aside, ec);
     if (ec) {
         log::Error("The settings store {} is damaged ({}) and cannot be moved aside: {}; settings will not be "

@@ -39,8 +39,9 @@ public:
     // Opens <folder>/prefs.db, creating the folder and the file when missing. Always
     // gives a working store: a file that is not a readable store is set aside
     // (prefs.db.corrupt-<time>, with its -wal and -shm files) and a fresh one
-    // started; a store that can be read but not written (a read-only folder) is
-    // opened for reading, and every write fails; when there is no store to read
+    // started; a store that can be read but not written (a read-only folder, or
+    // a -wal or -shm file that another user's run left behind) is opened for
+    // reading, and every write fails; when there is no store to read
     // and the folder cannot be written the store lives in memory for this
     // session. Each case logs one error line.
     explicit PrefsStore(const std::filesystem::path& folder);

@@ -11,12 +11,14 @@
 #include "game/enemies/QX_Enemy.h"
 #include "game/enemies/QX_WaveManager.h"
 #include "game/presentation/QX_Camera.h"
+#include "game/presentation/QX_UIDoubleCoins.h"
 #include "game/presentation/QX_UIKeyInvoker.h"
 #include "game/presentation/QX_UIManager.h"
 #include "game/session/QX_API.h"
 #include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
 #include "game/session/QX_Waves.h"
+#include "platform/localise/Localisation.h"
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/input/Input.h"
 #include "platform/runtime/input/InputScript.h"
@@ -30,6 +32,7 @@
 #include "platform/runtime/ui/Text.h"
 #include "platform/runtime/ui/UiSystem.h"
 #include "tests/game/GameTest.h"
+#include "tests/platform/runtime/services/StoreLock.h"
 
 namespace game::test {
 namespace {
@@ -245,6 +248,45 @@ TEST_F(Hud, ALostGameOpensGameOverWithTheScorePaidAndNoBonus) {
     EXPECT_TRUE(log.Contains("Restarting Game"));
     EXPECT_EQ(engine->scenes().GetActiveScene().name(), "Level_Wave03");
     EXPECT_EQ(Panels(), "Entrance");
+}
+
+// A won wave whose payout cannot be stored (another process holds the store): the
+// event and the wave-over panel carry nothing paid, the toast says the coins and
+// progress were not saved, and the store keeps what it had.
+TEST_F(Hud, APayoutThatCannotBeStoredShowsNothingPaidAndSaysSo) {
+    rt::Prefs::SetInt("Currency", 70);
+    Play();
+    StartAndWaitForTheWave();
+    std::vector<std::tuple<bool, int, int>> finished;
+    auto sub = QX_GamePlayManager::OnGameFinished.Subscribe([&](bool s, int p, int w) { finished.emplace_back(s, p, w); });
+    session->playerVehicle->currentScore = 40;
+    {
+        rt::test::StoreLock other(rt::Prefs::Store().file());
+        session->FinishGame(true);
+    }
+    QX_GamePlayManager::OnGameFinished.Unsubscribe(sub);
+    Run(0.04);
+    EXPECT_EQ(finished, (std::vector<std::tuple<bool, int, int>>{{true, 0, 0}}));
+    EXPECT_EQ(Panels(), "WaveOver");
+    EXPECT_EQ(TextAt("WaveOver/Points/Value"), "0");
+    EXPECT_EQ(TextAt("WaveOver/Bonus/Value"), "0");
+    EXPECT_TRUE(Shown("Toast/Root"));
+    EXPECT_EQ(TextAt("Toast/Root/Title"), rt::Localisation::Text("NotSavedTitle"));
+    EXPECT_EQ(TextAt("Toast/Root/Description"), rt::Localisation::Text("PayoutNotSaved"));
+    EXPECT_TRUE(log.Contains("The payout of the wave could not be stored (40 points, 100 bonus)"));
+    EXPECT_EQ(QX_API::GetCurrency(), 70);
+    EXPECT_EQ(rt::Prefs::GetInt("NextWaveIndex", 0), 0);
+
+    // The panel's reward, the points paid once more, is not taken as paid either.
+    At("Toast/Root").SetActive(false);
+    {
+        rt::test::StoreLock other(rt::Prefs::Store().file());
+        At("WaveOver/DoubleCoins").GetComponent<QX_UIDoubleCoins>()->PayPointsAgain();
+    }
+    EXPECT_EQ(QX_API::GetCurrency(), 70);
+    EXPECT_TRUE(Shown("Toast/Root"));
+    EXPECT_TRUE(log.Contains("Double coins: the 40 coins could not be stored"));
+    EXPECT_FALSE(log.Contains("paid once more"));
 }
 
 // Every arena: the rig and the canvas are wired, every control calls an operation

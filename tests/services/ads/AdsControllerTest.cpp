@@ -4,6 +4,9 @@
 // main thread, replaced ads released, one full-screen ad at a time).
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "platform/runtime/services/PrefsStore.h"
 #include "tests/services/ads/ControllerFixture.h"
 
@@ -162,16 +165,60 @@ TEST_F(Controller, AReplacedAdIsReleasedAndItsEventsAreIgnored) {
     EXPECT_FALSE(controller->appOpen()->IsDestroyed());
 }
 
-TEST_F(Controller, ASecondFullScreenShowFailsWhileOneIsOnScreen) {
-    ReadyController();
-    int failedToShow = 0;
-    controller->RewardedAdOnAdFailedToShowEvent.AddListener([&](const rt::Value&) { ++failedToShow; });
-    controller->ShowInterstitialAd();
-    ASSERT_EQ(network().onScreen(), controller->interstitial().get());
-    controller->ShowRewardedAd();
+// One full-screen ad on screen at a time is the controller's own rule, not left
+// to the SDK (a real one may stack them): while one is up, another show never
+// reaches the SDK, and a rewarded one reports its failed show. Once the first
+// has closed, the second shows.
+TEST_F(Controller, OneFullScreenAdIsOnScreenAtATime) {
+    struct Format {
+        const char* name;  // as the controller's refusal names it
+        std::function<void(AdsController&)> show;
+        std::function<const Ad*(AdsController&)> ad;
+    };
+    const Format interstitial{"interstitial", [](AdsController& c) { c.ShowInterstitialAd(); },
+                              [](AdsController& c) -> const Ad* { return c.interstitial().get(); }};
+    const Format rewarded{"rewarded", [](AdsController& c) { c.ShowRewardedAd(); },
+                          [](AdsController& c) -> const Ad* { return c.rewarded().get(); }};
+    const Format rewardedInterstitial{"rewarded interstitial", [](AdsController& c) { c.ShowRewardedInterstitialAd(); },
+                                      [](AdsController& c) -> const Ad* { return c.rewardedInterstitial().get(); }};
+    const Format appOpen{"app-open", [](AdsController& c) { c.ShowAppOpenAd(); },
+                         [](AdsController& c) -> const Ad* { return c.appOpen().get(); }};
+    const std::pair<const Format*, const Format*> cases[] = {
+        {&interstitial, &rewarded}, {&interstitial, &rewardedInterstitial}, {&interstitial, &appOpen},
+        {&rewarded, &interstitial}, {&appOpen, &rewarded},
+    };
+    for (const auto& [first, second] : cases) {
+        SCOPED_TRACE(std::string(first->name) + " then " + second->name);
+        StartEngine();
+        AdsController& c = ReadyController();
+        int failedToShow = 0;
+        c.RewardedAdOnAdFailedToShowEvent.AddListener([&](const rt::Value&) { ++failedToShow; });
+        first->show(c);
+        ASSERT_EQ(network().onScreen(), first->ad(c));
+        rt::LogCapture log;
+        second->show(c);
+        Run(0.1);
+        EXPECT_EQ(network().onScreen(), first->ad(c));
+        EXPECT_TRUE(log.Contains(std::string("Ads: ") + second->name + " not shown: the "));
+        EXPECT_FALSE(log.Contains("Another full-screen ad is already showing")) << "the SDK was not asked";
+        EXPECT_EQ(failedToShow, second == &rewarded ? 1 : 0);
+
+        network().CloseCreative();
+        Run(0.1);
+        ASSERT_EQ(network().onScreen(), nullptr);
+        second->show(c);
+        EXPECT_EQ(network().onScreen(), second->ad(c));
+    }
+
+    // A show that the SDK fails does not hold the screen.
+    StartEngine();
+    AdsController& c = ReadyController();
+    network().Configure().interstitial.showFailureRate = 1;
+    c.ShowInterstitialAd();
     Run(0.1);
-    EXPECT_EQ(failedToShow, 1);
-    EXPECT_EQ(network().onScreen(), controller->interstitial().get());
+    ASSERT_EQ(network().onScreen(), nullptr);
+    c.ShowRewardedAd();
+    EXPECT_EQ(network().onScreen(), c.rewarded().get());
 }
 
 TEST_F(Controller, PlayGameAndTheRewardedCountdown) {

@@ -4,8 +4,11 @@
 #include "services/consent/GDPR.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Engine.h"
@@ -20,6 +23,37 @@
 #include "tools/backend/BackendServer.h"
 
 namespace {
+
+// A geolocation service of the test's own, on a free port of 127.0.0.1, that
+// answers every request with the body it was last given.
+class ReplyServer {
+public:
+    ReplyServer() {
+        http.Get("/geolocation", [this](const httplib::Request&, httplib::Response& res) {
+            std::lock_guard lock(mutex);
+            res.set_content(body, "application/json");
+        });
+        port = http.bind_to_any_port("127.0.0.1");
+        serving = std::thread([this] { http.listen_after_bind(); });
+    }
+    ~ReplyServer() {
+        http.stop();
+        serving.join();
+    }
+    void Answer(std::string reply) {
+        std::lock_guard lock(mutex);
+        body = std::move(reply);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/geolocation"; }
+    bool listening() const { return port > 0; }
+
+private:
+    httplib::Server http;
+    int port = 0;
+    std::thread serving;
+    std::mutex mutex;
+    std::string body;
+};
 
 class Consent : public service_test::BackendTest {
 protected:
@@ -141,8 +175,6 @@ TEST_F(Consent, OutsideTheAreaStoresNoConsentNeededAndTheRegionTag) {
         {"US", "USA", "USCompleted"},
         {"TR", "TR", "TRCompleted"},
         {"JP", "OTHER", "JPCompleted"},
-        {"de", "OTHER", "deCompleted"},  // compared exactly: lower case is outside
-        {"none", "OTHER", "Completed"},  // a reply without a country code
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.country);
@@ -208,13 +240,66 @@ TEST_F(Consent, AStartThatGetsNoAnswerStoresNothingAndAsksAtTheNextStart) {
     }
 }
 
+// Whatever the service sends, only a two-letter country code is an answer; and no
+// reply, answer or not, changes a decision already stored.
+TEST_F(Consent, OnlyATwoLetterCountryCodeIsAnAnswerAndNoReplyChangesAStoredDecision) {
+    ReplyServer geo;
+    ASSERT_TRUE(geo.listening());
+    struct Case {
+        std::string reply;
+        std::string code;  // stored under "CountryCode"; empty: the reply is no answer
+        bool asked;        // the consent popup comes up when nothing is stored
+        std::string region;
+    };
+    const Case cases[] = {
+        {"{}", "", false, ""},
+        {R"({"error": true, "reason": "RateLimited"})", "", false, ""},
+        {R"({"country_code": 276, "country_name": "Germany"})", "", false, ""},
+        {R"({"country_code": null, "city": "Berlin"})", "", false, ""},
+        {R"({"country_code": ["DE"]})", "", false, ""},
+        {R"({"country_code": ""})", "", false, ""},
+        {R"({"country_code": "DEU", "country_name": "Germany"})", "", false, ""},
+        {R"({"country_code": "D1"})", "", false, ""},
+        {R"(["DE"])", "", false, ""},
+        {R"({"country_code": "de", "country_name": "Germany", "city": "Berlin"})", "DE", true, "OTHER"},
+        {R"({"country_code": " DE"})", "DE", true, "OTHER"},
+        {R"({"country_code": "at\n"})", "AT", true, "OTHER"},
+        {R"({"country_code": "us", "country_name": "United States"})", "US", false, "USA"},
+        {R"({"country_code": "TR", "city": 34})", "TR", false, "TR"},
+    };
+    for (const Case& c : cases) {
+        for (const int stored : {-1, 0, 1}) {  // -1: no decision yet
+            SCOPED_TRACE(c.reply + " with npa " + std::to_string(stored));
+            rt::Prefs::DeleteAll();
+            rt::Prefs::SetString("CountryPromo", "earlier");
+            if (stored >= 0) rt::Prefs::SetInt("npa", stored);
+            geo.Answer(c.reply);
+            rt::LogCapture log;
+            GDPR& gdpr = StartGame("GB", geo.Url());
+            Frames(60);  // past the check that follows no answer
+            if (c.asked) EXPECT_FALSE(log.Contains("Completed"));
+            else EXPECT_TRUE(log.Contains(c.code + "Completed"));
+            EXPECT_EQ(rt::Prefs::GetString("CountryCode", "none"), c.code.empty() ? "none" : c.code);
+            EXPECT_EQ(rt::Prefs::GetString("CountryPromo"), c.code.empty() ? "earlier" : c.region);
+            const bool asked = c.asked && stored < 0;
+            EXPECT_EQ(Shown(gdpr.GDPR_Popup_Landscape), asked);
+            EXPECT_EQ(rt::Time::timeScale(), asked ? 0 : 1);
+            // Outside the area an answer decides "npa" = 0 when nothing was decided;
+            // no answer decides nothing, and a stored decision stays.
+            const int npa = stored >= 0 ? stored : (!c.code.empty() && !c.asked ? 0 : -1);
+            EXPECT_EQ(rt::Prefs::GetInt("npa", -1), npa);
+            if (asked) gdpr.OnUserClickCancel();
+        }
+    }
+}
+
 TEST_F(Consent, TheAreaIsTheEuropeanUnionTheEconomicAreaTheUnitedKingdomAndSwitzerland) {
     EXPECT_EQ(GDPR::kConsentArea.size(), 32u);
     EXPECT_EQ(GDPR::kConsentArea[0], "EE");
     EXPECT_EQ(GDPR::kConsentArea[24], "BG");
     for (const char* code : {"HR", "CZ", "IS", "LI", "NO", "GB", "CH", "DE", "FR"})
         EXPECT_TRUE(GDPR::InConsentArea(code)) << code;
-    for (const char* code : {"de", "US", "TR", "", "DEU", " DE"}) EXPECT_FALSE(GDPR::InConsentArea(code)) << code;
+    for (const char* code : {"US", "TR", ""}) EXPECT_FALSE(GDPR::InConsentArea(code)) << code;
 }
 
 TEST_F(Consent, ThePrivacyPolicyOpensWithThePopupLeftUp) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
@@ -68,6 +70,50 @@ TEST(PrefsStore, AReadOnlyFolderShowsTheProgressAndRefusesWritesWithOneMessage) 
     EXPECT_EQ(log.Errors(), 1u) << ::testing::PrintToString(log.Lines().size());
     EXPECT_TRUE(log.Contains("can only be read"));
     EXPECT_EQ(s.Entries().size(), 2u);
+}
+
+// A run as root that was killed leaves the store's -wal and -shm owned by root:
+// the player's next run can open the file but write nothing through them. The
+// store opens for reading, with the one message a read-only folder gives, and
+// still shows the commit that waits in the log.
+TEST(PrefsStore, ACompanionFileThatRefusesWritesOpensTheStoreForReading) {
+    for (const std::vector<std::string>& refusing :
+         {std::vector<std::string>{"-wal"}, std::vector<std::string>{"-shm"}, std::vector<std::string>{"-wal", "-shm"}}) {
+        SCOPED_TRACE(refusing.back());
+        TempFolder dir;
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {  // writes and stops without closing, as a kill would
+            log::SetConsole(false);
+            PrefsStore s(dir.path());
+            _exit(s.SetInt("Currency", 1234) && s.SetString("CountryPromo", "TR") ? 0 : 3);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_TRUE(fs::exists(dir / "prefs.db-wal") && fs::exists(dir / "prefs.db-shm"));
+        // The folder and the file stay the player's; only the companions refuse.
+        fs::permissions(dir.path(), fs::perms::all);
+        fs::permissions(dir / "prefs.db", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                              fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+        for (const std::string& companion : {std::string("-wal"), std::string("-shm")}) {
+            const bool refuses = std::find(refusing.begin(), refusing.end(), companion) != refusing.end();
+            fs::permissions(dir / ("prefs.db" + companion),
+                            refuses ? fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read
+                                    : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                          fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+        }
+        test::AsUnprivileged nobody;
+        LogCapture log;
+        PrefsStore s(dir.path());
+        EXPECT_TRUE(s.readOnlyFile());
+        EXPECT_FALSE(s.inMemory());
+        EXPECT_EQ(s.GetInt("Currency"), 1234) << "the commit in the log shows";
+        EXPECT_EQ(s.GetString("CountryPromo"), "TR");
+        EXPECT_FALSE(s.SetInt("Currency", 0));
+        EXPECT_EQ(log.Errors(), 1u);
+        EXPECT_TRUE(log.Contains("can only be read"));
+    }
 }
 
 TEST(PrefsStore, DefaultsKindsAndReopening) {
@@ -337,6 +383,57 @@ TEST(PrefsStore, DamagedFileIsSetAsideAndReplaced) {
 
         ASSERT_TRUE(s.SetInt("Fresh", 1));
         EXPECT_EQ(PrefsStore(dir.path()).GetInt("Fresh"), 1);
+    }
+}
+
+// Setting a damaged store aside moves the file, then its log. A kill between the
+// two leaves the log where a fresh store would delete it: the next open keeps it
+// beside the store that went without it (so that the pair still opens together,
+// with the newest commit), or on its own when there is no such store.
+TEST(PrefsStore, ALogLeftWithoutItsStoreIsKept) {
+    const std::string aside = "prefs.db.corrupt-20261224-180000";
+    for (const bool setAside : {true, false}) {
+        SCOPED_TRACE(setAside ? "set aside without its log" : "no store at all");
+        TempFolder dir;
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {  // a commit that is still in the log when the process dies
+            log::SetConsole(false);
+            PrefsStore s(dir.path());
+            _exit(s.SetInt("Currency", 1234) ? 0 : 3);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const std::string wal = ReadFile(dir / "prefs.db-wal");
+        ASSERT_FALSE(wal.empty());
+        if (setAside) fs::rename(dir / "prefs.db", dir / aside);
+        else fs::remove(dir / "prefs.db");
+
+        {
+            LogCapture log;
+            PrefsStore s(dir.path());
+            EXPECT_FALSE(s.inMemory());
+            EXPECT_FALSE(s.HasKey("Currency")) << "a fresh store";
+            EXPECT_TRUE(s.SetInt("Fresh", 1));
+            EXPECT_EQ(log.Errors(), 1u);
+            EXPECT_TRUE(log.Contains("has a write-ahead log without its file; kept it as"));
+        }
+        std::vector<fs::path> kept;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.path().filename().string().ends_with("-wal") && e.path().filename() != "prefs.db-wal")
+                kept.push_back(e.path());
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_TRUE(ReadFile(kept[0]) == wal) << "the log is kept as it was";
+        if (setAside) {
+            EXPECT_EQ(kept[0].filename(), aside + "-wal");
+            TempFolder together;
+            fs::copy_file(dir / aside, together / "prefs.db");
+            fs::copy_file(kept[0], together / "prefs.db-wal");
+            EXPECT_EQ(PrefsStore(together.path()).GetInt("Currency"), 1234) << "the pair holds the newest commit";
+        } else {
+            EXPECT_TRUE(kept[0].filename().string().starts_with("prefs.db.orphan-")) << kept[0];
+        }
     }
 }
 
