@@ -26,7 +26,7 @@ void CampaignInGarage(rt::Engine& engine, QX_MainMenuManager& garage) {
     rt::log::Info("Campaign: {} coins left, on to wave {}", QX_API::GetCurrency(), QX_API::GetNextWave() + 1);
     // The shop leaves the driven vehicle shown, whose play control is offered; a
     // garage that offers none all the same (a popup over it) is not waited on.
-    if (!rt::PressControlCalling("OpenNextWave")) {
+    if (!rt::PressControlCalling(engine, "OpenNextWave")) {
         rt::log::Warning("Campaign: the garage offers no play control; the next wave is opened without it");
         garage.OpenNextWave();
     }
@@ -36,7 +36,7 @@ void CampaignInGarage(rt::Engine& engine, QX_MainMenuManager& garage) {
 // wave is won, the totals and the end of the run.
 void CampaignAfterWave(rt::Engine& engine) {
     if (!QX_API::AllWavesCleared()) {
-        rt::PressControlCalling("QuitGame");
+        rt::PressControlCalling(engine, "QuitGame");
         return;
     }
     const QX_API::Totals totals = QX_API::GetTotals();

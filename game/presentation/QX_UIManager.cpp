@@ -134,7 +134,7 @@ void QX_UIManager::GameFinished(bool success, int playerScore, int waveScore) {
     ShowAll(killedZombiesTexts, std::to_string(QX_WaveManager::Instance(engine())->killedEnemies));
     ShowAll(earnedCoinsTexts, std::to_string(playerScore));
     ShowAll(earnedWaveCoinsTexts, std::to_string(waveScore));
-    const QX_GamePlayManager* session = QX_GamePlayManager::Instance();
+    const QX_GamePlayManager* session = QX_GamePlayManager::Instance(engine());
     if (session && session->PayoutFailed()) QX_UIInfo::ShowNotSaved(engine(), "PayoutNotSaved");
 }
 

@@ -31,12 +31,12 @@ rt::Ref<Notify> Notify::instance;
 
 void Notify::Awake() {
     if (instance) {
-        rt::Destroy(&gameObject());
+        Destroy(&gameObject());
         return;
     }
     instance = this;
     kept = true;
-    rt::DontDestroyOnLoad(&gameObject());
+    DontDestroyOnLoad(&gameObject());
     // The game has started: the player is back, and what was pending for them goes.
     OnApplicationPause(false);
 }

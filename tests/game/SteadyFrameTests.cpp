@@ -45,10 +45,10 @@ protected:
         QX_Waves::Instance()->wave.at(0).waveUnit = {unit};
         LoadScene("Level_Wave01");
         Run(0.04);
-        QX_GamePlayManager* session = QX_GamePlayManager::Instance();
+        QX_GamePlayManager* session = QX_GamePlayManager::Instance(*engine);
         session->countDown = 0;
         session->StartGame();
-        ASSERT_TRUE(RunUntil([] { return QX_WaveManager::Instance()->totalEnemies == kZombies; }, 5, kDt));
+        ASSERT_TRUE(RunUntil([this] { return QX_WaveManager::Instance(*engine)->totalEnemies == kZombies; }, 5, kDt));
         vehicle = session->playerVehicle.Get();
         ASSERT_NE(vehicle, nullptr);
         // Until the horde has reached the car and the crowd round it has settled,
@@ -58,7 +58,7 @@ protected:
 
     // How far the zombies stand from the vehicle, on average.
     float MeanDistance() const {
-        const std::vector<QX_Enemy*> living = QX_Enemy::Living();
+        const std::vector<QX_Enemy*> living = QX_Enemy::Living(*engine);
         float sum = 0;
         for (const QX_Enemy* z : living)
             sum += rt::math::Distance(z->transform().position(), vehicle->transform().position());
@@ -79,8 +79,8 @@ TEST_F(SteadyWave, AFrameWithNothingSpawningOrDyingAllocatesNothing) {
     // not held against the frame: they are Bullet's to keep.
     std::cout << "Bullet's own allocations over the frames: " << heapcount::BulletCount() << "\n";
     // Still the frame meant: the whole horde alive, near the car, nothing made or gone.
-    EXPECT_EQ(QX_WaveManager::Instance()->killedEnemies, 0);
-    EXPECT_EQ(int(QX_Enemy::Living().size()), kZombies);
+    EXPECT_EQ(QX_WaveManager::Instance(*engine)->killedEnemies, 0);
+    EXPECT_EQ(int(QX_Enemy::Living(*engine).size()), kZombies);
     EXPECT_EQ(engine->Objects().size(), objects);
     EXPECT_EQ(rt::Engine::ObjectsDestroyed(), destroyed);
     EXPECT_LT(MeanDistance(), 10);

@@ -66,13 +66,13 @@ TEST_F(Sound, AWaveStartedOnItsOwnPlaysItsSoundtrackAndKeepsOneReminderComponent
     EXPECT_EQ(Music().clip.name(), waves[11].soundtrack);
     Run(0.5);
     EXPECT_TRUE(Music().isPlaying());
-    EXPECT_EQ(rt::FindObjectsOfType<Notify>().size(), 1u);
+    EXPECT_EQ(engine->FindObjectsOfType<Notify>().size(), 1u);
 
     OpenGarage();
-    Notify* kept = rt::FindObjectOfType<Notify>();
+    Notify* kept = engine->FindObjectOfType<Notify>();
     Play(waves[11].sceneName);
-    EXPECT_EQ(rt::FindObjectsOfType<Notify>().size(), 1u);
-    EXPECT_EQ(rt::FindObjectOfType<Notify>(), kept) << "the one from the first scene lives on";
+    EXPECT_EQ(engine->FindObjectsOfType<Notify>().size(), 1u);
+    EXPECT_EQ(engine->FindObjectOfType<Notify>(), kept) << "the one from the first scene lives on";
 }
 
 TEST_F(Sound, ClickSoundsFollowTheTimeScale) {

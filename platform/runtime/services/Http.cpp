@@ -55,7 +55,6 @@ public:
             Detach(transfers.begin()->first, HttpResult::ConnectionError, "aborted");
     }
     size_t InFlight() const { return transfers.size(); }
-    bool offline = false;
 
 private:
     struct Transfer {
@@ -103,7 +102,7 @@ std::shared_ptr<HttpRequest> HttpClient::Start(std::string url, HttpRequest::Bod
         request->Finish(HttpResult::ConnectionError, "only http and https addresses are allowed, not " + scheme);
         return request;
     }
-    if (offline) {
+    if (Http::Offline()) {
         request->Finish(HttpResult::ConnectionError, "offline");
         return request;
     }
@@ -248,8 +247,6 @@ std::shared_ptr<HttpRequest> Start(std::string url, HttpRequest::Body body, cons
     return HttpClient::Get().Start(std::move(url), body, options);
 }
 void Pump() { HttpClient::Get().Pump(); }
-void SetOffline(bool offline) { HttpClient::Get().offline = offline; }
-bool Offline() { return HttpClient::Get().offline; }
 bool PumpUntilDone(const HttpRequest& request, std::chrono::milliseconds limit) {
     return HttpClient::Get().PumpUntilDone(request, limit);
 }

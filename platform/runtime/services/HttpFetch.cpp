@@ -91,6 +91,10 @@ std::shared_ptr<HttpRequest> HttpClient::Start(std::string url, HttpRequest::Bod
         request->Finish(HttpResult::ConnectionError, "only http and https addresses are allowed, not " + scheme);
         return request;
     }
+    if (Http::Offline()) {
+        request->Finish(HttpResult::ConnectionError, "offline");
+        return request;
+    }
 
     auto transfer = std::make_unique<Transfer>();
     transfer->request = request;

@@ -55,6 +55,12 @@ bool PumpUntilDone(const HttpRequest& request, std::chrono::milliseconds limit) 
     return httpbackend::PumpUntilDone(request, limit);
 }
 void AbortAll() { httpbackend::AbortAll(); }
+
+namespace {
+bool offline = false;  // the process's client, as the backends' clients are
+}  // namespace
+void SetOffline(bool off) { offline = off; }
+bool Offline() { return offline; }
 size_t InFlight() { return httpbackend::InFlight(); }
 
 }  // namespace Http

@@ -199,8 +199,8 @@ TEST_F(Hud, WinningTheLastWaveShowsTheEndingWithTheTotalsAndNoNextWave) {
     Play(QX_Waves::Instance()->wave.back().sceneName);
     StartAndWaitForTheWave();
     Run(1.5);
-    const int zombies = QX_WaveManager::Instance()->totalEnemies;
-    for (QX_Enemy* z : rt::FindObjectsOfType<QX_Enemy>()) z->Damage(1e6f);
+    const int zombies = QX_WaveManager::Instance(*engine)->totalEnemies;
+    for (QX_Enemy* z : engine->FindObjectsOfType<QX_Enemy>()) z->Damage(1e6f);
     ASSERT_TRUE(RunUntil([&] { return session->HasFinished(); }, 2));
     Run(0.04);
     EXPECT_EQ(Panels(), "CampaignComplete");

@@ -91,10 +91,10 @@ TEST_F(WaveContent, TheNextControlShowsAnInterstitialOverTheNextWave) {
     EXPECT_NE(engine->Find("TestAd"), nullptr) << "the creative stays over the next scene";
     // A driver presses nothing under it: the next wave's play begins once it is closed.
     rt::Autopilot::hooks(*engine).start();
-    EXPECT_FALSE(QX_GamePlayManager::Instance()->HasCountDownStarted()) << "no play behind the advertisement";
+    EXPECT_FALSE(QX_GamePlayManager::Instance(*engine)->HasCountDownStarted()) << "no play behind the advertisement";
     ASSERT_TRUE(Settle([&] { return sdk->network().onScreen() == nullptr; }));  // headless: it plays out
     rt::Autopilot::hooks(*engine).start();
-    EXPECT_TRUE(QX_GamePlayManager::Instance()->HasCountDownStarted());
+    EXPECT_TRUE(QX_GamePlayManager::Instance(*engine)->HasCountDownStarted());
 }
 
 // An interstitial that loads slowly is not shown when it arrives, in the middle of
