@@ -9,6 +9,7 @@ RT_REFLECT(Component) {}
 RT_REFLECT(Behaviour) { t.Field("enabled", &Behaviour::isEnabled); }
 
 Transform& Component::transform() const { return owner->transform(); }
+Engine& Component::engine() const { return owner->engine; }
 const std::string& Component::name() const { return owner->name; }
 bool Component::CompareTag(std::string_view tag) const { return owner->CompareTag(tag); }
 

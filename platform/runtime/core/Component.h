@@ -51,6 +51,8 @@ public:
 
     GameObject& gameObject() const { return *owner; }
     Transform& transform() const;
+    // The engine its object lives in.
+    Engine& engine() const;
     const std::string& name() const;
     bool CompareTag(std::string_view tag) const;
 
