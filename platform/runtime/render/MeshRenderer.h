@@ -92,8 +92,9 @@ private:
     int sceneSlot = -1;
     int changedSlot = -1;  // position in the scene's list of changed renderers, or -1
     // Where the scene keeps its record of this renderer: a hint, checked against
-    // the record.
-    uint32_t gatherSlot = 0;
+    // the record. None at first: a renderer made where a destroyed one lay is not
+    // taken for it.
+    uint32_t gatherSlot = ~0u;
 };
 
 }  // namespace rt

@@ -144,7 +144,7 @@ uint32_t RenderScene::MaterialId(const MaterialKey& material) {
 // [SECTION] Records in batch order
 // ---------------------------------------------------------------------------
 
-uint32_t& RenderScene::HintOf(MeshRenderer& r) { return isFed ? r.gatherSlot : hints[&r]; }
+uint32_t& RenderScene::HintOf(MeshRenderer& r) { return isFed ? r.gatherSlot : hints.try_emplace(&r, ~0u).first->second; }
 
 GatherRecord* RenderScene::RecordOf(MeshRenderer& r) {
     const uint32_t slot = HintOf(r);
