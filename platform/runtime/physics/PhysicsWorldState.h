@@ -123,6 +123,7 @@ struct PhysicsWorldState {
     ShapeId ShapeAt(const ObjectTag& tag, int childIndex) const;
 
     void RebuildBody(BodyRecord& b);  // shapes, mass, flags; re-adds to the world
+    void BuildSensor(BodyRecord& b, const std::vector<uint32_t>& trigger);  // the trigger shapes' object
     void RemoveFromWorld(BodyRecord& b);
     void AddToWorld(BodyRecord& b);
     void ApplyMassAndFlags(BodyRecord& b);
