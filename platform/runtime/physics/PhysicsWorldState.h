@@ -135,6 +135,9 @@ struct PhysicsWorldState {
 
     void EndPairsOf(const std::vector<uint32_t>& shapeSlots, std::vector<ContactEvent>* ended);
     void CollectContacts();
+    void RaiseTouched(const std::vector<uint64_t>& touched, const std::vector<uint32_t>& start,
+                      const std::vector<Vec3>& impulses);
+    void EndUntouchedPairs();
     void DeferBounds(BodyRecord& b);
     // Brings the deferred bounds of the bodies a query with `layerMask` can meet up
     // to date; before any query of the broadphase. The others wait on.
