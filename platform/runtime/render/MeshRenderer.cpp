@@ -42,9 +42,12 @@ MeshRenderer::~MeshRenderer() {
     if (RenderScene* s = scene ? scene : changedSlot >= 0 ? RenderScene::Of(engine()) : nullptr) s->Destroyed(*this);
 }
 
-// While away it reaches the scene through its engine.
+// While away it reaches the scene through its engine, when the scene may have
+// kept a record of it.
 void MeshRenderer::Changed() {
-    if (RenderScene* s = scene ? scene : RenderScene::Of(engine())) s->Changed(*this);
+    if (scene) scene->Changed(*this);
+    else if (gatherSlot != ~0u)
+        if (RenderScene* s = RenderScene::Of(engine())) s->Changed(*this);
 }
 
 void MeshRenderer::OnEnable() {
