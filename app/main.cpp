@@ -164,11 +164,8 @@ std::filesystem::path DataFolderOfCommand(const Options& opt) {
     return opt.dataDir.empty() ? rt::DefaultDataFolder() : std::filesystem::path(opt.dataDir);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    CLI::App app{"Dead Axle: armoured vehicles against waves of zombies"};
-    Options opt;
+// How a run plays: window, driver, inputs, frames, seed, folders.
+void AddRunOptions(CLI::App& app, Options& opt, bool& windowed) {
     app.add_flag("--headless", opt.headless, "Run without window, sound or GPU");
     app.add_flag("--autopilot", opt.autopilot, "Let the built-in driver play");
     app.add_flag("--campaign", opt.campaign,
@@ -180,7 +177,6 @@ int main(int argc, char** argv) {
     app.add_flag("--overlay", opt.overlay, "Start with the developer overlay shown (F1 toggles it)");
     app.add_flag("--touch-controls", opt.touchControls, "Always show the on-screen driving controls (else after a touch)");
     auto* fullscreen = app.add_flag("--fullscreen", opt.fullscreen, "Open the window fullscreen (Alt+Enter toggles)");
-    bool windowed = false;
     app.add_flag("--windowed", windowed, "Open a window (the default)")->excludes(fullscreen);
     auto* screenshot = app.add_option("--screenshot", opt.screenshot,
                                       "Render --frames frames (default 1), save the last as this PNG and exit");
@@ -221,6 +217,10 @@ int main(int argc, char** argv) {
     app.add_option("--orientation", opt.orientation, "Screen orientation instead of the window's shape")
         ->check(CLI::IsMember({"portrait", "portrait-upside-down", "landscape-left", "landscape-right",
                                "auto-rotation", "unknown"}));
+}
+
+// Where the service frame's documents come from.
+void AddServiceOptions(CLI::App& app, Options& opt) {
     const CLI::Validator httpAddress(
         [](const std::string& url) -> std::string {
             return url.starts_with("http://") || url.starts_with("https://") ? "" : "expected an http:// or https:// address";
@@ -232,6 +232,16 @@ int main(int argc, char** argv) {
     app.add_option("--random-promo-url", opt.remote.randomPromo, "Address of the random promotion document")
         ->check(httpAddress);
     app.add_option("--geo-url", opt.geoUrl, "Address of the IP geolocation service")->check(httpAddress);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Dead Axle: armoured vehicles against waves of zombies"};
+    Options opt;
+    bool windowed = false;
+    AddRunOptions(app, opt, windowed);
+    AddServiceOptions(app, opt);
     // Everything after "prefs" is its own (values such as -5 included).
     CLI::App* prefs = app.add_subcommand(
         "prefs", "Read and edit the store: list | get KEY | set KEY int|float|string VALUE | delete KEY | delete-all");

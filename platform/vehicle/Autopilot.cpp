@@ -167,6 +167,28 @@ void Autopilot::RecoverWhenTipped(bool tipped, float dt) {
     recovering = true;
 }
 
+// What the driver sees of its car and the targets in one frame.
+struct Autopilot::Sight {
+    VehicleController& car;
+    const Transform& tf;
+    float dt;
+    double now;
+    Vec3 pos, fwd;
+    Mat4 toCar;  // points in the car's frame, for the weapons' boxes: one inverse for the frame
+    float speed;
+    std::vector<Vec3> targets;
+    std::vector<WeaponReach> reach;
+    bool moving = false;  // fast enough for the weapons that need speed
+    bool wary = false;    // low on health: crowds are kept further away
+    Vec3 InCar(Vec3 p) const { return Vec3(toCar * Vec4(p, 1)); }
+};
+
+// The target chosen this frame, with its distance on the ground; none while cruising.
+struct Autopilot::Target {
+    const Vec3* at = nullptr;
+    float distance = 0;
+};
+
 void Autopilot::PollInput() {
     if (tapping) {
         SetButton("Submit", false);
@@ -180,227 +202,246 @@ void Autopilot::PollInput() {
     const double now = engine.time().unscaledTime;
     VehicleController* car = VehicleController::activePlayerVehicle();
     if (!car || !car->canControl() || !car->engineRunning()) {
-        // No car in hand (sessions spawn the car unregistered until the countdown
-        // ends): after a look at the screen, press start now and then until one
-        // comes. The hook decides whether pressing makes sense in the scene.
-        if (state != Mode::Starting) nextStartPress = now + kFirstPressDelay;
-        state = Mode::Starting;
-        Drive(0, 0);
-        if (now >= nextStartPress && Time::timeScale() > 0) {
-            nextStartPress = now + kStartRetry;
-            PressStart();
-        }
+        WaitForCar(now);
         return;
     }
     if (state == Mode::Starting) state = Mode::Cruising;
-
     const Transform& tf = car->transform();
     RecoverWhenTipped(tf.up().y < kTipping, dt);
-    const Vec3 pos = tf.position();
-    // Points in the car's frame, for the weapons' boxes: one inverse for the frame.
-    const Mat4 toCar = tf.worldToLocal();
-    const auto inCar = [&toCar](Vec3 p) { return Vec3(toCar * Vec4(p, 1)); };
-    const Vec3 fwd = tf.forward();
-    const float speed = car->speed();
+    Sight sight{*car, tf, dt, now, tf.position(), tf.forward(), tf.worldToLocal(), car->speed(), {}, {}, false, false};
+    if (KeepManoeuvre(sight)) return;
 
-    if (reverseLeft > 0) {
-        reverseLeft -= dt;
-        state = Mode::Reversing;
-        Drive(-1, reverseSteer);
-        return;
-    }
-    if (brakeLeft > 0 && speed > kStuckSpeed) {
-        brakeLeft -= dt;
-        state = Mode::Braking;
-        Drive(-1, 0);
-        return;
-    }
-    brakeLeft = 0;
-
-    // Crowds hold the car like a wall and strike it from all sides: when slow
-    // among several, drive out on the side away from them. A car low on health
-    // keeps away from smaller crowds further off, and at higher speed.
-    const std::vector<Vec3> targets = Targets();
-    const std::vector<WeaponReach> reach = Hooks(engine).weapons ? Hooks(engine).weapons() : std::vector<WeaponReach>{};
-    const bool moving = std::abs(speed) >= kWeaponSpeed;
+    sight.targets = Targets();
+    sight.reach = Hooks(engine).weapons ? Hooks(engine).weapons() : std::vector<WeaponReach>{};
+    sight.moving = std::abs(sight.speed) >= kWeaponSpeed;
     // Fleeing the same crowd again and again without a kill gets nowhere (the
     // wave never ends): past a few times the car goes in after all, until its
     // next kill.
-    if (targets.size() < lastTargetCount) escapes = 0;
-    lastTargetCount = targets.size();
+    if (sight.targets.size() < lastTargetCount) escapes = 0;
+    lastTargetCount = sight.targets.size();
+    sight.wary = Hooks(engine).health && Hooks(engine).health() < kLowHealth && escapes < kEscapesWithoutKill;
+    if (Escape(sight)) return;
+
+    const Target best = ChooseTarget(sight);
+    float throttle = 0.6f, steer = 0.3f;  // cruise in a wide circle while nothing is about
+    state = Mode::Cruising;
+    if (best.at && Chase(sight, best, throttle, steer)) return;
+    AvoidObstacles(sight, best, throttle, steer);
+    if (Unstick(sight, throttle, steer)) return;
+    Drive(throttle, steer);
+}
+
+// No car in hand (sessions spawn the car unregistered until the countdown ends):
+// after a look at the screen, press start now and then until one comes. The hook
+// decides whether pressing makes sense in the scene.
+void Autopilot::WaitForCar(double now) {
+    if (state != Mode::Starting) nextStartPress = now + kFirstPressDelay;
+    state = Mode::Starting;
+    Drive(0, 0);
+    if (now >= nextStartPress && Time::timeScale() > 0) {
+        nextStartPress = now + kStartRetry;
+        PressStart();
+    }
+}
+
+// Goes on backing out or braking while either has time left; true when it did.
+bool Autopilot::KeepManoeuvre(const Sight& s) {
+    if (reverseLeft > 0) {
+        reverseLeft -= s.dt;
+        state = Mode::Reversing;
+        Drive(-1, reverseSteer);
+        return true;
+    }
+    if (brakeLeft > 0 && s.speed > kStuckSpeed) {
+        brakeLeft -= s.dt;
+        state = Mode::Braking;
+        Drive(-1, 0);
+        return true;
+    }
+    brakeLeft = 0;
+    return false;
+}
+
+// Crowds hold the car like a wall and strike it from all sides: when slow among
+// several, drive out on the side away from them. A car low on health keeps away
+// from smaller crowds further off, and at higher speed. True while escaping.
+bool Autopilot::Escape(const Sight& s) {
     const bool fleeing = escapes < kEscapesWithoutKill;
-    const bool wary = Hooks(engine).health && Hooks(engine).health() < kLowHealth && fleeing;
-    const float crowdRadius = wary ? kWaryCrowdRadius : kCrowdRadius;
+    const float crowdRadius = s.wary ? kWaryCrowdRadius : kCrowdRadius;
     Vec2 away(0);
     int crowd = 0;
-    for (const Vec3& t : targets) {
-        const Vec2 d(pos.x - t.x, pos.z - t.z);
+    for (const Vec3& t : s.targets) {
+        const Vec2 d(s.pos.x - t.x, s.pos.z - t.z);
         const float len = glm::length(d);
         // One inside a working weapon is being dealt with, unless the car is
         // too weak to stay and let it.
-        if (len < crowdRadius && len > 1e-3f && (wary || !InReach(reach, inCar(t), moving))) {
+        if (len < crowdRadius && len > 1e-3f && (s.wary || !InReach(s.reach, s.InCar(t), s.moving))) {
             ++crowd;
             away += d / (len * len);
         }
     }
-    const bool crowded = wary ? crowd >= kWaryCrowd && std::abs(speed) < kWarySpeed
-                              : crowd >= kCrowd && std::abs(speed) < kSlowInCrowd;
+    const bool crowded = s.wary ? crowd >= kWaryCrowd && std::abs(s.speed) < kWarySpeed
+                                : crowd >= kCrowd && std::abs(s.speed) < kSlowInCrowd;
     if (escapeLeft <= 0 && crowded && fleeing && glm::length(away) > 1e-6f) {
         escapeLeft = kEscapeSeconds;
         escapeDirection = glm::normalize(away);
         ++escapes;
     }
-    if (escapeLeft > 0) {
-        escapeLeft -= dt;
-        state = Mode::Escaping;
-        const float angle = glm::degrees(std::atan2(fwd.z * escapeDirection.x - fwd.x * escapeDirection.y,
-                                                    fwd.x * escapeDirection.x + fwd.z * escapeDirection.y));
-        // Pinned on the way out (a wall, or the crowd itself on that side): try
-        // the way a quarter turn further round each time.
-        if (std::abs(speed) < kStuckSpeed) stuckTime += dt;
-        else stuckTime = 0;
-        if (stuckTime > kStuckSeconds) {
-            stuckTime = 0;
-            escapeLeft = kEscapeSeconds;
-            escapeDirection = Vec2(-escapeDirection.y, escapeDirection.x);
-        }
-        // Out backwards when the way out is behind, swinging the tail towards it.
-        if (std::abs(angle) > 110) Drive(-1, angle > 0 ? -1.0f : 1.0f);
-        else Drive(1, angle / kFullLockDegrees);
-        return;
-    }
-
-    // The best target: near the weapons' reach, ahead rather than behind, and not
-    // deep in a crowd. Neighbours only add to a score, so they are counted only for
-    // a target that could still beat the best so far, and only as far as it still could.
-    const CrowdGrid grid(targets);
-    const Vec3* best = nullptr;
-    float bestDistance = 0, bestScore = 0;
-    for (const Vec3& t : targets) {
-        const Vec3 to = t - pos;
-        const float d = glm::length(Vec2(to.x, to.z));
-        const float angle = std::abs(glm::degrees(std::atan2(fwd.z * to.x - fwd.x * to.z, fwd.x * to.x + fwd.z * to.z)));
-        const float near = DistanceToReach(reach, inCar(t)) * (1 + angle / 120);
-        if (best && near >= bestScore) continue;
-        // With n neighbours the score is near + (n - 1) * crowd, below the best only
-        // for n < room; counting stops one past it, clear of rounding.
-        const float crowd = wary ? 12.0f : 4.0f;
-        const float room = best ? (bestScore - near) / crowd + 1 : float(targets.size());
-        const int neighbours = grid.Near(t, int(std::min(std::ceil(room), float(targets.size()))) + 1);
-        const float score = near + float(neighbours - 1) * crowd;
-        if (!best || score < bestScore) {
-            best = &t;
-            bestDistance = d;
-            bestScore = score;
-        }
-    }
-
-    float throttle = 0.6f, steer = 0.3f;  // cruise in a wide circle while nothing is about
-    state = Mode::Cruising;
-    if (best) {
-        state = Mode::Chasing;
-        const Vec3 to = *best - pos;
-        // Signed angle on the ground, positive when the target is to the right.
-        const float angle = glm::degrees(std::atan2(fwd.z * to.x - fwd.x * to.z, fwd.x * to.x + fwd.z * to.z));
-        throttle = 1;
-        steer = angle / kFullLockDegrees;
-        // Too fast to turn onto a target well off to the side: the car would
-        // circle it for good. Ease off, and brake when it lies far round, so that
-        // the turn tightens.
-        if (std::abs(angle) > kWideAngle && speed > kTurnSpeed) throttle = std::abs(angle) > 80 ? -0.5f : 0.0f;
-        const Vec3 local = inCar(*best);
-        // Too slow to ram: a near target ahead is met with a weapon that works
-        // standing still, the car heading so that the weapon's box runs onto it.
-        if (std::abs(speed) < kRamSpeed && bestDistance < kSideReach && local.z > 0) {
-            const WeaponReach* side = nullptr;
-            for (const WeaponReach& w : reach)
-                if (!w.needsSpeed && std::abs(w.center.x) > 0.5f && (w.center.x > 0) == (local.x > 0) &&
-                    local.z - w.center.z > 0.5f && (!side || std::abs(w.center.z - local.z) < std::abs(side->center.z - local.z)))
-                    side = &w;
-            // The car's frame has x to the right; the angle is the one to the
-            // point the weapon has to reach, as seen from the weapon.
-            if (side) steer = glm::degrees(std::atan2(local.x - side->center.x, local.z - side->center.z)) / kFullLockDegrees;
-        }
-        if (std::abs(angle) > 100 && bestDistance < kCloseBehind) {
-            // Too close to turn onto: back up, swinging the nose round to it.
-            reverseLeft = kReverseSeconds;
-            reverseSteer = angle > 0 ? -1.0f : 1.0f;
-            state = Mode::Reversing;
-            Drive(-1, reverseSteer);
-            return;
-        }
-
-        // A target that keeps alongside at speed hangs on to the car: a hard stop
-        // throws it off in front, ready to be rammed again.
-        // One inside a working weapon is left to it.
-        if (bestDistance < kClingDistance && speed > 15 && !InReach(reach, local, moving)) clingTime += dt;
-        else clingTime = 0;
-        if (clingTime > kClingSeconds) {
-            clingTime = 0;
-            brakeLeft = kBrakeSeconds;
-            state = Mode::Braking;
-            Drive(-1, 0);
-            return;
-        }
-    }
-
-    // The way to the target (or ahead, cruising) blocked by a wall or a prop:
-    // head for the nearest clear direction beside it, favouring the freer side.
-    {
-        const Vec2 f2 = glm::normalize(Vec2(fwd.x, fwd.z) + Vec2(1e-6f, 0));
-        const Vec2 want = best ? glm::normalize(Vec2(best->x - pos.x, best->z - pos.z) + Vec2(1e-6f, 0)) : f2;
-        const float look = kLookAhead + std::max(0.0f, speed) / 3.6f * 0.8f;
-        const float reach = best ? std::min(look, bestDistance) : look;
-        const unsigned mask = Obstacles(*car);
-        // The rays see the world as the last physics step left it: what they look
-        // for (walls and props) moves by physics, and syncing every object moved
-        // since (a whole horde, by its walk) would only bring forward the work of
-        // the next step's sync.
-        PhysicsSystem& physics = PhysicsSystem::Of(engine);
-        // Three rays: the middle and the two front corners of the car.
-        auto clear = [&](Vec2 dir) {
-            const Vec2 side(dir.y, -dir.x);
-            float nearest = reach;
-            if (reach <= 0) return nearest;
-            const Vec3 along = Vec3(dir.x, 0, dir.y) / glm::length(Vec3(dir.x, 0, dir.y));
-            for (float offset : {-kHalfWidth, 0.0f, kHalfWidth}) {
-                const Vec3 from(pos.x + side.x * offset, pos.y + 0.6f, pos.z + side.y * offset);
-                if (const auto hit = physics.world().Raycast(from, from + along * reach, mask))
-                    nearest = std::min(nearest, hit->fraction * reach);
-            }
-            return nearest;
-        };
-        if (clear(want) < reach) {
-            auto turned = [&](float degrees) {
-                const float r = glm::radians(degrees);
-                return Vec2(want.x * std::cos(r) + want.y * std::sin(r), -want.x * std::sin(r) + want.y * std::cos(r));
-            };
-            Vec2 chosen = want;
-            for (float step : {20.0f, 40.0f, 60.0f, 80.0f, 100.0f}) {
-                const float right = clear(turned(step)), left = clear(turned(-step));
-                if (right >= reach || left >= reach) {
-                    chosen = turned(right >= left ? step : -step);
-                    break;
-                }
-            }
-            const float angle = glm::degrees(std::atan2(f2.y * chosen.x - f2.x * chosen.y, f2.x * chosen.x + f2.y * chosen.y));
-            state = Mode::Avoiding;
-            steer = angle / kFullLockDegrees;
-            throttle = std::min(throttle, 0.7f);
-        }
-    }
-
-    // Pushing without getting anywhere (against a wall or a prop), or tipping
-    // onto a side: back out and try again, another way when it keeps happening.
-    const bool tipping = tf.up().y < kTipping;
-    if ((throttle > 0.4f && std::abs(speed) < kStuckSpeed) || tipping) stuckTime += dt;
+    if (escapeLeft <= 0) return false;
+    escapeLeft -= s.dt;
+    state = Mode::Escaping;
+    const Vec3& fwd = s.fwd;
+    const float angle = glm::degrees(std::atan2(fwd.z * escapeDirection.x - fwd.x * escapeDirection.y,
+                                                fwd.x * escapeDirection.x + fwd.z * escapeDirection.y));
+    // Pinned on the way out (a wall, or the crowd itself on that side): try the
+    // way a quarter turn further round each time.
+    if (std::abs(s.speed) < kStuckSpeed) stuckTime += s.dt;
     else stuckTime = 0;
     if (stuckTime > kStuckSeconds) {
         stuckTime = 0;
-        BackOut(steer > 0 ? -1.0f : 1.0f, now);
-        return;
+        escapeLeft = kEscapeSeconds;
+        escapeDirection = Vec2(-escapeDirection.y, escapeDirection.x);
     }
-    Drive(throttle, steer);
+    // Out backwards when the way out is behind, swinging the tail towards it.
+    if (std::abs(angle) > 110) Drive(-1, angle > 0 ? -1.0f : 1.0f);
+    else Drive(1, angle / kFullLockDegrees);
+    return true;
+}
+
+// The best target: near the weapons' reach, ahead rather than behind, and not deep
+// in a crowd. Neighbours only add to a score, so they are counted only for a
+// target that could still beat the best so far, and only as far as it still could.
+Autopilot::Target Autopilot::ChooseTarget(const Sight& s) const {
+    const CrowdGrid grid(s.targets);
+    const Vec3& fwd = s.fwd;
+    Target best;
+    float bestScore = 0;
+    for (const Vec3& t : s.targets) {
+        const Vec3 to = t - s.pos;
+        const float d = glm::length(Vec2(to.x, to.z));
+        const float angle = std::abs(glm::degrees(std::atan2(fwd.z * to.x - fwd.x * to.z, fwd.x * to.x + fwd.z * to.z)));
+        const float near = DistanceToReach(s.reach, s.InCar(t)) * (1 + angle / 120);
+        if (best.at && near >= bestScore) continue;
+        // With n neighbours the score is near + (n - 1) * crowd, below the best only
+        // for n < room; counting stops one past it, clear of rounding.
+        const float crowd = s.wary ? 12.0f : 4.0f;
+        const float room = best.at ? (bestScore - near) / crowd + 1 : float(s.targets.size());
+        const int neighbours = grid.Near(t, int(std::min(std::ceil(room), float(s.targets.size()))) + 1);
+        const float score = near + float(neighbours - 1) * crowd;
+        if (!best.at || score < bestScore) {
+            best = {&t, d};
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+// Steers for the target at full throttle. True when it chose to back onto it or
+// to brake a clinging one off instead (and drove so).
+bool Autopilot::Chase(const Sight& s, const Target& best, float& throttle, float& steer) {
+    state = Mode::Chasing;
+    const Vec3& fwd = s.fwd;
+    const Vec3 to = *best.at - s.pos;
+    // Signed angle on the ground, positive when the target is to the right.
+    const float angle = glm::degrees(std::atan2(fwd.z * to.x - fwd.x * to.z, fwd.x * to.x + fwd.z * to.z));
+    throttle = 1;
+    steer = angle / kFullLockDegrees;
+    // Too fast to turn onto a target well off to the side: the car would circle it
+    // for good. Ease off, and brake when it lies far round, so that the turn tightens.
+    if (std::abs(angle) > kWideAngle && s.speed > kTurnSpeed) throttle = std::abs(angle) > 80 ? -0.5f : 0.0f;
+    const Vec3 local = s.InCar(*best.at);
+    // Too slow to ram: a near target ahead is met with a weapon that works standing
+    // still, the car heading so that the weapon's box runs onto it.
+    if (std::abs(s.speed) < kRamSpeed && best.distance < kSideReach && local.z > 0) {
+        const WeaponReach* side = nullptr;
+        for (const WeaponReach& w : s.reach)
+            if (!w.needsSpeed && std::abs(w.center.x) > 0.5f && (w.center.x > 0) == (local.x > 0) &&
+                local.z - w.center.z > 0.5f && (!side || std::abs(w.center.z - local.z) < std::abs(side->center.z - local.z)))
+                side = &w;
+        // The car's frame has x to the right; the angle is the one to the point the
+        // weapon has to reach, as seen from the weapon.
+        if (side) steer = glm::degrees(std::atan2(local.x - side->center.x, local.z - side->center.z)) / kFullLockDegrees;
+    }
+    if (std::abs(angle) > 100 && best.distance < kCloseBehind) {
+        // Too close to turn onto: back up, swinging the nose round to it.
+        reverseLeft = kReverseSeconds;
+        reverseSteer = angle > 0 ? -1.0f : 1.0f;
+        state = Mode::Reversing;
+        Drive(-1, reverseSteer);
+        return true;
+    }
+    // A target that keeps alongside at speed hangs on to the car: a hard stop
+    // throws it off in front, ready to be rammed again. One inside a working weapon
+    // is left to it.
+    if (best.distance < kClingDistance && s.speed > 15 && !InReach(s.reach, local, s.moving)) clingTime += s.dt;
+    else clingTime = 0;
+    if (clingTime > kClingSeconds) {
+        clingTime = 0;
+        brakeLeft = kBrakeSeconds;
+        state = Mode::Braking;
+        Drive(-1, 0);
+        return true;
+    }
+    return false;
+}
+
+// The way to the target (or ahead, cruising) blocked by a wall or a prop: head for
+// the nearest clear direction beside it, favouring the freer side.
+void Autopilot::AvoidObstacles(const Sight& s, const Target& best, float& throttle, float& steer) {
+    const Vec3& fwd = s.fwd;
+    const Vec3& pos = s.pos;
+    const Vec2 f2 = glm::normalize(Vec2(fwd.x, fwd.z) + Vec2(1e-6f, 0));
+    const Vec2 want = best.at ? glm::normalize(Vec2(best.at->x - pos.x, best.at->z - pos.z) + Vec2(1e-6f, 0)) : f2;
+    const float look = kLookAhead + std::max(0.0f, s.speed) / 3.6f * 0.8f;
+    const float reach = best.at ? std::min(look, best.distance) : look;
+    const unsigned mask = Obstacles(s.car);
+    // The rays see the world as the last physics step left it: what they look for
+    // (walls and props) moves by physics, and syncing every object moved since (a
+    // whole horde, by its walk) would only bring forward the work of the next step's sync.
+    PhysicsSystem& physics = PhysicsSystem::Of(engine);
+    // Three rays: the middle and the two front corners of the car.
+    auto clear = [&](Vec2 dir) {
+        const Vec2 side(dir.y, -dir.x);
+        float nearest = reach;
+        if (reach <= 0) return nearest;
+        const Vec3 along = Vec3(dir.x, 0, dir.y) / glm::length(Vec3(dir.x, 0, dir.y));
+        for (float offset : {-kHalfWidth, 0.0f, kHalfWidth}) {
+            const Vec3 from(pos.x + side.x * offset, pos.y + 0.6f, pos.z + side.y * offset);
+            if (const auto hit = physics.world().Raycast(from, from + along * reach, mask))
+                nearest = std::min(nearest, hit->fraction * reach);
+        }
+        return nearest;
+    };
+    if (clear(want) >= reach) return;
+    auto turned = [&](float degrees) {
+        const float r = glm::radians(degrees);
+        return Vec2(want.x * std::cos(r) + want.y * std::sin(r), -want.x * std::sin(r) + want.y * std::cos(r));
+    };
+    Vec2 chosen = want;
+    for (float step : {20.0f, 40.0f, 60.0f, 80.0f, 100.0f}) {
+        const float right = clear(turned(step)), left = clear(turned(-step));
+        if (right >= reach || left >= reach) {
+            chosen = turned(right >= left ? step : -step);
+            break;
+        }
+    }
+    const float angle = glm::degrees(std::atan2(f2.y * chosen.x - f2.x * chosen.y, f2.x * chosen.x + f2.y * chosen.y));
+    state = Mode::Avoiding;
+    steer = angle / kFullLockDegrees;
+    throttle = std::min(throttle, 0.7f);
+}
+
+// Pushing without getting anywhere (against a wall or a prop), or tipping onto a
+// side: back out and try again, another way when it keeps happening. True when
+// it backs out.
+bool Autopilot::Unstick(const Sight& s, float throttle, float steer) {
+    const bool tipping = s.tf.up().y < kTipping;
+    if ((throttle > 0.4f && std::abs(s.speed) < kStuckSpeed) || tipping) stuckTime += s.dt;
+    else stuckTime = 0;
+    if (stuckTime <= kStuckSeconds) return false;
+    stuckTime = 0;
+    BackOut(steer > 0 ? -1.0f : 1.0f, s.now);
+    return true;
 }
 
 bool Autopilot::InReach(const std::vector<WeaponReach>& reach, Vec3 local, bool moving) {

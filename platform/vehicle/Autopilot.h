@@ -83,6 +83,17 @@ private:
     // a player would rather than wait for the car to right itself.
     void RecoverWhenTipped(bool tipped, float dt);
 
+    // The decisions of one frame, in the order PollInput takes them.
+    struct Sight;
+    struct Target;
+    void WaitForCar(double now);
+    bool KeepManoeuvre(const Sight& s);
+    bool Escape(const Sight& s);
+    Target ChooseTarget(const Sight& s) const;
+    bool Chase(const Sight& s, const Target& best, float& throttle, float& steer);
+    void AvoidObstacles(const Sight& s, const Target& best, float& throttle, float& steer);
+    bool Unstick(const Sight& s, float throttle, float steer);
+
     Engine& engine;
     Mode state = Mode::Starting;
     float lastThrottle = 0, lastSteer = 0;

@@ -387,7 +387,26 @@ void VehicleController::PreStep(float dt) {
     const float reach = math::Lerp(steerAngle, highSpeedSteerAngle, absKmh / std::max(1.0f, topSpeed));
     steerDegrees = math::MoveTowards(steerDegrees, steerInput * reach, steerSpeed * dt);
 
-    // Engine force from the torque curve, none at the top speed.
+    DriveWheels(r, dt, absKmh);
+    r.vehicle->updateVehicle(dt);
+    HoldChassis(r);
+    ReportWheels(r, dt);
+    UpdateEngineNote(absKmh, dt);
+}
+
+namespace {
+// How far a wheel's spring is out, as a share of its rest length (1 off the ground).
+float Extension(const btRaycastVehicle& vehicle, int i) {
+    const btWheelInfo& info = vehicle.getWheelInfo(i);
+    return info.m_raycastInfo.m_isInContact ? info.m_raycastInfo.m_suspensionLength / info.getSuspensionRestLength()
+                                            : 1.0f;
+}
+}  // namespace
+
+// Engine force from the torque curve (none at the top speed) to the powered
+// wheels, the brakes, the handbrake's grip and the steering.
+void VehicleController::DriveWheels(VehicleRig& r, float dt, float absKmh) {
+    const int n = int(r.wheels.size());
     const float limit = throttleInput >= 0 ? topSpeed : reverseSpeed;
     float engineForce = 0;
     if (throttleInput != 0 && absKmh < limit)
@@ -414,18 +433,15 @@ void VehicleController::PreStep(float dt) {
         info.m_frictionSlip = w.frictionSlip * (locked ? handbrakeGrip : 1);
         info.m_suspensionStiffness = w.suspensionStiffness;
     }
-    r.vehicle->updateVehicle(dt);
+}
 
-    // Anti-roll: the more extended side is pulled down, the other pushed up.
+// Anti-roll (the more extended side is pulled down, the other pushed up) and
+// downforce while on the ground.
+void VehicleController::HoldChassis(VehicleRig& r) {
     const btTransform& frame = r.chassis->getCenterOfMassTransform();
     const btVector3 up = frame.getBasis().getColumn(1);
-    auto extension = [&](int i) {
-        const btWheelInfo& info = r.vehicle->getWheelInfo(i);
-        return info.m_raycastInfo.m_isInContact ? info.m_raycastInfo.m_suspensionLength / info.getSuspensionRestLength()
-                                                : 1.0f;
-    };
     for (auto [left, right] : r.antiRollPairs) {
-        const float force = (extension(left) - extension(right)) * antiRoll * r.mass;
+        const float force = (Extension(*r.vehicle, left) - Extension(*r.vehicle, right)) * antiRoll * r.mass;
         const btWheelInfo& l = r.vehicle->getWheelInfo(left);
         const btWheelInfo& rr = r.vehicle->getWheelInfo(right);
         if (l.m_raycastInfo.m_isInContact)
@@ -433,26 +449,29 @@ void VehicleController::PreStep(float dt) {
         if (rr.m_raycastInfo.m_isInContact)
             r.chassis->applyForce(up * force, rr.m_raycastInfo.m_hardPointWS - r.chassis->getCenterOfMassPosition());
     }
-    // Downforce while on the ground.
     int grounded = 0;
-    for (int i = 0; i < n; ++i) grounded += r.vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact;
+    for (int i = 0; i < int(r.wheels.size()); ++i) grounded += r.vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact;
     if (grounded > 0) {
         const btScalar v = r.chassis->getLinearVelocity().length();
         r.chassis->applyCentralForce(-up * (r.mass * downforce * v * v));
     }
+}
 
-    // What the wheels report.
-    for (int i = 0; i < n; ++i) {
+// What the wheels report.
+void VehicleController::ReportWheels(VehicleRig& r, float dt) {
+    for (int i = 0; i < int(r.wheels.size()); ++i) {
         WheelCollider& w = *r.wheels[size_t(i)];
         const btWheelInfo& info = r.vehicle->getWheelInfo(i);
         w.grounded = info.m_raycastInfo.m_isInContact;
         w.wheelRpm = dt > 0 ? info.m_deltaRotation / dt * 60 / (2 * std::numbers::pi_v<float>) : 0;
         w.steerDegrees = w.steering ? steerDegrees : 0;
-        w.suspensionCompression = w.grounded ? 1 - extension(i) : 0;
+        w.suspensionCompression = w.grounded ? 1 - Extension(*r.vehicle, i) : 0;
         w.contact = Glm(info.m_raycastInfo.m_contactPointWS);
     }
+}
 
-    // A pretend gearbox for the engine note: five gears over the top speed.
+// A pretend gearbox for the engine note: five gears over the top speed.
+void VehicleController::UpdateEngineNote(float absKmh, float dt) {
     const float fraction = std::clamp(absKmh / std::max(1.0f, topSpeed), 0.0f, 1.0f);
     const float gear = std::min(4.0f, std::floor(fraction * 5));
     const float inGear = fraction * 5 - gear;

@@ -137,7 +137,12 @@ protected:
 
 private:
     friend struct VehicleRig;
+    // Before each physics step: the inputs, then the steps below in order.
     void PreStep(float dt);
+    void DriveWheels(VehicleRig& r, float dt, float absKmh);
+    void HoldChassis(VehicleRig& r);
+    void ReportWheels(VehicleRig& r, float dt);
+    void UpdateEngineNote(float absKmh, float dt);
     void ReadInputs();
     void UpdateEngineSound();
     void WatchForRecovery();

@@ -50,6 +50,25 @@ cli::ManualPage BackendManualPage() {
     return page;
 }
 
+// --export: the content as a static tree, then the exit status.
+int Export(const std::string& root, const std::string& exportDir, const std::string& baseUrl,
+           const std::string& country) {
+    if (baseUrl.empty()) {
+        std::cerr << "--export needs --base-url, the address the tree will be served at "
+                     "(such as https://cdn.example.com/deadaxle)\n";
+        return 2;
+    }
+    const auto result = backend::ExportStaticTree({.root = root, .dir = exportDir, .baseUrl = baseUrl, .country = country});
+    for (const std::string& warning : result.warnings) std::cerr << "Warning: " << warning << "\n";
+    if (!result.ok) {
+        std::cerr << "Export failed: " << result.error << "\n";
+        return 1;
+    }
+    std::printf("Exported %zu files to %s for %s (see README.md there)\n", result.files.size(), exportDir.c_str(),
+                backend::TrimBaseUrl(baseUrl).c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,23 +111,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    if (!exportDir.empty()) {
-        if (baseUrl.empty()) {
-            std::cerr << "--export needs --base-url, the address the tree will be served at "
-                         "(such as https://cdn.example.com/deadaxle)\n";
-            return 2;
-        }
-        const auto result =
-            backend::ExportStaticTree({.root = root, .dir = exportDir, .baseUrl = baseUrl, .country = country});
-        for (const std::string& warning : result.warnings) std::cerr << "Warning: " << warning << "\n";
-        if (!result.ok) {
-            std::cerr << "Export failed: " << result.error << "\n";
-            return 1;
-        }
-        std::printf("Exported %zu files to %s for %s (see README.md there)\n", result.files.size(),
-                    exportDir.c_str(), backend::TrimBaseUrl(baseUrl).c_str());
-        return 0;
-    }
+    if (!exportDir.empty()) return Export(root, exportDir, baseUrl, country);
 
     // Signals are taken by sigwait below; block them before any thread starts.
     sigset_t stopSignals;

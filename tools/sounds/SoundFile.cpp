@@ -50,44 +50,13 @@ bool WriteWav(const std::filesystem::path& file, int sampleRate, int channels, c
     return true;
 }
 
-bool WriteOgg(const std::filesystem::path& file, int sampleRate, int channels, const std::vector<float>& samples,
-              float quality, std::string& error) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        error = "cannot write " + file.string();
-        return false;
-    }
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, channels, sampleRate, quality) != 0) {
-        vorbis_info_clear(&vi);
-        error = "the Vorbis encoder refused the format";
-        return false;
-    }
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_comment_add_tag(&vc, "ENCODER", "deadaxle_sounds");
-    vorbis_dsp_state vd;
-    vorbis_block vb;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, 0x44417865);  // fixed serial: reproducible files
-
-    ogg_page og;
+// Feeds the samples to the encoder a chunk at a time and writes every page it
+// makes, the end-of-stream page last.
+template <typename WritePage>
+void EncodeSamples(vorbis_dsp_state& vd, vorbis_block& vb, ogg_stream_state& os, const std::vector<float>& samples,
+                   int channels, WritePage& writePage) {
+    ogg_page& og = writePage.page;
     ogg_packet op;
-    auto writePage = [&] {
-        out.write(reinterpret_cast<const char*>(og.header), og.header_len);
-        out.write(reinterpret_cast<const char*>(og.body), og.body_len);
-    };
-    {
-        ogg_packet header, comments, codebooks;
-        vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
-        ogg_stream_packetin(&os, &header);
-        ogg_stream_packetin(&os, &comments);
-        ogg_stream_packetin(&os, &codebooks);
-        while (ogg_stream_flush(&os, &og) != 0) writePage();
-    }
     const size_t frames = samples.size() / size_t(channels);
     const size_t chunk = 1024;
     bool eos = false;
@@ -123,6 +92,51 @@ bool WriteOgg(const std::filesystem::path& file, int sampleRate, int channels, c
             eos = true;
         }
     }
+}
+
+bool WriteOgg(const std::filesystem::path& file, int sampleRate, int channels, const std::vector<float>& samples,
+              float quality, std::string& error) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        error = "cannot write " + file.string();
+        return false;
+    }
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    if (vorbis_encode_init_vbr(&vi, channels, sampleRate, quality) != 0) {
+        vorbis_info_clear(&vi);
+        error = "the Vorbis encoder refused the format";
+        return false;
+    }
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_comment_add_tag(&vc, "ENCODER", "deadaxle_sounds");
+    vorbis_dsp_state vd;
+    vorbis_block vb;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, 0x44417865);  // fixed serial: reproducible files
+
+    // Writes `page` to the file when called.
+    struct PageWriter {
+        std::ofstream& out;
+        ogg_page page{};
+        void operator()() {
+            out.write(reinterpret_cast<const char*>(page.header), page.header_len);
+            out.write(reinterpret_cast<const char*>(page.body), page.body_len);
+        }
+    } writePage{out};
+    ogg_page& og = writePage.page;
+    {
+        ogg_packet header, comments, codebooks;
+        vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
+        ogg_stream_packetin(&os, &header);
+        ogg_stream_packetin(&os, &comments);
+        ogg_stream_packetin(&os, &codebooks);
+        while (ogg_stream_flush(&os, &og) != 0) writePage();
+    }
+    EncodeSamples(vd, vb, os, samples, channels, writePage);
     ogg_stream_clear(&os);
     vorbis_block_clear(&vb);
     vorbis_dsp_clear(&vd);

@@ -268,6 +268,37 @@ void ApplyObjectKeys(Engine& engine, GameObject& o, const Json& j, Scene* scene,
     }
 }
 
+// An object's "components": a list of new components, or (in a template copy)
+// overrides of its components by class name.
+void ApplyComponents(GameObject& o, const Json& v, ReadContext& ctx) {
+    if (v.is_array()) {
+        for (size_t i = 0; i < v.size(); ++i) {
+            ReadContext::Scope item(ctx, "[" + std::to_string(i) + "]");
+            const Json& entry = v[i];
+            if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
+                ctx.Problem("a component needs \"type\"");
+                continue;
+            }
+            Component* c = o.AddComponent(ComponentClass(entry["type"].get<std::string>(), ctx));
+            ReadComponentFields(*c, entry, ctx, "type");
+        }
+    } else if (v.is_object()) {
+        for (auto c = v.begin(); c != v.end(); ++c) {
+            ReadContext::Scope item(ctx, c.key());
+            const TypeInfo& type = ComponentClass(c.key(), ctx);
+            Component* comp = o.GetComponent(type);
+            if (!comp) comp = o.AddComponent(type);
+            if (!c.value().is_object()) {
+                ctx.Problem("expected an object of field values");
+                continue;
+            }
+            ReadComponentFields(*comp, c.value(), ctx, nullptr);
+        }
+    } else {
+        ctx.Problem("expected a list of components");
+    }
+}
+
 void ApplyObjectKey(Engine& engine, GameObject& o, const std::string& key, const Json& v, Scene* scene,
                     ReadContext& ctx, bool asTemplate) {
     Transform& tf = o.transform();
@@ -302,33 +333,7 @@ void ApplyObjectKey(Engine& engine, GameObject& o, const std::string& key, const
         Vec3 s;
         if (FieldCodec<Vec3>::Read(s, v, ctx)) tf.SetLocalScale(s);
     } else if (key == "components") {
-        if (v.is_array()) {
-            for (size_t i = 0; i < v.size(); ++i) {
-                ReadContext::Scope item(ctx, "[" + std::to_string(i) + "]");
-                const Json& entry = v[i];
-                if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
-                    ctx.Problem("a component needs \"type\"");
-                    continue;
-                }
-                Component* c = o.AddComponent(ComponentClass(entry["type"].get<std::string>(), ctx));
-                ReadComponentFields(*c, entry, ctx, "type");
-            }
-        } else if (v.is_object()) {
-            // Overrides of a template copy's components by class name.
-            for (auto c = v.begin(); c != v.end(); ++c) {
-                ReadContext::Scope item(ctx, c.key());
-                const TypeInfo& type = ComponentClass(c.key(), ctx);
-                Component* comp = o.GetComponent(type);
-                if (!comp) comp = o.AddComponent(type);
-                if (!c.value().is_object()) {
-                    ctx.Problem("expected an object of field values");
-                    continue;
-                }
-                ReadComponentFields(*comp, c.value(), ctx, nullptr);
-            }
-        } else {
-            ctx.Problem("expected a list of components");
-        }
+        ApplyComponents(o, v, ctx);
     } else if (key == "children") {
         if (!v.is_array()) {
             ctx.Problem("expected a list of objects");

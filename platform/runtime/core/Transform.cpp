@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/GameObject.h"
 
 namespace rt {
@@ -134,27 +135,17 @@ Vec3 Transform::TransformDirection(Vec3 d) const { return rotation() * d; }
 Vec3 Transform::InverseTransformDirection(Vec3 d) const { return glm::inverse(rotation()) * d; }
 
 namespace {
-unsigned long long& ParentChangeCount() {
-    static unsigned long long count = 0;
-    return count;
-}
-std::deque<Ref<GameObject>>& ReparentedLog() {
-    static std::deque<Ref<GameObject>> log;
-    return log;
-}
+struct ParentChanges {
+    Event<Transform&> raised;
+};
 }  // namespace
 
-unsigned long long Transform::ParentChanges() { return ParentChangeCount(); }
-const std::deque<Ref<GameObject>>& Transform::Reparented() { return ReparentedLog(); }
+Event<Transform&>& Transform::ParentChanged(Engine& engine) { return engine.Registry<ParentChanges>().raised; }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parentTf) return;
     assert((!newParent || !newParent->IsChildOf(*this)) && "SetParent would make a cycle");
     if (newParent && newParent->IsChildOf(*this)) return;
-    ++ParentChangeCount();
-    auto& log = ReparentedLog();
-    log.emplace_back(&owner);
-    if (log.size() > kReparentedKept) log.pop_front();
     const Vec3 wp = position();
     const Quat wr = rotation();
     const Vec3 ws = lossyScale();
@@ -170,6 +161,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     MarkDirty();
     owner.OnParentChanged(wasActive);
+    ParentChanged(owner.engine).Raise(*this);
 }
 
 Transform* Transform::GetChild(int index) const {

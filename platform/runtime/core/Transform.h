@@ -2,15 +2,16 @@
 // with world values derived lazily. Every object has exactly one.
 #pragma once
 
-#include <deque>
 #include <string_view>
 #include <vector>
 
+#include "platform/runtime/core/Event.h"
 #include "platform/runtime/core/Handle.h"
 #include "platform/runtime/core/Math.h"
 
 namespace rt {
 
+class Engine;
 class GameObject;
 
 enum class Space { Self, World };
@@ -91,14 +92,11 @@ public:
     bool hasChanged() const;
     void ClearChanged();
 
-    // Grows whenever SetParent gives any object another parent: what was worked
-    // out from the shape of the hierarchies holds while it stays the same. (Objects
-    // made under a parent or destroyed come and go with their components instead.)
-    static unsigned long long ParentChanges();
-    // The objects of the latest of those changes, the newest last: a reader that saw
-    // an earlier count finds what moved since, unless more moved than are kept.
-    static const std::deque<Ref<GameObject>>& Reparented();
-    static constexpr size_t kReparentedKept = 64;
+    // Raised whenever SetParent gives one of `engine`'s objects another parent,
+    // after the move, with the object's transform: what was worked out from the
+    // shape of its hierarchy (the renderer's figures) is looked at again below it.
+    // (Objects made under a parent or destroyed come and go with their components.)
+    static Event<Transform&>& ParentChanged(Engine& engine);
 
 private:
     friend class GameObject;

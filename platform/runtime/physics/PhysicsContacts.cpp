@@ -110,6 +110,15 @@ void PhysicsWorldState::CollectContacts() {
         }
     }
 
+    RaiseTouched(touched, start, impulses);
+    EndUntouchedPairs();
+    activePairs.swap(touched);  // the old list's room serves the next step
+}
+
+// Begin or stay for each pair touched in this step, in the order they were first
+// met, with its points and summed impulse; two resting bodies keep theirs quietly.
+void PhysicsWorldState::RaiseTouched(const std::vector<uint64_t>& touched, const std::vector<uint32_t>& start,
+                                     const std::vector<Vec3>& impulses) {
     for (size_t i = 0; i < touched.size(); ++i) {
         PairState& ps = pairs[touched[i]];
         const bool stay = !ps.fresh;
@@ -129,6 +138,10 @@ void PhysicsWorldState::CollectContacts() {
         e.pointCount = start[i + 1] - start[i];
         events.push_back(e);
     }
+}
+
+// End for each pair that was touching before this step and is not any more.
+void PhysicsWorldState::EndUntouchedPairs() {
     for (uint64_t k : activePairs) {
         auto it = pairs.find(k);
         if (it == pairs.end() || it->second.seenStep == stepCount) continue;
@@ -144,7 +157,6 @@ void PhysicsWorldState::CollectContacts() {
         events.push_back(e);
         pairs.erase(it);
     }
-    activePairs.swap(touched);  // the old list's room serves the next step
 }
 
 void PhysicsWorldState::EndPairsOf(const std::vector<uint32_t>& shapeSlots, std::vector<ContactEvent>* ended) {

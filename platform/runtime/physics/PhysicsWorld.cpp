@@ -298,7 +298,13 @@ void PhysicsWorldState::RebuildBody(BodyRecord& b) {
     }
     ApplyMassAndFlags(b);
 
-    // Trigger shapes: a sensor object in the body's frame that follows the body.
+    BuildSensor(b, trigger);
+    AddToWorld(b);
+    if (b.def.kind == BodyKind::Dynamic) b.rigid->activate(true);
+}
+
+// Trigger shapes: a sensor object in the body's frame that follows the body.
+void PhysicsWorldState::BuildSensor(BodyRecord& b, const std::vector<uint32_t>& trigger) {
     b.sensorCompound.reset();
     if (trigger.empty()) {
         b.sensor.reset();
@@ -326,8 +332,6 @@ void PhysicsWorldState::RebuildBody(BodyRecord& b) {
             b.sensor->setCollisionShape(b.sensorCompound.get());
         }
     }
-    AddToWorld(b);
-    if (b.def.kind == BodyKind::Dynamic) b.rigid->activate(true);
 }
 
 // ---------------------------------------------------------------------------

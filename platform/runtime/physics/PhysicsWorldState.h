@@ -142,6 +142,7 @@ struct PhysicsWorldState {
     ShapeId ShapeAt(const ObjectTag& tag, int childIndex) const;
 
     void RebuildBody(BodyRecord& b);  // shapes, mass, flags; re-adds to the world
+    void BuildSensor(BodyRecord& b, const std::vector<uint32_t>& trigger);  // the trigger shapes' object
     void RemoveFromWorld(BodyRecord& b);
     void AddToWorld(BodyRecord& b);
     void ApplyMassAndFlags(BodyRecord& b);
@@ -153,6 +154,9 @@ struct PhysicsWorldState {
 
     void EndPairsOf(const std::vector<uint32_t>& shapeSlots, std::vector<ContactEvent>* ended);
     void CollectContacts();
+    void RaiseTouched(const std::vector<uint64_t>& touched, const std::vector<uint32_t>& start,
+                      const std::vector<Vec3>& impulses);
+    void EndUntouchedPairs();
     void DeferBounds(BodyRecord& b);
     // Brings the deferred bounds of the bodies a query with `layerMask` can meet up
     // to date; before any query of the broadphase. The others wait on.

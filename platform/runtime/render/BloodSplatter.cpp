@@ -46,18 +46,18 @@ float BloodSplatter::Next() {
 }
 
 int BloodSplatter::Splash() {
-    DecalLayer* layer = DecalLayer::Main();
+    DecalLayer* layer = DecalLayer::Main(engine());
     if (!layer) return 0;
     const Vec3 at = transform().position();
     const Vec3 centre{at.x, groundHeight, at.z};
     const float size = splashSize.x + (splashSize.y - splashSize.x) * Next();
-    if (!DecalLayer::Splat(centre, size)) return 0;
+    if (!DecalLayer::Splat(engine(), centre, size)) return 0;
     int made = 1;
     for (int i = 0; i < drops; ++i) {
         const float angle = glm::two_pi<float>() * Next();
         const float distance = size * 0.4f + (dropSpread - size * 0.4f) * std::sqrt(Next());
         const Vec3 drop = centre + Vec3(std::cos(angle), 0, std::sin(angle)) * std::max(distance, 0.0f);
-        if (DecalLayer::Splat(drop, size * dropSize * (0.6f + 0.8f * Next()))) ++made;
+        if (DecalLayer::Splat(engine(), drop, size * dropSize * (0.6f + 0.8f * Next()))) ++made;
     }
     return made;
 }

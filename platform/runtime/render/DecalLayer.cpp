@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/GameObject.h"
+#include "platform/runtime/render/RenderScene.h"
 #include "platform/runtime/core/Time.h"
 
 namespace rt {
@@ -28,7 +30,6 @@ RT_REFLECT(DecalLayer) {
 
 namespace {
 
-LiveList<DecalLayer>& List() { return CurrentRegistry<LiveList<DecalLayer>>(); }
 
 // 0..1 from a counter, well spread.
 float Scatter(uint32_t n) {
@@ -42,12 +43,20 @@ float Scatter(uint32_t n) {
 
 }  // namespace
 
-DecalLayer::~DecalLayer() { List().Remove(*this); }
-const std::vector<DecalLayer*>& DecalLayer::Live() { return List().all(); }
-DecalLayer* DecalLayer::Main() { return Live().empty() ? nullptr : Live().front(); }
+DecalLayer::~DecalLayer() {
+    if (scene) scene->Remove(*this);
+}
+DecalLayer* DecalLayer::Main(Engine& engine) {
+    const RenderScene* scene = RenderScene::Of(engine);
+    return !scene || scene->decalLayers().empty() ? nullptr : scene->decalLayers().front();
+}
 
-void DecalLayer::OnEnable() { List().Add(*this); }
-void DecalLayer::OnDisable() { List().Remove(*this); }
+void DecalLayer::OnEnable() {
+    if (RenderScene* s = RenderScene::Of(engine())) s->Add(*this);
+}
+void DecalLayer::OnDisable() {
+    if (scene) scene->Remove(*this);
+}
 
 void DecalLayer::Add(const Decal& decal) {
     const size_t limit = size_t(std::max(capacity, 1));
@@ -109,8 +118,8 @@ void DecalLayer::Gather(size_t budget, std::vector<DecalInstance>& out) const {
     GatherDropped(budget - std::min(budget, out.size() - before), out);
 }
 
-bool DecalLayer::Splat(Vec3 position, float diameter) {
-    DecalLayer* layer = Main();
+bool DecalLayer::Splat(Engine& engine, Vec3 position, float diameter) {
+    DecalLayer* layer = Main(engine);
     if (!layer) return false;
     Decal d;
     d.position = position;

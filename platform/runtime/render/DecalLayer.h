@@ -18,10 +18,11 @@
 
 #include "platform/runtime/core/Component.h"
 #include "platform/runtime/core/Reflection.h"
-#include "platform/runtime/render/LiveList.h"
 #include "platform/runtime/render/RenderFrame.h"
 
 namespace rt {
+
+class RenderScene;
 
 // How a decal is drawn: a splash with ragged edges and droplets, a strip of tyre
 // tread along its length, a soft patch, or a hard-edged stripe of worn road paint.
@@ -62,12 +63,11 @@ public:
     void GatherDropped(size_t budget, std::vector<DecalInstance>& out) const;
     void Gather(size_t budget, std::vector<DecalInstance>& out) const;
 
-    static const std::vector<DecalLayer*>& Live();
     // The first live layer of the scene, or null.
-    static DecalLayer* Main();
+    static DecalLayer* Main(Engine& engine);
     // A splash of the main layer's splat colour, `diameter` metres wide, at a
     // point on the ground; nothing without a layer. Returns whether one was made.
-    static bool Splat(Vec3 position, float diameter);
+    static bool Splat(Engine& engine, Vec3 position, float diameter);
 
 protected:
     void OnEnable() override;
@@ -75,8 +75,10 @@ protected:
     void Update() override;
 
 private:
-    template <typename> friend class LiveList;
-    int liveSlot = -1;
+    friend class RenderScene;
+    template <typename> friend class SceneList;
+    RenderScene* scene = nullptr;  // the render scene it is in, or null
+    int sceneSlot = -1;
 
     struct Entry {
         Decal decal;

@@ -1,5 +1,7 @@
 #include "platform/runtime/render/Environment.h"
 #include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/GameObject.h"
+#include "platform/runtime/render/RenderScene.h"
 
 namespace rt {
 
@@ -16,20 +18,14 @@ RT_REFLECT(Environment) {
     t.Field("fogEnd", &Environment::fogEnd);
 }
 
-namespace {
-LiveList<Environment>& List() { return CurrentRegistry<LiveList<Environment>>(); }
-}  // namespace
-
-// The defaults below belong to no object and were never listed.
 Environment::~Environment() {
-    if (owner) List().Remove(*this);
+    if (scene) scene->Remove(*this);
 }
-void Environment::OnEnable() { List().Add(*this); }
-void Environment::OnDisable() { List().Remove(*this); }
-
-const Environment& Environment::Current() {
-    static const Environment defaults;
-    return List().all().empty() ? defaults : *List().all().front();
+void Environment::OnEnable() {
+    if (RenderScene* s = RenderScene::Of(engine())) s->Add(*this);
+}
+void Environment::OnDisable() {
+    if (scene) scene->Remove(*this);
 }
 
 }  // namespace rt

@@ -4,9 +4,10 @@
 
 #include "platform/runtime/core/Component.h"
 #include "platform/runtime/core/Reflection.h"
-#include "platform/runtime/render/LiveList.h"
 
 namespace rt {
+
+class RenderScene;
 
 class Environment : public Behaviour {
     RT_TYPE(Environment, Behaviour)
@@ -23,16 +24,16 @@ public:
     float fogEnd = 320;   // and where it hides everything
 
     ~Environment() override;
-    // The environment in force: the first live one, or the defaults.
-    static const Environment& Current();
 
 protected:
     void OnEnable() override;
     void OnDisable() override;
 
 private:
-    template <typename> friend class LiveList;
-    int liveSlot = -1;
+    friend class RenderScene;
+    template <typename> friend class SceneList;
+    RenderScene* scene = nullptr;  // the render scene it is in, or null
+    int sceneSlot = -1;
 };
 
 }  // namespace rt

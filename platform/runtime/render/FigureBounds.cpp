@@ -1,6 +1,8 @@
 #include "platform/runtime/render/FigureBounds.h"
 
 #include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/GameObject.h"
+#include "platform/runtime/render/RenderScene.h"
 
 namespace rt {
 
@@ -9,14 +11,14 @@ RT_REFLECT(FigureBounds) {
     t.Field("radius", &FigureBounds::radius);
 }
 
-namespace {
-LiveList<FigureBounds>& List() { return CurrentRegistry<LiveList<FigureBounds>>(); }
-}  // namespace
-
-FigureBounds::~FigureBounds() { List().Remove(*this); }
-void FigureBounds::OnEnable() { List().Add(*this); }
-void FigureBounds::OnDisable() { List().Remove(*this); }
-const std::vector<FigureBounds*>& FigureBounds::Live() { return List().all(); }
-unsigned long long FigureBounds::LiveVersion() { return List().version(); }
+FigureBounds::~FigureBounds() {
+    if (scene) scene->Remove(*this);
+}
+void FigureBounds::OnEnable() {
+    if (RenderScene* s = RenderScene::Of(engine())) s->Add(*this);
+}
+void FigureBounds::OnDisable() {
+    if (scene) scene->Remove(*this);
+}
 
 }  // namespace rt

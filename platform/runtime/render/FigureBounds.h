@@ -11,9 +11,10 @@
 
 #include "platform/runtime/core/Component.h"
 #include "platform/runtime/core/Reflection.h"
-#include "platform/runtime/render/LiveList.h"
 
 namespace rt {
+
+class RenderScene;
 
 class FigureBounds : public Behaviour {
     RT_TYPE(FigureBounds, Behaviour)
@@ -22,16 +23,16 @@ public:
     float radius = 1;  // in the object's space: scaled with it
 
     ~FigureBounds() override;
-    static const std::vector<FigureBounds*>& Live();
-    static unsigned long long LiveVersion();  // changes whenever Live() does
 
 protected:
     void OnEnable() override;
     void OnDisable() override;
 
 private:
-    template <typename> friend class LiveList;
-    int liveSlot = -1;
+    friend class RenderScene;
+    template <typename> friend class SceneList;
+    RenderScene* scene = nullptr;  // the render scene it is in, or null
+    int sceneSlot = -1;
 };
 
 }  // namespace rt

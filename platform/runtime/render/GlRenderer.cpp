@@ -318,6 +318,22 @@ struct GlRenderer::State {
         targetSamples = samples;
         return true;
     }
+
+    // One frame's passes, in the order Draw runs them (see the header).
+    struct Pass;
+    void DrawBatches(const Pass& p, const std::vector<Batch>& batches, size_t base, Program* material);
+    void PrepareLights(Pass& p);
+    bool ShadowPass(const Pass& p);
+    bool BeginScene(Pass& p);
+    void SkyPass(const Pass& p);
+    void LightAndFog(const Pass& p, Program& program);
+    void OpaquePass(const Pass& p, bool shadows);
+    void DecalPass(const Pass& p);
+    void ParticlePass(const Pass& p);
+    void Present(const Pass& p);
+
+    // The lamps' uniforms, kept between frames.
+    std::vector<Vec4> lightPositions, lightColors, lightDirections;
 };
 
 GlRenderer::GlRenderer() : s(std::make_unique<State>()) {}
@@ -365,103 +381,172 @@ bool GlRenderer::Init(std::string& error) {
 // [SECTION] Passes
 // ---------------------------------------------------------------------------
 
+// What the passes of one frame share: the frame, the tables its batches index and
+// what is worked out from them once.
+struct GlRenderer::State::Pass {
+    Pass(const RenderFrame& f, const std::vector<MeshShape>& meshes, const std::vector<MaterialKey>& materials,
+         const QualityLevel& quality, int width, int height)
+        : f(f), meshes(meshes), materials(materials), quality(quality), width(width), height(height) {}
+    const RenderFrame& f;
+    const std::vector<MeshShape>& meshes;
+    const std::vector<MaterialKey>& materials;
+    const QualityLevel& quality;
+    int width, height;  // the window's
+    Mat4 viewProjection{1};
+    Vec3 toSun{0};
+    int targetWidth = 0, targetHeight = 0, samples = 0;  // the scene target's
+    int lightCount = 0;
+};
+
 int GlRenderer::Draw(const RenderFrame& f, const std::vector<MeshShape>& meshes,
                      const std::vector<MaterialKey>& materials, const QualityLevel& quality, int width, int height) {
     State& st = *s;
     st.drawCalls = 0;
-    width = std::max(width, 1);
-    height = std::max(height, 1);
+    State::Pass p{f, meshes, materials, quality, std::max(width, 1), std::max(height, 1)};
+    p.viewProjection = f.projection * f.view;
+    p.toSun = -glm::normalize(f.sunDirection);
 
     // One upload for the frame: the camera's instances, then the sun's.
     std::vector<InstanceData>& all = st.upload;
     all.assign(f.instances.begin(), f.instances.end());
     all.insert(all.end(), f.shadowInstances.begin(), f.shadowInstances.end());
     Upload(st.instanceBuffer, st.instanceCapacity, all.data(), all.size() * sizeof(InstanceData));
-    const size_t shadowBase = f.instances.size();
 
-    auto drawBatches = [&](const std::vector<Batch>& batches, size_t base, Program* material) {
-        for (const Batch& b : batches) {
-            GpuMesh& mesh = st.Mesh(b.mesh, meshes);
-            gl::BindVertexArray(mesh.vao);
-            PointInstances(st.instanceBuffer, base + b.first);
-            if (material) {
-                const MaterialKey& m = materials.at(b.material);
-                const bool textured = m.texture != TextureKind::None;
-                material->Int("uTextured", textured ? 1 : 0);
-                if (textured) {
-                    gl::ActiveTexture(GL_TEXTURE0);
-                    gl::BindTexture(GL_TEXTURE_2D, st.Texture(m.texture));
-                }
+    st.PrepareLights(p);
+    const bool shadows = st.ShadowPass(p);
+    if (!st.BeginScene(p)) return st.drawCalls;
+    if (f.drawSky) st.SkyPass(p);
+    st.OpaquePass(p, shadows);
+    if (!f.decals.empty()) st.DecalPass(p);
+    if (!f.particles.empty()) st.ParticlePass(p);
+    gl::BindVertexArray(0);
+    gl::UseProgram(0);
+    st.Present(p);
+    return st.drawCalls;
+}
+
+void GlRenderer::State::DrawBatches(const Pass& p, const std::vector<Batch>& batches, size_t base, Program* material) {
+    for (const Batch& b : batches) {
+        GpuMesh& mesh = Mesh(b.mesh, p.meshes);
+        gl::BindVertexArray(mesh.vao);
+        PointInstances(instanceBuffer, base + b.first);
+        if (material) {
+            const MaterialKey& m = p.materials.at(b.material);
+            const bool textured = m.texture != TextureKind::None;
+            material->Int("uTextured", textured ? 1 : 0);
+            if (textured) {
+                gl::ActiveTexture(GL_TEXTURE0);
+                gl::BindTexture(GL_TEXTURE_2D, Texture(m.texture));
             }
-            gl::DrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
-            ++st.drawCalls;
         }
-    };
-
-    // --- the sun's depth map
-    const bool shadows = f.sun && f.shadows && quality.shadows && st.EnsureShadow(quality.shadowMapSize);
-    if (shadows) {
-        gl::BindFramebuffer(GL_FRAMEBUFFER, st.shadowFbo);
-        gl::Viewport(0, 0, st.shadowSize, st.shadowSize);
-        gl::DepthMask(GL_TRUE);
-        gl::Enable(GL_DEPTH_TEST);
-        gl::DepthFunc(GL_LEQUAL);
-        gl::Clear(GL_DEPTH_BUFFER_BIT);
-        gl::Disable(GL_CULL_FACE);  // thin parts cast from both sides
-        gl::Disable(GL_BLEND);
-        gl::Enable(GL_POLYGON_OFFSET_FILL);
-        gl::PolygonOffset(1.5f, 3.0f);
-        gl::UseProgram(st.shadow.id);
-        st.shadow.Mat4("uLightViewProjection", f.lightViewProjection);
-        drawBatches(f.shadowBatches, shadowBase, nullptr);
-        gl::Disable(GL_POLYGON_OFFSET_FILL);
+        gl::DrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
+        ++drawCalls;
     }
+}
 
-    // --- the scene target
-    const int tw = std::max(1, int(std::lround(float(width) * quality.renderScale)));
-    const int th = std::max(1, int(std::lround(float(height) * quality.renderScale)));
-    int samples = quality.msaa;
-    if (!st.EnsureTarget(tw, th, samples)) {
-        samples = 0;
-        if (!st.EnsureTarget(tw, th, 0)) {
+// The sun's depth map; false when there is none this frame.
+bool GlRenderer::State::ShadowPass(const Pass& p) {
+    const RenderFrame& f = p.f;
+    if (!(f.sun && f.shadows && p.quality.shadows && EnsureShadow(p.quality.shadowMapSize))) return false;
+    gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    gl::Viewport(0, 0, shadowSize, shadowSize);
+    gl::DepthMask(GL_TRUE);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    gl::Clear(GL_DEPTH_BUFFER_BIT);
+    gl::Disable(GL_CULL_FACE);  // thin parts cast from both sides
+    gl::Disable(GL_BLEND);
+    gl::Enable(GL_POLYGON_OFFSET_FILL);
+    gl::PolygonOffset(1.5f, 3.0f);
+    gl::UseProgram(shadow.id);
+    shadow.Mat4("uLightViewProjection", f.lightViewProjection);
+    DrawBatches(p, f.shadowBatches, f.instances.size(), nullptr);
+    gl::Disable(GL_POLYGON_OFFSET_FILL);
+    return true;
+}
+
+// Binds and clears the scene target at the render scale, multisampled when the
+// quality level asks and the driver can; false when no target can be made.
+bool GlRenderer::State::BeginScene(Pass& p) {
+    p.targetWidth = std::max(1, int(std::lround(float(p.width) * p.quality.renderScale)));
+    p.targetHeight = std::max(1, int(std::lround(float(p.height) * p.quality.renderScale)));
+    const int tw = p.targetWidth, th = p.targetHeight;
+    p.samples = p.quality.msaa;
+    if (!EnsureTarget(tw, th, p.samples)) {
+        p.samples = 0;
+        if (!EnsureTarget(tw, th, 0)) {
             log::Error("The scene target of {}x{} cannot be created", tw, th);
-            return st.drawCalls;
+            return false;
         }
     }
-    gl::BindFramebuffer(GL_FRAMEBUFFER, st.sceneFbo);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
     gl::Viewport(0, 0, tw, th);
     gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl::DepthMask(GL_TRUE);
     gl::Disable(GL_SCISSOR_TEST);
-    gl::ClearColor(f.clearColor.x, f.clearColor.y, f.clearColor.z, 0);  // alpha: the bloom mask, none
+    gl::ClearColor(p.f.clearColor.x, p.f.clearColor.y, p.f.clearColor.z, 0);  // alpha: the bloom mask, none
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return true;
+}
 
-    const Mat4 viewProjection = f.projection * f.view;
-    const Vec3 toSun = -glm::normalize(f.sunDirection);
-    const Vec3 fogColor = f.fogColor;
-    const Vec2 fogRange{f.fogStart, f.fogEnd};
+void GlRenderer::State::SkyPass(const Pass& p) {
+    const RenderFrame& f = p.f;
+    gl::Disable(GL_DEPTH_TEST);
+    gl::DepthMask(GL_FALSE);
+    gl::Disable(GL_CULL_FACE);
+    gl::Disable(GL_BLEND);
+    gl::UseProgram(sky.id);
+    sky.Mat4("uInverseViewProjection", glm::inverse(p.viewProjection));
+    sky.Vec3("uCameraPosition", f.cameraPosition);
+    sky.Vec3("uSkyColor", f.skyColor);
+    sky.Vec3("uHorizonColor", f.horizonColor);
+    sky.Vec3("uGroundColor", f.groundColor);
+    sky.Int("uSun", f.sun ? 1 : 0);
+    sky.Vec3("uToSun", p.toSun);
+    sky.Vec3("uSunColor", f.sunColor);
+    gl::BindVertexArray(emptyVao);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls;
+}
 
-    if (f.drawSky) {
-        gl::Disable(GL_DEPTH_TEST);
-        gl::DepthMask(GL_FALSE);
-        gl::Disable(GL_CULL_FACE);
-        gl::Disable(GL_BLEND);
-        gl::UseProgram(st.sky.id);
-        st.sky.Mat4("uInverseViewProjection", glm::inverse(viewProjection));
-        st.sky.Vec3("uCameraPosition", f.cameraPosition);
-        st.sky.Vec3("uSkyColor", f.skyColor);
-        st.sky.Vec3("uHorizonColor", f.horizonColor);
-        st.sky.Vec3("uGroundColor", f.groundColor);
-        st.sky.Int("uSun", f.sun ? 1 : 0);
-        st.sky.Vec3("uToSun", toSun);
-        st.sky.Vec3("uSunColor", f.sunColor);
-        gl::BindVertexArray(st.emptyVao);
-        gl::DrawArrays(GL_TRIANGLES, 0, 3);
-        ++st.drawCalls;
+// The lamps as the lit programs read them, as many as the quality level and the
+// programs allow.
+void GlRenderer::State::PrepareLights(Pass& p) {
+    const RenderFrame& f = p.f;
+    p.lightCount = std::min<int>(int(f.lights.size()), std::min(p.quality.maxLights, shaders::kMaxLights));
+    lightPositions.clear();
+    lightColors.clear();
+    lightDirections.clear();
+    for (int i = 0; i < p.lightCount; ++i) {
+        const PointLightData& l = f.lights[size_t(i)];
+        lightPositions.emplace_back(l.position, std::max(l.range, 0.001f));
+        lightColors.emplace_back(l.color, l.cosInner);
+        lightDirections.emplace_back(glm::normalize(l.direction), l.spot ? l.cosOuter : -2.0f);
     }
+}
 
-    // Opaque meshes. The view mirrors the game's left-handed axes into OpenGL's, so
-    // outward faces arrive clockwise.
+// What every program lit by the sun and the lamps and fogged by distance reads.
+void GlRenderer::State::LightAndFog(const Pass& p, Program& program) {
+    const RenderFrame& f = p.f;
+    program.Mat4("uViewProjection", p.viewProjection);
+    program.Vec3("uCameraPosition", f.cameraPosition);
+    program.Vec3("uAmbientSky", f.ambientSky);
+    program.Int("uSun", f.sun ? 1 : 0);
+    program.Vec3("uToSun", p.toSun);
+    program.Vec3("uSunColor", f.sunColor);
+    program.Int("uLightCount", p.lightCount);
+    program.Vec4Array("uLightPosition", lightPositions);
+    program.Vec4Array("uLightColor", lightColors);
+    program.Vec4Array("uLightDirection", lightDirections);
+    program.Int("uFog", f.fog ? 1 : 0);
+    program.Vec3("uFogColor", f.fogColor);
+    program.Vec2("uFogRange", rt::Vec2{f.fogStart, f.fogEnd});
+}
+
+// Opaque meshes, lit and shadowed. The view mirrors the game's left-handed axes
+// into OpenGL's, so outward faces arrive clockwise.
+void GlRenderer::State::OpaquePass(const Pass& p, bool shadows) {
+    const RenderFrame& f = p.f;
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LEQUAL);
     gl::DepthMask(GL_TRUE);
@@ -469,135 +554,112 @@ int GlRenderer::Draw(const RenderFrame& f, const std::vector<MeshShape>& meshes,
     gl::CullFace(GL_BACK);
     gl::FrontFace(GL_CW);
     gl::Disable(GL_BLEND);
-    const int lightCount = std::min<int>(int(f.lights.size()), std::min(quality.maxLights, shaders::kMaxLights));
-    std::vector<Vec4> positions, colors, directions;
-    for (int i = 0; i < lightCount; ++i) {
-        const PointLightData& l = f.lights[size_t(i)];
-        positions.emplace_back(l.position, std::max(l.range, 0.001f));
-        colors.emplace_back(l.color, l.cosInner);
-        directions.emplace_back(glm::normalize(l.direction), l.spot ? l.cosOuter : -2.0f);
-    }
-    // What every program lit by the sun and the lamps and fogged by distance reads.
-    const auto lightAndFog = [&](Program& p) {
-        p.Mat4("uViewProjection", viewProjection);
-        p.Vec3("uCameraPosition", f.cameraPosition);
-        p.Vec3("uAmbientSky", f.ambientSky);
-        p.Int("uSun", f.sun ? 1 : 0);
-        p.Vec3("uToSun", toSun);
-        p.Vec3("uSunColor", f.sunColor);
-        p.Int("uLightCount", lightCount);
-        p.Vec4Array("uLightPosition", positions);
-        p.Vec4Array("uLightColor", colors);
-        p.Vec4Array("uLightDirection", directions);
-        p.Int("uFog", f.fog ? 1 : 0);
-        p.Vec3("uFogColor", fogColor);
-        p.Vec2("uFogRange", fogRange);
-    };
-    Program& lit = st.lit;
     gl::UseProgram(lit.id);
-    lightAndFog(lit);
+    LightAndFog(p, lit);
     lit.Mat4("uLightViewProjection", f.lightViewProjection);
     lit.Vec3("uAmbientGround", f.ambientGround);
-    lit.Float("uOcclusion", quality.ambientOcclusion);
+    lit.Float("uOcclusion", p.quality.ambientOcclusion);
     lit.Int("uShadows", shadows ? 1 : 0);
     if (shadows) {
         // Normal offset of about one and a half texels against shadow acne.
         // The first row of the sun's (orthographic) matrix has a length of 2 / width.
         const Mat4& m = f.lightViewProjection;
         const float perMetre = glm::length(Vec3(m[0][0], m[1][0], m[2][0]));
-        const float texelWorld = 2.0f / (std::max(perMetre, 1e-6f) * float(st.shadowSize));
+        const float texelWorld = 2.0f / (std::max(perMetre, 1e-6f) * float(shadowSize));
         lit.Float("uShadowNormalOffset", texelWorld * 1.5f);
-        lit.Float("uShadowTexel", 1.0f / float(st.shadowSize));
-        lit.Float("uShadowDistance", quality.shadowDistance);
+        lit.Float("uShadowTexel", 1.0f / float(shadowSize));
+        lit.Float("uShadowDistance", p.quality.shadowDistance);
         gl::ActiveTexture(GL_TEXTURE1);
-        gl::BindTexture(GL_TEXTURE_2D, st.shadowTexture);
+        gl::BindTexture(GL_TEXTURE_2D, shadowTexture);
     } else {
         lit.Float("uShadowNormalOffset", 0);
     }
-    drawBatches(f.batches, 0, &lit);
+    DrawBatches(p, f.batches, 0, &lit);
+}
 
-    // Ground marks: blended over the ground, behind everything standing on it.
-    if (!f.decals.empty()) {
-        Upload(st.decalBuffer, st.decalCapacity, f.decals.data(), f.decals.size() * sizeof(DecalInstance));
-        gl::DepthMask(GL_FALSE);
-        gl::Disable(GL_CULL_FACE);
-        gl::Enable(GL_BLEND);
-        gl::Enable(GL_POLYGON_OFFSET_FILL);
-        gl::PolygonOffset(-1.0f, -2.0f);
-        gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);  // keep the bloom mask
-        Program& d = st.decals;
-        gl::UseProgram(d.id);
-        lightAndFog(d);
-        gl::BindVertexArray(st.particleVao);
-        PointParticles(st.decalBuffer, 0);
-        gl::DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(f.decals.size()));
-        ++st.drawCalls;
-        gl::Disable(GL_POLYGON_OFFSET_FILL);
-        gl::Disable(GL_BLEND);
-        gl::DepthMask(GL_TRUE);
+// Ground marks: blended over the ground, behind everything standing on it.
+void GlRenderer::State::DecalPass(const Pass& p) {
+    const RenderFrame& f = p.f;
+    Upload(decalBuffer, decalCapacity, f.decals.data(), f.decals.size() * sizeof(DecalInstance));
+    gl::DepthMask(GL_FALSE);
+    gl::Disable(GL_CULL_FACE);
+    gl::Enable(GL_BLEND);
+    gl::Enable(GL_POLYGON_OFFSET_FILL);
+    gl::PolygonOffset(-1.0f, -2.0f);
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);  // keep the bloom mask
+    gl::UseProgram(decals.id);
+    LightAndFog(p, decals);
+    gl::BindVertexArray(particleVao);
+    PointParticles(decalBuffer, 0);
+    gl::DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(f.decals.size()));
+    ++drawCalls;
+    gl::Disable(GL_POLYGON_OFFSET_FILL);
+    gl::Disable(GL_BLEND);
+    gl::DepthMask(GL_TRUE);
+}
+
+// Particles: soft quads that test depth but do not write it, alpha-blended ones
+// first, then additive ones.
+void GlRenderer::State::ParticlePass(const Pass& p) {
+    const RenderFrame& f = p.f;
+    Upload(particleBuffer, particleCapacity, f.particles.data(), f.particles.size() * sizeof(ParticleInstance));
+    gl::DepthMask(GL_FALSE);
+    gl::Disable(GL_CULL_FACE);
+    gl::Enable(GL_BLEND);
+    Program& program = particles;
+    gl::UseProgram(program.id);
+    program.Mat4("uViewProjection", p.viewProjection);
+    program.Vec3("uCameraRight", f.cameraRight);
+    program.Vec3("uCameraUp", f.cameraUp);
+    program.Vec3("uCameraPosition", f.cameraPosition);
+    program.Float("uPixelAngle", 2.0f / (std::max(f.projection[1][1], 1e-6f) * float(p.targetHeight)));
+    program.Int("uFog", f.fog ? 1 : 0);
+    program.Vec3("uFogColor", f.fogColor);
+    program.Vec2("uFogRange", rt::Vec2{f.fogStart, f.fogEnd});
+    gl::BindVertexArray(particleVao);
+    const size_t alpha = std::min<size_t>(f.alphaParticles, f.particles.size());
+    const size_t additive = f.particles.size() - alpha;
+    if (alpha) {
+        // Smoke in front of a lamp hides its glow as well as its light.
+        gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
+        program.Int("uAdditive", 0);
+        PointParticles(particleBuffer, 0);
+        gl::DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(alpha));
+        ++drawCalls;
     }
-
-    // Particles: soft quads that test depth but do not write it.
-    if (!f.particles.empty()) {
-        Upload(st.particleBuffer, st.particleCapacity, f.particles.data(), f.particles.size() * sizeof(ParticleInstance));
-        gl::DepthMask(GL_FALSE);
-        gl::Disable(GL_CULL_FACE);
-        gl::Enable(GL_BLEND);
-        Program& p = st.particles;
-        gl::UseProgram(p.id);
-        p.Mat4("uViewProjection", viewProjection);
-        p.Vec3("uCameraRight", f.cameraRight);
-        p.Vec3("uCameraUp", f.cameraUp);
-        p.Vec3("uCameraPosition", f.cameraPosition);
-        p.Float("uPixelAngle", 2.0f / (std::max(f.projection[1][1], 1e-6f) * float(th)));
-        p.Int("uFog", f.fog ? 1 : 0);
-        p.Vec3("uFogColor", fogColor);
-        p.Vec2("uFogRange", fogRange);
-        gl::BindVertexArray(st.particleVao);
-        const size_t alpha = std::min<size_t>(f.alphaParticles, f.particles.size());
-        const size_t additive = f.particles.size() - alpha;
-        if (alpha) {
-            // Smoke in front of a lamp hides its glow as well as its light.
-            gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
-            p.Int("uAdditive", 0);
-            PointParticles(st.particleBuffer, 0);
-            gl::DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(alpha));
-            ++st.drawCalls;
-        }
-        if (additive) {
-            gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_SRC_ALPHA, GL_ONE);  // fire and sparks glow
-            p.Int("uAdditive", 1);
-            PointParticles(st.particleBuffer, alpha);
-            gl::DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(additive));
-            ++st.drawCalls;
-        }
-        gl::Disable(GL_BLEND);
-        gl::DepthMask(GL_TRUE);
+    if (additive) {
+        gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_SRC_ALPHA, GL_ONE);  // fire and sparks glow
+        program.Int("uAdditive", 1);
+        PointParticles(particleBuffer, alpha);
+        gl::DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(additive));
+        ++drawCalls;
     }
-    gl::BindVertexArray(0);
-    gl::UseProgram(0);
+    gl::Disable(GL_BLEND);
+    gl::DepthMask(GL_TRUE);
+}
 
-    // --- into the window: resolve samples first, then scale.
-    GLuint source = st.sceneFbo;
-    if (samples > 0) {
-        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, st.sceneFbo);
-        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, st.resolveFbo);
+// Into the window: resolve the samples first, then scale (or the image pass).
+void GlRenderer::State::Present(const Pass& p) {
+    const int tw = p.targetWidth, th = p.targetHeight;
+    GLuint source = sceneFbo;
+    if (p.samples > 0) {
+        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
         gl::BlitFramebuffer(0, 0, tw, th, 0, 0, tw, th, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        source = st.resolveFbo;
+        source = resolveFbo;
     }
-    const bool post = PostProcess::Wanted(quality) && st.post &&
-                      st.post->Apply(source, tw, th, width, height, quality, st.drawCalls);
-    if (!post) {
+    const bool postDone =
+        PostProcess::Wanted(p.quality) && post && post->Apply(source, tw, th, p.width, p.height, p.quality, drawCalls);
+    if (!postDone) {
         gl::BindFramebuffer(GL_READ_FRAMEBUFFER, source);
         gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        gl::BlitFramebuffer(0, 0, tw, th, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                            tw == width && th == height ? GL_NEAREST : GL_LINEAR);
+        gl::BlitFramebuffer(0, 0, tw, th, 0, 0, p.width, p.height, GL_COLOR_BUFFER_BIT,
+                            tw == p.width && th == p.height ? GL_NEAREST : GL_LINEAR);
     }
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl::Viewport(0, 0, width, height);
+    gl::Viewport(0, 0, p.width, p.height);
     gl::Disable(GL_DEPTH_TEST);
     gl::Disable(GL_CULL_FACE);
-    return st.drawCalls;
 }
 
 }  // namespace rt

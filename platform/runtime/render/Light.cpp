@@ -1,5 +1,7 @@
 #include "platform/runtime/render/Light.h"
 #include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/GameObject.h"
+#include "platform/runtime/render/RenderScene.h"
 
 namespace rt {
 
@@ -13,13 +15,14 @@ RT_REFLECT(Light) {
     t.Field("shadows", &Light::shadows);
 }
 
-namespace {
-LiveList<Light>& List() { return CurrentRegistry<LiveList<Light>>(); }
-}  // namespace
-
-Light::~Light() { List().Remove(*this); }
-void Light::OnEnable() { List().Add(*this); }
-void Light::OnDisable() { List().Remove(*this); }
-const std::vector<Light*>& Light::Live() { return List().all(); }
+Light::~Light() {
+    if (scene) scene->Remove(*this);
+}
+void Light::OnEnable() {
+    if (RenderScene* s = RenderScene::Of(engine())) s->Add(*this);
+}
+void Light::OnDisable() {
+    if (scene) scene->Remove(*this);
+}
 
 }  // namespace rt

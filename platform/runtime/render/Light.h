@@ -6,9 +6,10 @@
 
 #include "platform/runtime/core/Component.h"
 #include "platform/runtime/core/Reflection.h"
-#include "platform/runtime/render/LiveList.h"
 
 namespace rt {
+
+class RenderScene;
 
 enum class LightType { Directional, Point, Spot };
 RT_ENUM(LightType, "Directional", "Point", "Spot");
@@ -24,15 +25,16 @@ public:
     bool shadows = true;   // a directional light casts shadows (when the quality level has them)
 
     ~Light() override;
-    static const std::vector<Light*>& Live();
 
 protected:
     void OnEnable() override;
     void OnDisable() override;
 
 private:
-    template <typename> friend class LiveList;
-    int liveSlot = -1;
+    friend class RenderScene;
+    template <typename> friend class SceneList;
+    RenderScene* scene = nullptr;  // the render scene it is in, or null
+    int sceneSlot = -1;
 };
 
 }  // namespace rt

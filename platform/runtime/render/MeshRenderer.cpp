@@ -1,5 +1,7 @@
 #include "platform/runtime/render/MeshRenderer.h"
 #include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/GameObject.h"
+#include "platform/runtime/render/RenderScene.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -25,7 +27,6 @@ RT_REFLECT(MeshRenderer) {
 }
 
 namespace {
-LiveList<MeshRenderer>& List() { return CurrentRegistry<LiveList<MeshRenderer>>(); }
 
 // Capsules keep round ends: their proportions pick the mesh, in steps of 0.05 so
 // that similar capsules share one.
@@ -37,29 +38,24 @@ float CapsuleAspect(Vec3 size) {
 }  // namespace
 
 MeshRenderer::~MeshRenderer() {
-    List().Remove(*this);
-    RendererChanges::Current().Remove(*this);
+    // Listed as changed while away: only the fed scene lists it.
+    if (RenderScene* s = scene ? scene : changedSlot >= 0 ? RenderScene::Of(engine()) : nullptr) s->Destroyed(*this);
 }
 
+// While away it reaches the scene through its engine, when the scene may have
+// kept a record of it.
 void MeshRenderer::Changed() {
-    ++changes;
-    if (gatherTable != 0) RendererChanges::Current().Add(*this);
+    if (scene) scene->Changed(*this);
+    else if (gatherSlot != ~0u)
+        if (RenderScene* s = RenderScene::Of(engine())) s->Changed(*this);
 }
 
-RendererChanges& RendererChanges::Current() { return CurrentRegistry<RendererChanges>(); }
-
-void RendererChanges::Add(MeshRenderer& r) { SlotAdd(list, r, &MeshRenderer::changedSlot); }
-
-void RendererChanges::Remove(MeshRenderer& r) { SwapRemove(list, r, &MeshRenderer::changedSlot); }
-
-void RendererChanges::Clear() {
-    for (MeshRenderer* r : list) r->changedSlot = -1;
-    list.clear();
+void MeshRenderer::OnEnable() {
+    if (RenderScene* s = RenderScene::Of(engine())) s->Add(*this);
 }
-void MeshRenderer::OnEnable() { List().Add(*this); }
-void MeshRenderer::OnDisable() { List().Remove(*this); }
-const std::vector<MeshRenderer*>& MeshRenderer::Live() { return List().all(); }
-unsigned long long MeshRenderer::LiveVersion() { return List().version(); }
+void MeshRenderer::OnDisable() {
+    if (scene) scene->Remove(*this);
+}
 
 MeshShape MeshRenderer::shape() const {
     MeshShape s;

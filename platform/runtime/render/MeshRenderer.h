@@ -5,18 +5,20 @@
 
 #include "platform/runtime/core/Component.h"
 #include "platform/runtime/core/Reflection.h"
-#include "platform/runtime/render/LiveList.h"
 #include "platform/runtime/render/MeshData.h"
 #include "platform/runtime/render/RenderFrame.h"
 #include "platform/runtime/render/TextureData.h"
 
 namespace rt {
 
+class RenderScene;
+
 RT_ENUM(MeshKind, "Box", "Cylinder", "Sphere", "Capsule", "Cone", "Plane", "BevelBox", "Limb", "Tyre", "Rim");
 RT_ENUM(TextureKind, "None", "Checker", "Noise", "Bricks", "Stripes", "Meadow", "Asphalt", "Mud", "Concrete");
 
-// Its fields are set through setters so that the renderer knows when it changed:
-// the gather works out an instance again only for renderers that changed or moved.
+// Its fields are set through setters so that the render scene knows when it
+// changed: the gather works out an instance again only for renderers that changed
+// or moved.
 class MeshRenderer : public Behaviour {
     RT_TYPE(MeshRenderer, Behaviour)
 public:
@@ -58,22 +60,18 @@ public:
     // Written through the reflection table (an animation, the developer overlay).
     void OnFieldsWritten() override { Changed(); }
 
-    static const std::vector<MeshRenderer*>& Live();
-    static unsigned long long LiveVersion();  // changes whenever Live() does
-
 protected:
     void OnEnable() override;
     void OnDisable() override;
 
 private:
-    template <typename> friend class LiveList;
-    friend class RenderSystem;
-    friend class RendererChanges;
+    friend class RenderScene;
+    template <typename> friend class SceneList;
     template <typename V> void Set(V& field, const V& value) {
         field = value;
         Changed();
     }
-    // Counts the change and lists the renderer among the changed ones.
+    // Tells the render scene, which works out its instance again.
     void Changed();
 
     MeshKind meshKind = MeshKind::Box;
@@ -90,40 +88,13 @@ private:
     float gloss = 0.2f;
     bool casts = true;
 
-    int liveSlot = -1;
-    // Grows with every change to the fields above.
-    unsigned long long changes = 0;
-    int changedSlot = -1;  // position in the list of changed renderers, or -1
-    // Where the last render system to gather this renderer keeps what it worked
-    // out from it: a hint, checked against that system's own records.
-    unsigned gatherTable = 0;
-    uint32_t gatherSlot = 0;
-};
-
-// The renderers whose fields changed since the scene's render system last looked,
-// so that it need not look at the others. Only renderers that a render system has
-// gathered are listed. With more than one render system on the scene none drains
-// the list; each compares every renderer's change count instead.
-class RendererChanges {
-public:
-    static RendererChanges& Current();
-    const std::vector<MeshRenderer*>& renderers() const { return list; }
-    void Add(MeshRenderer& r);
-    void Remove(MeshRenderer& r);
-    void Clear();
-
-    // The render systems of the scene join and leave. Another one may have taken
-    // over the renderers' hints (MeshRenderer::gatherSlot) meanwhile: a system that
-    // sees the version change starts its records afresh.
-    void Join() { ++count, ++version; }
-    void Leave() { --count, ++version; }
-    int readers() const { return count; }
-    unsigned long long readersVersion() const { return version; }
-
-private:
-    std::vector<MeshRenderer*> list;
-    int count = 0;
-    unsigned long long version = 0;
+    RenderScene* scene = nullptr;  // the render scene it is in, or null
+    int sceneSlot = -1;
+    int changedSlot = -1;  // position in the scene's list of changed renderers, or -1
+    // Where the scene keeps its record of this renderer: a hint, checked against
+    // the record. None at first: a renderer made where a destroyed one lay is not
+    // taken for it.
+    uint32_t gatherSlot = ~0u;
 };
 
 }  // namespace rt

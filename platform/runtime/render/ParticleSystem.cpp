@@ -7,6 +7,8 @@
 #include "platform/runtime/core/Time.h"
 #include "platform/runtime/render/QualitySettings.h"
 #include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/GameObject.h"
+#include "platform/runtime/render/RenderScene.h"
 
 namespace rt {
 
@@ -44,7 +46,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-LiveList<ParticleSystem>& List() { return CurrentRegistry<LiveList<ParticleSystem>>(); }
 
 // Seeds for each new system of an engine, so that two systems never share a sequence
 // and an engine's particles do not depend on the engines before it.
@@ -76,15 +77,20 @@ Color Mix(const Color& a, const Color& b, float f) {
 
 }  // namespace
 
-ParticleSystem::~ParticleSystem() { List().Remove(*this); }
-const std::vector<ParticleSystem*>& ParticleSystem::Live() { return List().all(); }
+ParticleSystem::~ParticleSystem() {
+    if (scene) scene->Remove(*this);
+}
 
 void ParticleSystem::Awake() {
     rng = NextSeed(engine());
     if (playOnAwake) Play(false);
 }
-void ParticleSystem::OnEnable() { List().Add(*this); }
-void ParticleSystem::OnDisable() { List().Remove(*this); }
+void ParticleSystem::OnEnable() {
+    if (RenderScene* s = RenderScene::Of(engine())) s->Add(*this);
+}
+void ParticleSystem::OnDisable() {
+    if (scene) scene->Remove(*this);
+}
 void ParticleSystem::Update() { Simulate(Time::deltaTime()); }
 
 float ParticleSystem::Random01() {

@@ -14,9 +14,10 @@
 
 #include "platform/runtime/core/Component.h"
 #include "platform/runtime/core/Reflection.h"
-#include "platform/runtime/render/LiveList.h"
 
 namespace rt {
+
+class RenderScene;
 
 enum class ParticleShape { Cone, Sphere, Hemisphere, Box };
 RT_ENUM(ParticleShape, "Cone", "Sphere", "Hemisphere", "Box");
@@ -85,8 +86,6 @@ public:
     // Advances by `seconds`; Update calls it with the frame time.
     void Simulate(float seconds);
 
-    static const std::vector<ParticleSystem*>& Live();
-
 protected:
     void Awake() override;
     void OnEnable() override;
@@ -94,12 +93,14 @@ protected:
     void Update() override;
 
 private:
-    template <typename> friend class LiveList;
+    friend class RenderScene;
+    template <typename> friend class SceneList;
     enum class State { Stopped, Playing, Finishing };  // Finishing: done emitting, particles remain
     void Spawn();
     float Random01();
 
-    int liveSlot = -1;
+    RenderScene* scene = nullptr;  // the render scene it is in, or null
+    int sceneSlot = -1;
     State state = State::Stopped;
     float cycleTime = 0;
     float pending = 0;  // fractional particles owed by the rate

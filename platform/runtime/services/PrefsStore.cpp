@@ -205,6 +205,91 @@ bool PrefsStore::Exec(const char* sql) {
     return rc == SQLITE_OK;
 }
 
+namespace {
+// SQLite's quick check of the open file: its first line in `verdict` ("ok" when
+// sound); SQLITE_DONE, or the error.
+int QuickCheck(sqlite3* db, std::string& verdict) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto* text = sqlite3_column_text(stmt, 0);
+        if (verdict.empty() && text) verdict = reinterpret_cast<const char*>(text);
+    }
+    sqlite3_finalize(stmt);
+    return rc;
+}
+
+// A table of our name from something else (other columns) is not ours to convert
+// to WAL and fill: SQLITE_OK when there is none or it is ours, else the error and
+// the `stage` that met it.
+int CheckPrefsTable(sqlite3* db, const char*& stage) {
+    sqlite3_stmt* stmt = nullptr;
+    stage = "schema";
+    int rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", -1, &stmt,
+                                nullptr);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    if (rc == SQLITE_ROW) {
+        stage = "table";
+        rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &stmt, nullptr);
+        sqlite3_finalize(stmt);
+        return rc;
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+}  // namespace
+
+// A store that is not damaged but cannot be opened for writing: read only when the
+// player can read it, else none. True when the progress it holds shows.
+bool PrefsStore::OpenAnyway(const std::string& reason) {
+    // A store the player can read but not write (a read-only folder or file):
+    // the progress it holds still shows.
+    if (OpenReadOnly()) {
+        log::Error("The settings store {} can only be read ({}); progress is shown but changes will not be "
+                   "kept",
+                   filePath.string(), reason);
+        return true;
+    }
+    log::Error("Cannot open the settings store {} ({}); settings will not be kept after this session",
+               filePath.string(), reason);
+    return false;
+}
+
+// Sets the damaged file aside with its companions under the same new stem, so that
+// the pair can still be opened together. A -wal file is never removed on its own.
+// False, with an error line, when they cannot all be moved.
+bool PrefsStore::SetAside(const std::string& reason) {
+    // Set the file aside with its companions under the same new stem, so that the
+    // pair can still be opened together. A -wal file is never removed on its own;
+    // should this be cut short after the file has gone, the next open keeps the
+    // log beside it (KeepOrphanLog).
+    const std::string aside = FreeName(filePath.string() + ".corrupt-" + TimeStamp());
+    std::error_code ec;
+    std::filesystem::rename(filePath, aside, ec);
+    if (ec) {
+        log::Error("The settings store {} is damaged ({}) and cannot be moved aside: {}; settings will not be "
+                   "kept after this session",
+                   filePath.string(), reason, ec.message());
+        return false;
+    }
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::filesystem::path companion = filePath.string() + suffix;
+        if (!std::filesystem::exists(companion, ec)) continue;
+        std::filesystem::rename(companion, aside + suffix, ec);
+        if (ec) {
+            // The fresh store must not pick up the old log: keep the session in memory.
+            log::Error("The settings store {} is damaged ({}); moved it to {} but not its {} file: {}",
+                       filePath.string(), reason, aside, suffix, ec.message());
+            return false;
+        }
+    }
+    log::Error("The settings store {} is damaged ({}); moved it to {} and started a fresh store",
+               filePath.string(), reason, aside);
+    return true;
+}
+
 // Opens the file and checks it. Returns false when the store has to live in
 // memory; sets a damaged file aside and starts a fresh one.
 bool PrefsStore::OpenFile() {
@@ -239,36 +324,15 @@ bool PrefsStore::OpenFile() {
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &on);
 
-        sqlite3_stmt* stmt = nullptr;
-        int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
-        if (rc != SQLITE_OK) return fail(rc, "quick check");
         std::string verdict;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            const auto* text = sqlite3_column_text(stmt, 0);
-            if (verdict.empty() && text) verdict = reinterpret_cast<const char*>(text);
-        }
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE) return fail(rc, "quick check");
+        if (const int rc = QuickCheck(db, verdict); rc != SQLITE_DONE) return fail(rc, "quick check");
         if (verdict != "ok") {
             failure = OpenFailure::Damaged;
             reason = "quick check: " + verdict;
             return false;
         }
-
-        // A table of this name from something else (other columns) is not ours to
-        // convert to WAL and fill.
-        rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", -1, &stmt,
-                                nullptr);
-        if (rc != SQLITE_OK) return fail(rc, "schema");
-        rc = sqlite3_step(stmt);
-        sqlite3_finalize(stmt);
-        if (rc == SQLITE_ROW) {
-            rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &stmt, nullptr);
-            sqlite3_finalize(stmt);
-            if (rc != SQLITE_OK) return fail(rc, "table");
-        } else if (rc != SQLITE_DONE) {
-            return fail(rc, "schema");
-        }
+        const char* stage = nullptr;
+        if (const int rc = CheckPrefsTable(db, stage); rc != SQLITE_OK) return fail(rc, stage);
         CloseDb();
         return true;
     };
@@ -319,46 +383,8 @@ bool PrefsStore::OpenFile() {
 
     if (attempt()) return true;
     CloseDb();
-    if (failure != OpenFailure::Damaged) {
-        // A store the player can read but not write (a read-only folder or file):
-        // the progress it holds still shows.
-        if (OpenReadOnly()) {
-            log::Error("The settings store {} can only be read ({}); progress is shown but changes will not be "
-                       "kept",
-                       filePath.string(), reason);
-            return true;
-        }
-        log::Error("Cannot open the settings store {} ({}); settings will not be kept after this session",
-                   filePath.string(), reason);
-        return false;
-    }
-
-    // Set the file aside with its companions under the same new stem, so that the
-    // pair can still be opened together. A -wal file is never removed on its own;
-    // should this be cut short after the file has gone, the next open keeps the
-    // log beside it (KeepOrphanLog).
-    const std::string aside = FreeName(filePath.string() + ".corrupt-" + TimeStamp());
-    std::error_code ec;
-    std::filesystem::rename(filePath, aside, ec);
-    if (ec) {
-        log::Error("The settings store {} is damaged ({}) and cannot be moved aside: {}; settings will not be "
-                   "kept after this session",
-                   filePath.string(), reason, ec.message());
-        return false;
-    }
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        const std::filesystem::path companion = filePath.string() + suffix;
-        if (!std::filesystem::exists(companion, ec)) continue;
-        std::filesystem::rename(companion, aside + suffix, ec);
-        if (ec) {
-            // The fresh store must not pick up the old log: keep the session in memory.
-            log::Error("The settings store {} is damaged ({}); moved it to {} but not its {} file: {}",
-                       filePath.string(), reason, aside, suffix, ec.message());
-            return false;
-        }
-    }
-    log::Error("The settings store {} is damaged ({}); moved it to {} and started a fresh store",
-               filePath.string(), reason, aside);
+    if (failure != OpenFailure::Damaged) return OpenAnyway(reason);
+    if (!SetAside(reason)) return false;
     if (attempt()) return true;
     CloseDb();
     log::Error("Cannot start a fresh settings store {} ({}); settings will not be kept after this session",

@@ -79,6 +79,8 @@ private:
 
     bool OpenFile();
     bool OpenReadOnly();
+    bool OpenAnyway(const std::string& reason);
+    bool SetAside(const std::string& reason);
     bool Prepare();
     void OpenInMemory();
     void CloseDb();

@@ -300,15 +300,7 @@ void DevOverlay::Draw(SDL_Window* window) {
     ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(std::min(560.0f, screen.x - 20), std::min(640.0f, screen.y - 20)), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Developer (F1)")) {
-        std::vector<float> ms(frames.begin(), frames.end());
-        float worst = 0, sum = 0;
-        for (float v : ms) {
-            worst = std::max(worst, v);
-            sum += v;
-        }
-        const float mean = ms.empty() ? 0 : sum / float(ms.size());
-        const std::string caption = fmt::format("frame {:.1f} ms (worst {:.1f})", mean, worst);
-        ImGui::PlotLines("##frames", ms.data(), int(ms.size()), 0, caption.c_str(), 0, std::max(33.4f, worst), ImVec2(-1, 60));
+        DrawFrameTimes();
         if (ImGui::BeginTabBar("tabs")) {
             if (ImGui::BeginTabItem("Scene")) {
                 ImGui::BeginChild("hierarchy", ImVec2(ImGui::GetContentRegionAvail().x * 0.4f, 0), true);
@@ -321,66 +313,95 @@ void DevOverlay::Draw(SDL_Window* window) {
                 ImGui::EndTabItem();
             }
             if (ImGui::BeginTabItem("Statistics")) {
-                if (ImGui::BeginTable("stats", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV)) {
-                    for (const auto& [name, value] : Stats::All()) {
-                        ImGui::TableNextRow();
-                        ImGui::TableNextColumn();
-                        ImGui::TextUnformatted(name.c_str());
-                        ImGui::TableNextColumn();
-                        ImGui::Text("%g", value);
-                    }
-                    ImGui::EndTable();
-                }
-                ImGui::Text("time scale %.2f, frame %lld, quality %d", Time::timeScale(), Time::frameCount(), Quality::level());
+                DrawStatistics();
                 ImGui::EndTabItem();
             }
             if (ImGui::BeginTabItem("Log")) {
-                ImGui::BeginChild("log");
-                for (const LogLine& l : tail) {
-                    const ImVec4 colour = l.level == LogLevel::Error     ? ImVec4(1, 0.4f, 0.4f, 1)
-                                          : l.level == LogLevel::Warning ? ImVec4(1, 0.85f, 0.3f, 1)
-                                                                         : ImVec4(0.85f, 0.85f, 0.85f, 1);
-                    ImGui::TextColored(colour, "%s", l.text.c_str());
-                }
-                if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
-                ImGui::EndChild();
+                DrawLog();
                 ImGui::EndTabItem();
             }
             if (ImGui::BeginTabItem("Store")) {
-                PrefsStore& store = Prefs::Store();
-                ImGui::TextWrapped("%s%s", store.file().string().c_str(), store.inMemory() ? " (in memory only)" : "");
-                if (ImGui::BeginTable("prefs", 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_Resizable)) {
-                    for (const PrefEntry& e : store.Entries()) {
-                        ImGui::TableNextRow();
-                        ImGui::TableNextColumn();
-                        ImGui::TextUnformatted(e.key.c_str());
-                        ImGui::TableNextColumn();
-                        ImGui::TextUnformatted(PrefKindName(e.kind));
-                        ImGui::TableNextColumn();
-                        if (const int* i = std::get_if<int>(&e.value)) ImGui::Text("%d", *i);
-                        else if (const float* f = std::get_if<float>(&e.value)) ImGui::Text("%g", double(*f));
-                        else ImGui::TextUnformatted(std::get<std::string>(e.value).c_str());
-                    }
-                    ImGui::EndTable();
-                }
+                DrawStore();
                 ImGui::EndTabItem();
             }
-            for (const Page& page : pages) {
-                const bool select = page.title == pageToSelect;
-                if (ImGui::BeginTabItem(page.title.c_str(), nullptr, select ? ImGuiTabItemFlags_SetSelected : 0)) {
-                    ImGui::BeginChild(page.title.c_str());
-                    for (const std::string& line : page.lines()) ImGui::TextUnformatted(line.c_str());
-                    ImGui::EndChild();
-                    ImGui::EndTabItem();
-                }
-            }
-            pageToSelect.clear();
+            DrawPages();
             ImGui::EndTabBar();
         }
     }
     ImGui::End();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void DevOverlay::DrawFrameTimes() {
+    std::vector<float> ms(frames.begin(), frames.end());
+    float worst = 0, sum = 0;
+    for (float v : ms) {
+        worst = std::max(worst, v);
+        sum += v;
+    }
+    const float mean = ms.empty() ? 0 : sum / float(ms.size());
+    const std::string caption = fmt::format("frame {:.1f} ms (worst {:.1f})", mean, worst);
+    ImGui::PlotLines("##frames", ms.data(), int(ms.size()), 0, caption.c_str(), 0, std::max(33.4f, worst), ImVec2(-1, 60));
+}
+
+void DevOverlay::DrawStatistics() {
+    if (ImGui::BeginTable("stats", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV)) {
+        for (const auto& [name, value] : Stats::All()) {
+            ImGui::TableNextRow();
+            ImGui::TableNextColumn();
+            ImGui::TextUnformatted(name.c_str());
+            ImGui::TableNextColumn();
+            ImGui::Text("%g", value);
+        }
+        ImGui::EndTable();
+    }
+    ImGui::Text("time scale %.2f, frame %lld, quality %d", Time::timeScale(), Time::frameCount(), Quality::level());
+}
+
+void DevOverlay::DrawLog() {
+    ImGui::BeginChild("log");
+    for (const LogLine& l : tail) {
+        const ImVec4 colour = l.level == LogLevel::Error     ? ImVec4(1, 0.4f, 0.4f, 1)
+                              : l.level == LogLevel::Warning ? ImVec4(1, 0.85f, 0.3f, 1)
+                                                             : ImVec4(0.85f, 0.85f, 0.85f, 1);
+        ImGui::TextColored(colour, "%s", l.text.c_str());
+    }
+    if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
+    ImGui::EndChild();
+}
+
+void DevOverlay::DrawStore() {
+    PrefsStore& store = Prefs::Store();
+    ImGui::TextWrapped("%s%s", store.file().string().c_str(), store.inMemory() ? " (in memory only)" : "");
+    if (ImGui::BeginTable("prefs", 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_Resizable)) {
+        for (const PrefEntry& e : store.Entries()) {
+            ImGui::TableNextRow();
+            ImGui::TableNextColumn();
+            ImGui::TextUnformatted(e.key.c_str());
+            ImGui::TableNextColumn();
+            ImGui::TextUnformatted(PrefKindName(e.kind));
+            ImGui::TableNextColumn();
+            if (const int* i = std::get_if<int>(&e.value)) ImGui::Text("%d", *i);
+            else if (const float* f = std::get_if<float>(&e.value)) ImGui::Text("%g", double(*f));
+            else ImGui::TextUnformatted(std::get<std::string>(e.value).c_str());
+        }
+        ImGui::EndTable();
+    }
+}
+
+// The pages that other parts added (the ad inspector), one tab each.
+void DevOverlay::DrawPages() {
+    for (const Page& page : pages) {
+        const bool select = page.title == pageToSelect;
+        if (ImGui::BeginTabItem(page.title.c_str(), nullptr, select ? ImGuiTabItemFlags_SetSelected : 0)) {
+            ImGui::BeginChild(page.title.c_str());
+            for (const std::string& line : page.lines()) ImGui::TextUnformatted(line.c_str());
+            ImGui::EndChild();
+            ImGui::EndTabItem();
+        }
+    }
+    pageToSelect.clear();
 }
 
 void DevOverlay::AddPage(std::string title, std::function<std::vector<std::string>()> lines) {

@@ -68,6 +68,12 @@ public:
 
 private:
     bool Init(SDL_Window* window);
+    // The window's parts: the frame times above the tabs, then one per tab.
+    void DrawFrameTimes();
+    void DrawStatistics();
+    void DrawLog();
+    void DrawStore();
+    void DrawPages();
     void DrawHierarchy();
     void DrawNode(GameObject& object);
     void DrawInspector();

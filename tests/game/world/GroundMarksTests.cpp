@@ -163,7 +163,7 @@ TEST_F(GroundMarks, EveryArenaHasItsMarksLayersAndItsOwnGround) {
         SCOPED_TRACE(c.scene);
         rt::GameObject* marks = Find("GroundMarks");
         ASSERT_NE(marks, nullptr);
-        EXPECT_EQ(rt::DecalLayer::Main(), marks->GetComponent<rt::DecalLayer>());
+        EXPECT_EQ(rt::DecalLayer::Main(*engine), marks->GetComponent<rt::DecalLayer>());
         auto* trail = Find("TyreTracks")->GetComponent<WheelTrail>();
         ASSERT_NE(trail, nullptr);
         EXPECT_TRUE(trail->layer && trail->dust);

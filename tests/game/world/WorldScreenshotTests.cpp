@@ -132,12 +132,12 @@ TEST_F(WorldPictures, AFullyMarkedGroundUnderAThousandZombiesCostsOneDrawCall) {
             const rt::Vec3 at(float(i % 40) * 2.5f - 50, 0, float(i / 40) * 2.5f - 20);
             engine->Instantiate(engine->templates().Get(kinds[i % 4]), at, rt::Quat(1, 0, 0, 0));
         }
-        const std::vector<rt::DecalLayer*> layers = rt::DecalLayer::Live();
+        const std::vector<rt::DecalLayer*> layers = rt::RenderScene::Of(*engine)->decalLayers();
         for (rt::DecalLayer* layer : layers)
             for (int i = 0; i < layer->capacity; ++i) {
                 rt::Decal mark;
                 mark.position = {float(i % 50) * 2 - 50, 0, float(i / 50) * 1.5f - 40};
-                mark.shape = layer == rt::DecalLayer::Main() ? rt::DecalShape::Splat : rt::DecalShape::Tread;
+                mark.shape = layer == rt::DecalLayer::Main(*engine) ? rt::DecalShape::Splat : rt::DecalShape::Tread;
                 layer->Add(mark);
             }
         Look({0, 40, -70}, {0, 0, 0});

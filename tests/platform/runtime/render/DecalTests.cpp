@@ -102,13 +102,13 @@ TEST_F(Decals, TheQualityLevelCapsTheMarksDrawnAndEveryLayersFixedMarksComeFirst
 }
 
 TEST_F(Decals, SplashesGoToTheFirstLayerAndNowhereWithoutOne) {
-    EXPECT_EQ(DecalLayer::Main(), nullptr);
-    EXPECT_FALSE(DecalLayer::Splat({1, 0, 2}, 1.5f));
+    EXPECT_EQ(DecalLayer::Main(engine), nullptr);
+    EXPECT_FALSE(DecalLayer::Splat(engine, {1, 0, 2}, 1.5f));
     DecalLayer* blood = Layer("Blood", 8, 10, 1);
     Layer("Tracks", 8, 10, 1);
-    EXPECT_EQ(DecalLayer::Main(), blood);
-    EXPECT_TRUE(DecalLayer::Splat({1, 0, 2}, 1.5f));
-    EXPECT_TRUE(DecalLayer::Splat({1, 0, 2}, 1.5f));
+    EXPECT_EQ(DecalLayer::Main(engine), blood);
+    EXPECT_TRUE(DecalLayer::Splat(engine, {1, 0, 2}, 1.5f));
+    EXPECT_TRUE(DecalLayer::Splat(engine, {1, 0, 2}, 1.5f));
     const auto marks = Gathered(*blood);
     ASSERT_EQ(marks.size(), 2u);
     EXPECT_FLOAT_EQ(marks[0].sizeShape.x, 1.5f);

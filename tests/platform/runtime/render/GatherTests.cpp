@@ -8,10 +8,42 @@
 #include <functional>
 #include <utility>
 
+#include <cstdlib>
+#include <new>
+
 #include "platform/runtime/core/Log.h"
+#include "platform/runtime/render/DecalLayer.h"
 #include "platform/runtime/render/FigureBounds.h"
 #include "platform/runtime/render/Light.h"
+#include "platform/runtime/render/ParticleSystem.h"
 #include "tests/platform/runtime/render/RenderFixture.h"
+
+// Heap allocations made on this thread while `countAllocations` is on.
+namespace {
+thread_local bool countAllocations = false;
+thread_local long long allocations = 0;
+}  // namespace
+// Every form of plain new and delete is replaced, so that each pair meets.
+void* operator new(std::size_t size) {
+    if (countAllocations) ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (countAllocations) ++allocations;
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept { return operator new(size, t); }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace rt::test {
 namespace {
@@ -228,8 +260,8 @@ TEST_F(Gathering, ARendererAddedToAGatheredFigureJoinsItsBatch) {
 }
 
 // Another render system that looks at the scene (an editor view, a picture of the
-// scene) takes the renderers over for a while; once it is gone, a change still
-// reaches the first system's next frame, as does a move.
+// scene) builds its own from the objects; a change reaches both, before it is gone
+// and after.
 TEST_F(Gathering, ChangesAfterAnotherSystemLookedAtTheSceneReachTheFrame) {
     MeshRenderer* r = AddMesh("Box", MeshKind::Box, {0, 1, 0});
     Gather();
@@ -286,16 +318,16 @@ void ExpectSameFrames(const RenderFrame& a, const RenderSystem& as, const Render
                 if (c.mesh == nx.mesh && (shadows || c.material == nx.material)) ny = &c;
             ASSERT_NE(ny, nullptr) << "a batch of mesh " << int(nx.mesh.kind);
             ASSERT_EQ(nx.instances.size(), ny->instances.size()) << "mesh " << int(nx.mesh.kind);
+            // A scene built afresh takes the renderers in the order of their
+            // objects, a fed one in the order they joined, and a caster batch runs
+            // through the materials in the order of their table ids, which differ
+            // between scenes: compare each batch as a set.
             std::vector<InstanceData> ix = nx.instances, iy = ny->instances;
-            if (shadows) {
-                // A caster batch runs through the materials in the order of their
-                // table ids, which differ between systems: compare it as a set.
-                const auto byBytes = [](const InstanceData& l, const InstanceData& r) {
-                    return std::memcmp(&l, &r, sizeof(InstanceData)) < 0;
-                };
-                std::sort(ix.begin(), ix.end(), byBytes);
-                std::sort(iy.begin(), iy.end(), byBytes);
-            }
+            const auto byBytes = [](const InstanceData& l, const InstanceData& r) {
+                return std::memcmp(&l, &r, sizeof(InstanceData)) < 0;
+            };
+            std::sort(ix.begin(), ix.end(), byBytes);
+            std::sort(iy.begin(), iy.end(), byBytes);
             for (size_t i = 0; i < ix.size(); ++i) {
                 EXPECT_EQ(ix[i].model, iy[i].model) << i;
                 EXPECT_EQ(ix[i].color, iy[i].color) << i;
@@ -306,9 +338,11 @@ void ExpectSameFrames(const RenderFrame& a, const RenderSystem& as, const Render
 }
 
 // A crowd changed in every way for many frames, for a while under the eyes of a
-// second render system too: every frame holds what a system new to the scene
-// would gather from it.
-TEST_F(Gathering, ACrowdChangedFrameAfterFrameGathersAsANewSystemWould) {
+// second render system too: every frame holds what a render scene built afresh
+// from the objects would gather. Half the figures carry bounds, so that a part
+// given to another figure (or to none), switched off and on with its object, or
+// destroyed must reach the scene's figures too, or it is culled with the wrong one.
+TEST_F(Gathering, ACrowdChangedFrameAfterFrameGathersAsAFreshSceneWould) {
     const MeshKind kinds[] = {MeshKind::Box, MeshKind::Sphere, MeshKind::Cylinder, MeshKind::Capsule};
     const TextureKind patterns[] = {TextureKind::None, TextureKind::Bricks, TextureKind::Stripes};
     std::vector<GameObject*> figures;
@@ -319,6 +353,11 @@ TEST_F(Gathering, ACrowdChangedFrameAfterFrameGathersAsANewSystemWould) {
         for (int p = 0; p < 4; ++p) {
             parts.push_back(AddPart(*figures.back(), {0, 0.5f + float(p) * 0.5f, 0}, kinds[(i + p) % 4]));
             parts.back()->SetTexture(patterns[(i * p) % 3]);
+        }
+        if (i % 2) {
+            auto* bounds = figures.back()->AddComponent<FigureBounds>();
+            bounds->center = {0, 1, 0};
+            bounds->radius = 2.5f;
         }
     }
     uint32_t seed = 7;
@@ -331,16 +370,28 @@ TEST_F(Gathering, ACrowdChangedFrameAfterFrameGathersAsANewSystemWould) {
     for (int step = 0; step < 24; ++step) {
         SCOPED_TRACE(step);
         for (int k = 0; k < 12; ++k) {
-            MeshRenderer* r = parts[next(uint32_t(parts.size()))];
-            switch (next(8)) {
-                case 0: r->transform().parent()->Rotate(Vec3(0, 1, 0), float(next(90))); break;
-                case 1: r->transform().SetLocalPosition({float(next(3)) - 1, float(next(3)), 0}); break;
+            const size_t pick = next(uint32_t(parts.size()));
+            MeshRenderer* r = parts[pick];
+            Transform& t = r->transform();
+            Transform& moved = t.parent() ? *t.parent() : t;
+            switch (next(12)) {
+                case 0: moved.Rotate(Vec3(0, 1, 0), float(next(90))); break;
+                case 1: t.SetLocalPosition({float(next(3)) - 1, float(next(3)), 0}); break;
                 case 2: r->SetColor({float(next(4)) / 3, 0.5f, 0.2f, 1}); break;
                 case 3: r->SetMesh(kinds[next(4)]); break;
                 case 4: r->SetTexture(patterns[next(3)]); break;
                 case 5: r->SetEnabled(!r->enabled()); break;
                 case 6: r->SetCastShadows(!r->castShadows()); break;
-                default: r->transform().parent()->Translate({0, 0, float(next(5)) - 2}, Space::World); break;
+                case 7: t.SetParent(&figures[next(uint32_t(figures.size()))]->transform(), false); break;
+                case 8: t.SetParent(nullptr, false); break;
+                case 9: r->gameObject().SetActive(!r->gameObject().activeSelf()); break;
+                case 10:
+                    if (parts.size() > 100) {
+                        engine.DestroyImmediate(&r->gameObject());
+                        parts.erase(parts.begin() + std::ptrdiff_t(pick));
+                    }
+                    break;
+                default: moved.Translate({0, 0, float(next(5)) - 2}, Space::World); break;
             }
         }
         if (step == 8) parts.push_back(AddPart(*figures[3], {0, 3, 0}, MeshKind::Cone));
@@ -352,8 +403,6 @@ TEST_F(Gathering, ACrowdChangedFrameAfterFrameGathersAsANewSystemWould) {
             ExpectSameFrames(frame, *system, secondFrame, *second);
         }
         if (step % 6 == 5 && !second) {
-            // The reference is checked once its gather is done: it takes the scene
-            // over from `system`, which must then start afresh.
             RenderSystem fresh(engine);
             RenderFrame freshFrame;
             fresh.Gather(*camera, kTarget, freshFrame);
@@ -425,6 +474,45 @@ TEST_F(Gathering, FiguresPassedOverWholeDrawAsTheirPartsOneByOneWould) {
     late->AddComponent<FigureBounds>()->radius = 3;
     Gather();
     EXPECT_EQ(Stats::Get("render.figuresPassedOver"), before + 1);
+}
+
+// A steady frame of a moving, flashing crowd under lamps, with smoke and ground
+// marks, gathers without a heap allocation: its lists keep their memory.
+TEST_F(Gathering, ASteadyFrameGathersWithoutAllocating) {
+    std::vector<GameObject*> figures;
+    for (int i = 0; i < 60; ++i) {
+        figures.push_back(AddFigure({float(i % 10) * 3 - 15, 0, float(i / 10) * 8 - 20}, {{0, 0.5f, 0}, {0, 1.2f, 0}}));
+        figures.back()->AddComponent<FigureBounds>()->radius = 2;
+    }
+    for (int i = 0; i < 3; ++i) {
+        GameObject* lamp = engine.CreateObject("Lamp");
+        lamp->transform().SetPosition({float(i) * 4 - 4, 3, 2});
+        lamp->AddComponent<Light>()->range = 8;
+    }
+    engine.CreateObject("Smoke")->AddComponent<ParticleSystem>()->Emit(20);
+    auto* marks = engine.CreateObject("Marks")->AddComponent<DecalLayer>();
+    for (int i = 0; i < 10; ++i) marks->Add(Decal{});
+    const auto frameOf = [&](int step) {
+        for (size_t i = 0; i < figures.size(); ++i) {
+            figures[i]->transform().Translate({0, 0, i % 2 ? 0.5f : -0.5f}, Space::World);
+            figures[i]->transform().GetChild(1)->gameObject().GetComponent<MeshRenderer>()->SetColor(
+                {float((step + int(i)) % 2), 0.5f, 0.5f, 1});
+        }
+        Gather();
+    };
+    for (int step = 0; step < 3; ++step) frameOf(step);
+    allocations = 0;
+    for (int step = 3; step < 13; ++step) {
+        for (size_t i = 0; i < figures.size(); ++i) figures[i]->transform().Rotate(Vec3(0, 1, 0), 5);
+        countAllocations = true;
+        frameOf(step);
+        countAllocations = false;
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(frame.instances.size(), 20u);
+    EXPECT_FALSE(frame.lights.empty());
+    EXPECT_FALSE(frame.particles.empty());
+    EXPECT_FALSE(frame.decals.empty());
 }
 
 // A part outside its figure's bounds is named once, however often it is seen.
