@@ -53,7 +53,7 @@ protected:
 TEST_F(Reminders, QuittingLeavesSixPendingAndTheNextStartCancelsThem) {
     engine.reset();
     EXPECT_EQ(Pending().size(), 6u) << "the quit counts as going to the background";
-    engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
+    engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR, .application = {.dataPath = dataDir}});
     engine->CreateObject("Notify")->AddComponent<Notify>();
     engine->Frame(0.02);
     EXPECT_TRUE(Pending().empty()) << "the player is back";
