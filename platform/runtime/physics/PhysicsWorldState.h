@@ -6,11 +6,11 @@
 
 #include <array>
 #include <memory>
-#include <memory_resource>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/runtime/core/KeptLists.h"
+#include "platform/runtime/core/Pooled.h"
 #include "platform/runtime/physics/PhysicsJobs.h"
 #include "platform/runtime/physics/PhysicsTypes.h"
 
@@ -117,8 +117,8 @@ struct PhysicsWorldState {
     // Contact pairs: keyed by (a slot << 32 | b slot). Their nodes come from a pool
     // that keeps what ended pairs give back, so a crowd whose pairs come and go
     // stops allocating once it has had its most pairs at once.
-    std::pmr::unsynchronized_pool_resource pairNodes;
-    std::pmr::unordered_map<uint64_t, PairState> pairs{&pairNodes};
+    NodePool pairNodes;
+    PooledMap<uint64_t, PairState> pairs{&pairNodes};
     std::vector<uint64_t> activePairs;  // touching after the last step, in order
     std::vector<ContactEvent> events;
     std::vector<ContactPoint> points;

@@ -13,10 +13,10 @@
 
 #include <cstdint>
 #include <deque>
-#include <memory_resource>
 #include <vector>
 
 #include "platform/runtime/core/Component.h"
+#include "platform/runtime/core/Pooled.h"
 #include "platform/runtime/core/Reflection.h"
 #include "platform/runtime/render/RenderFrame.h"
 
@@ -89,8 +89,8 @@ private:
 
     // Oldest first. The marks come and go as the wheels roll: the chunks the list
     // lets go are kept for the next ones.
-    std::pmr::unsynchronized_pool_resource entryChunks;
-    std::pmr::deque<Entry> entries{&entryChunks};
+    NodePool entryChunks;
+    PooledDeque<Entry> entries{&entryChunks};
     uint32_t added = 0;         // a counter for the seeds: no draw from the game's random sequence
 };
 
