@@ -55,8 +55,6 @@ public:
     // (time, input, physics, registries, other objects) goes through it.
     Engine& engine() const;
     Transform& transform() const;
-    // The engine its object lives in.
-    Engine& engine() const;
     const std::string& name() const;
     bool CompareTag(std::string_view tag) const;
 

@@ -161,7 +161,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     MarkDirty();
     owner.OnParentChanged(wasActive);
-    ParentChanged(owner.engine).Raise(*this);
+    ParentChanged(owner.engine()).Raise(*this);
 }
 
 Transform* Transform::GetChild(int index) const {
