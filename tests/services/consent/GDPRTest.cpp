@@ -33,6 +33,9 @@ public:
             std::lock_guard lock(mutex);
             res.set_content(body, "application/json");
         });
+        // One request per connection: a connection the game's client keeps open
+        // would hold the stop back.
+        http.set_keep_alive_max_count(1);
         port = http.bind_to_any_port("127.0.0.1");
         serving = std::thread([this] { http.listen_after_bind(); });
     }
@@ -270,9 +273,13 @@ TEST_F(Consent, OnlyATwoLetterCountryCodeIsAnAnswerAndNoReplyChangesAStoredDecis
     for (const Case& c : cases) {
         for (const int stored : {-1, 0, 1}) {  // -1: no decision yet
             SCOPED_TRACE(c.reply + " with npa " + std::to_string(stored));
-            rt::Prefs::DeleteAll();
-            rt::Prefs::SetString("CountryPromo", "earlier");
-            if (stored >= 0) rt::Prefs::SetInt("npa", stored);
+            engine.reset();  // the store as the next start finds it
+            {
+                rt::PrefsStore store(dataDir);
+                store.DeleteAll();
+                store.SetString("CountryPromo", "earlier");
+                if (stored >= 0) store.SetInt("npa", stored);
+            }
             geo.Answer(c.reply);
             rt::LogCapture log;
             GDPR& gdpr = StartGame("GB", geo.Url());
