@@ -2,6 +2,7 @@
 # no library line reaches the terminal: on a machine without a sound card ALSA and
 # OpenAL complain, and those lines belong in the log file at debug level. Without
 # sound the game says so in one line of its own.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/GameRuns.cmake)
 foreach(mode headless window)
   set(work ${WORK}/${mode})
   file(REMOVE_RECURSE ${work})
@@ -11,7 +12,8 @@ foreach(mode headless window)
   else()
     list(APPEND args --window-size 320x240)
   endif()
-  execute_process(COMMAND ${DEADAXLE} ${args} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  execute_process(COMMAND ${DEADAXLE} ${own_addresses} ${args} TIMEOUT ${run_limit} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  check_run("${status}" "the ${mode} run's five frames")
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "the ${mode} run exited with ${status}:\n${out}${err}")
   endif()

@@ -6,9 +6,13 @@
 
 #include <cstdio>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/services/PrefsStore.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -21,6 +25,23 @@ public:
         return false;
     }
     bool Show(const rt::PendingNotification&, std::string&) override { return false; }
+};
+
+// Shows every notification but those with a title it is told to refuse.
+class Recording : public rt::DesktopNotifier {
+public:
+    explicit Recording(std::string refused) : refused(std::move(refused)) {}
+    bool Available(std::string&) override { return true; }
+    bool Show(const rt::PendingNotification& n, std::string& error) override {
+        if (n.title == refused) {
+            error = "refused (test)";
+            return false;
+        }
+        shown.push_back(n.title);
+        return true;
+    }
+    std::string refused;
+    std::vector<std::string> shown;
 };
 
 class Notifications : public ::testing::Test {
@@ -36,15 +57,14 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);
     }
-    std::string Run(const std::string& args, int& status) {
-        const std::string cmd = "env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY " + std::string(DEADAXLE_GAME_BINARY) +
-                                " --data-dir " + dataDir.string() + " notifications " + args + " 2>&1";
-        FILE* p = popen(cmd.c_str(), "r");
-        std::string out;
-        char buf[512];
-        while (p && fgets(buf, sizeof buf, p)) out += buf;
-        status = p ? WEXITSTATUS(pclose(p)) : -1;
-        return out;
+    // The command without a session bus or display, its errors in its output.
+    std::string Run(const std::string& operation, int& status) {
+        const test_support::ChildRun run = test_support::RunChild(
+            {"/usr/bin/env", "-u", "DBUS_SESSION_BUS_ADDRESS", "-u", "DISPLAY", DEADAXLE_GAME_BINARY, "--data-dir",
+             dataDir.string(), "notifications", operation},
+            {.waitingFor = "notifications " + operation, .limit = std::chrono::seconds(60), .withErrors = true});
+        status = run.status;
+        return run.out;
     }
     std::filesystem::path dataDir;
 };
@@ -75,6 +95,25 @@ TEST_F(Notifications, PendingOnesLiveBesideThePrefsAndSurviveTheProcess) {
 
     EXPECT_TRUE(store.CancelAll());
     EXPECT_NE(Run("list", status).find("No pending notifications"), std::string::npos);
+}
+
+// Due means due at or before the moment of delivery; what is shown goes, what the
+// desktop refused and what is not due yet stay for the next delivery.
+TEST_F(Notifications, DeliveryShowsAndRemovesEachDueOneAndKeepsTheRest) {
+    rt::NotificationStore store(dataDir);
+    const auto now = rt::WallClock::now();
+    for (const auto& [delay, title] : {std::pair{-hours(2), "Overdue"}, std::pair{hours(0), "Due now"},
+                                       std::pair{-hours(1), "Refused"}, std::pair{hours(1), "Later"}})
+        ASSERT_TRUE(store.Schedule(delay, title, "text", "deadaxle", {}, rt::SmallIcon::Bell, now));
+    Recording desktop("Refused");
+    const rt::DeliveryReport r = rt::DeliverDue(store, desktop, now);
+    EXPECT_EQ(r.shown, 2);
+    EXPECT_EQ(r.kept, 1);
+    EXPECT_EQ(r.problem, "refused (test)");
+    EXPECT_EQ(desktop.shown, (std::vector<std::string>{"Overdue", "Due now"})) << "soonest first";
+    std::vector<std::string> left;
+    for (const rt::PendingNotification& n : store.Pending()) left.push_back(n.title);
+    EXPECT_EQ(left, (std::vector<std::string>{"Refused", "Later"}));
 }
 
 TEST_F(Notifications, WithoutASessionBusDueOnesAreKeptAndTheCommandSaysSo) {
