@@ -18,12 +18,14 @@ if(DEADAXLE_SANITIZE)
 endif()
 
 # Test code (test executables and their support libraries) is compiled without
-# optimisation in the debug configuration: it is thin, the game's libraries it
-# drives keep their -O1, and most of its compile time goes to optimising the
-# templates of GoogleTest and the JSON library (half of it, measured).
+# optimisation in the debug configuration, with full debug information: it is
+# thin, the game's libraries it drives keep their -O1, and most of its compile
+# time goes to optimising the templates of GoogleTest and the JSON library (half
+# of it, measured). The libraries carry line tables only (-g1 in the preset):
+# enough for the sanitizers' reports, at two thirds of the compile time.
 function(deadaxle_test_code target)
   deadaxle_flags(${target})
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  target_compile_options(${target} PRIVATE "$<$<CONFIG:Debug>:-O0;-g>")
 endfunction()
 
 # deadaxle_library(name SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
