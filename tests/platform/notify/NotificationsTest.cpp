@@ -101,7 +101,8 @@ TEST_F(Notifications, PendingOnesLiveBesideThePrefsAndSurviveTheProcess) {
 // desktop refused and what is not due yet stay for the next delivery.
 TEST_F(Notifications, DeliveryShowsAndRemovesEachDueOneAndKeepsTheRest) {
     rt::NotificationStore store(dataDir);
-    const auto now = rt::WallClock::now();
+    // On a whole millisecond, as the store keeps times: "Due now" is due at this very moment.
+    const rt::WallClock::time_point now = std::chrono::time_point_cast<std::chrono::milliseconds>(rt::WallClock::now());
     for (const auto& [delay, title] : {std::pair{-hours(2), "Overdue"}, std::pair{hours(0), "Due now"},
                                        std::pair{-hours(1), "Refused"}, std::pair{hours(1), "Later"}})
         ASSERT_TRUE(store.Schedule(delay, title, "text", "deadaxle", {}, rt::SmallIcon::Bell, now));
