@@ -7,7 +7,7 @@ file(MAKE_DIRECTORY ${WORK}/home)
 
 function(run)
   cmake_parse_arguments(ARG "" "OUTPUT" "COMMAND" ${ARGN})
-  execute_process(COMMAND ${ARG_COMMAND} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  execute_process(COMMAND ${ARG_COMMAND} TIMEOUT 300 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status EQUAL 0)
     string(JOIN " " line ${ARG_COMMAND})
     message(FATAL_ERROR "${line} exited with ${status}:\n${out}\n${err}")
@@ -46,9 +46,11 @@ if(NOT version STREQUAL "deadaxle ${VERSION}\n")
   message(FATAL_ERROR "--version printed \"${version}\"")
 endif()
 
-# A start as a new player would make it: a fresh home, no sound card, no options.
+# A start as a new player would make it: a fresh home, no sound card, no options but
+# the service addresses, which no test leaves at the development backend's default.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/GameRuns.cmake)
 run(COMMAND ${CMAKE_COMMAND} -E env --unset=XDG_DATA_HOME --unset=XDG_STATE_HOME --unset=XDG_CONFIG_HOME
-            HOME=${WORK}/home ${game} --headless --frames 100 --fixed-dt 0.02
+            HOME=${WORK}/home ${game} --headless --frames 100 --fixed-dt 0.02 ${own_addresses}
     OUTPUT console)
 foreach(noise "ALSA lib" "AL lib" "[ALSOFT]")
   string(FIND "${console}" "${noise}" at)
