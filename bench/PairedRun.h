@@ -5,9 +5,19 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 namespace bench {
+
+// A smoke run (DEADAXLE_BENCH_SMOKE set, as the test suite runs each benchmark):
+// every fixed count of frames or iterations becomes 1, so that the benchmark only
+// shows that it still builds and runs.
+inline bool Smoke() {
+    static const bool smoke = std::getenv("DEADAXLE_BENCH_SMOKE") != nullptr;
+    return smoke;
+}
+inline int Count(int full) { return Smoke() ? 1 : full; }
 
 // Runs `ours()` then `bare()` once per iteration. The iteration time is that of
 // `ours` when the benchmark uses manual time. Counters: <oursName>, <bareName>

@@ -17,6 +17,17 @@ if(DEADAXLE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Test code (test executables and their support libraries) is compiled without
+# optimisation in the debug configuration, with full debug information: it is
+# thin, the game's libraries it drives keep their -O1, and most of its compile
+# time goes to optimising the templates of GoogleTest and the JSON library (half
+# of it, measured). The libraries carry line tables only (-g1 in the preset):
+# enough for the sanitizers' reports, at two thirds of the compile time.
+function(deadaxle_test_code target)
+  deadaxle_flags(${target})
+  target_compile_options(${target} PRIVATE "$<$<CONFIG:Debug>:-O0;-g>")
+endfunction()
+
 # deadaxle_library(name SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
 # One library per folder of the layout; includes are rooted at the source tree.
 function(deadaxle_library name)
@@ -27,10 +38,12 @@ function(deadaxle_library name)
   deadaxle_flags(${name})
 endfunction()
 
-# deadaxle_test(name SOURCES ... DEPS ... [LABELS ...] [ENV ...])
-# A GoogleTest executable; each test case becomes a CTest test.
+# deadaxle_test(name SOURCES ... DEPS ... [LABELS ...] [ENV ...] [SLOW pattern ...])
+# A GoogleTest executable; each test case becomes a CTest test. The cases whose
+# names match a SLOW pattern (whole-game runs) also get the label `slow`, which
+# `ctest -LE slow` leaves out for a quick loop.
 function(deadaxle_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;ENV;SLOW" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -38,7 +51,7 @@ function(deadaxle_test name)
     DEADAXLE_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets"
     DEADAXLE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     DEADAXLE_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  deadaxle_flags(${name})
+  deadaxle_test_code(${name})
   include(GoogleTest)
   set(props TIMEOUT 300)
   if(ARG_LABELS)
@@ -54,16 +67,44 @@ function(deadaxle_test name)
       "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${ARG_ENV}\")\nendif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${envScript}")
   endif()
+  if(ARG_SLOW)
+    # Labelled once the cases are known, as the environment above.
+    string(JOIN "|" slowPattern ${ARG_SLOW})
+    set(slowLabels ${ARG_LABELS} slow)
+    set(slowScript "${CMAKE_CURRENT_BINARY_DIR}/${name}_slow.cmake")
+    file(WRITE "${slowScript}"
+      "foreach(t IN LISTS ${name}_TESTS)\n"
+      "  if(t MATCHES \"^(${slowPattern})$\")\n"
+      "    set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${slowLabels}\")\n"
+      "  endif()\n"
+      "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${slowScript}")
+  endif()
 endfunction()
 
-# deadaxle_bench(name SOURCES ... DEPS ...)
+# deadaxle_bench(name SOURCES ... DEPS ... [SMOKE filter] [LABELS ...])
+# With the tests, each benchmark also gets a smoke run (CTest bench.<name>): the
+# benchmarks that SMOKE selects (a --benchmark_filter, default all), each for one
+# short iteration (DEADAXLE_BENCH_SMOKE tells them to cut their fixed counts), so
+# that they keep building and running; the figures of a smoke run mean nothing.
 function(deadaxle_bench name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SMOKE" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE DEADAXLE_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets")
   deadaxle_flags(${name})
+  if(DEADAXLE_TESTS)
+    if(NOT ARG_SMOKE)
+      set(ARG_SMOKE ".")
+    endif()
+    add_test(NAME bench.${name} COMMAND ${name} --benchmark_filter=${ARG_SMOKE} --benchmark_min_time=0.001)
+    set(env DEADAXLE_BENCH_SMOKE=1)
+    if("gl" IN_LIST ARG_LABELS)
+      list(APPEND env SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0)
+    endif()
+    set_tests_properties(bench.${name} PROPERTIES ENVIRONMENT "${env}" LABELS "bench;${ARG_LABELS}" TIMEOUT 300)
+  endif()
 endfunction()
 
 # Adds the listed subfolders that exist and have a CMakeLists.txt.

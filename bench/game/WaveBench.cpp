@@ -319,22 +319,24 @@ void BM_WaveFrame(benchmark::State& state) {
     size_t unused = 0;
     game.TimeGather(unused);
     game.Frame();
-    for (int i = 0; i < 30; ++i) {
+    const int measured = bench::Count(30);
+    for (int i = 0; i < measured; ++i) {
         autopilot += game.TimeAutopilot();
         gather += game.TimeGather(batches);
         gatherAgain += game.TimeGather(batches);
         game.Frame();
     }
     const double frameMs = state.counters["wave_cpu_ms"];
-    state.counters["autopilot_ms"] = autopilot / 30 * 1e3;
-    state.counters["autopilot_share"] = frameMs > 0 ? autopilot / 30 * 1e3 / frameMs : 0;
-    state.counters["gather_ms"] = gather / 30 * 1e3;
-    state.counters["gather_again_ms"] = gatherAgain / 30 * 1e3;
+    state.counters["autopilot_ms"] = autopilot / measured * 1e3;
+    state.counters["autopilot_share"] = frameMs > 0 ? autopilot / measured * 1e3 / frameMs : 0;
+    state.counters["gather_ms"] = gather / measured * 1e3;
+    state.counters["gather_again_ms"] = gatherAgain / measured * 1e3;
     // The same frame with the workers on, alternating with frames without them.
     // Each pair goes the other way round from the last, so that work which comes
     // every other frame weighs on both sides alike.
     double off = 0, on = 0;
-    for (int i = 0; i < 40; ++i)
+    const int pairs = bench::Count(40);
+    for (int i = 0; i < pairs; ++i)
         for (const bool workers : {i % 2 == 1, i % 2 == 0}) {
             rt::jobs::SetWorkers(workers ? rt::jobs::kMaxWorkers : 1);
             const auto t0 = Clock::now();
@@ -349,7 +351,7 @@ void BM_WaveFrame(benchmark::State& state) {
     state.counters["bullet_allocs_per_frame"] = double(heapcount::BulletCount()) / kCountedFrames;
     state.counters["jobs_workers"] = rt::jobs::Workers();
     state.counters["cores"] = std::thread::hardware_concurrency();
-    state.counters["jobs_ms"] = on / 40 * 1e3;
+    state.counters["jobs_ms"] = on / pairs * 1e3;
     state.counters["jobs_speedup"] = on > 0 ? off / on : 0;
     state.counters["batches"] = double(batches);
     state.counters["zombies"] = double(bare.walkers.size());
@@ -357,15 +359,15 @@ void BM_WaveFrame(benchmark::State& state) {
     state.counters["zombies_alive"] = waves.totalEnemies - waves.killedEnemies;
 }
 
-BENCHMARK(BM_WaveFrame)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(150)->UseManualTime();
+BENCHMARK(BM_WaveFrame)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(bench::Count(150))->UseManualTime();
 
 // The same wave twice, armed and bare-handed, each frame timed beside the plain
 // Bullet world: one engine lives at a time, so the two plays follow each other.
 void BM_WaveFrameWeapons(benchmark::State& state) {
     rt::log::SetConsole(false);
     const int n = int(state.range(0));
-    constexpr int kFrames = 200;
-    constexpr int kWarmUpFrames = 400;  // the horde reaches the vehicle and the weapons start work
+    const int frames = bench::Count(200);
+    const int warmUpFrames = bench::Count(400);  // the horde reaches the vehicle and the weapons start work
     struct Play {
         double gameSeconds = 0, bareSeconds = 0;
         int hits = 0;
@@ -373,10 +375,10 @@ void BM_WaveFrameWeapons(benchmark::State& state) {
     auto play = [&](bool armed) {
         Play p;
         WaveRun game(n, armed);
-        for (int i = 0; i < kWarmUpFrames; ++i) game.DrivenFrame();
+        for (int i = 0; i < warmUpFrames; ++i) game.DrivenFrame();
         BareWorld bare(game.theEngine());
         const int hitsBefore = game.WeaponHits();
-        for (int i = 0; i < kFrames; ++i) {
+        for (int i = 0; i < frames; ++i) {
             const auto t0 = Clock::now();
             game.DrivenFrame();
             const auto t1 = Clock::now();
@@ -391,14 +393,14 @@ void BM_WaveFrameWeapons(benchmark::State& state) {
     for (auto _ : state) {
         armed = play(true);
         unarmed = play(false);
-        state.SetIterationTime(armed.gameSeconds / kFrames);
+        state.SetIterationTime(armed.gameSeconds / frames);
     }
-    const double bare = (armed.bareSeconds + unarmed.bareSeconds) / (2 * kFrames);
-    state.counters["armed_ms"] = armed.gameSeconds / kFrames * 1e3;
-    state.counters["unarmed_ms"] = unarmed.gameSeconds / kFrames * 1e3;
+    const double bare = (armed.bareSeconds + unarmed.bareSeconds) / (2 * frames);
+    state.counters["armed_ms"] = armed.gameSeconds / frames * 1e3;
+    state.counters["unarmed_ms"] = unarmed.gameSeconds / frames * 1e3;
     state.counters["bare_bullet_ms"] = bare * 1e3;
-    state.counters["armed_ratio"] = armed.gameSeconds / kFrames / bare;
-    state.counters["unarmed_ratio"] = unarmed.gameSeconds / kFrames / bare;
+    state.counters["armed_ratio"] = armed.gameSeconds / frames / bare;
+    state.counters["unarmed_ratio"] = unarmed.gameSeconds / frames / bare;
     state.counters["weapons_cost"] = armed.gameSeconds / unarmed.gameSeconds;
     state.counters["weapon_hits"] = armed.hits;
 }

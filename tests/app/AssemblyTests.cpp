@@ -2,17 +2,15 @@
 // side by side on two threads, share nothing, and a seeded wave run with a fixed frame time is reproducible to the bit,
 // in this process and in a child process.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <latch>
 #include <mutex>
 #include <thread>
 
 #include "app/StateTrace.h"
+#include "game/enemies/QX_Enemy.h"
 #include "platform/runtime/audio/AudioListener.h"
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/services/AppServices.h"
@@ -21,8 +19,7 @@
 #include "platform/runtime/ui/Canvas.h"
 #include "tests/game/GameTest.h"
 #include "tests/platform/runtime/services/TempFolder.h"
-
-extern char** environ;
+#include "tests/support/ChildProcess.h"
 
 namespace game::test {
 namespace {
@@ -105,6 +102,30 @@ TEST(Engines, TwoSideBySideOnTwoThreadsShareNoState) {
     EXPECT_TRUE(second.drawsAsAlone);
 }
 
+// The world's state hash follows each zombie's health, wherever the zombie is in
+// the world's list: a trace would otherwise verify a replay whose fights went
+// differently.
+TEST(StateHash, EachZombiesHealthChangesTheHash) {
+    TempFolder data;
+    EngineOptions o = TestOptions(data.path());
+    o.seed = 1;
+    o.fixedFrameTime = 0.02;
+    o.autopilot = true;
+    auto engine = BuildEngine(o);
+    engine->scenes().LoadSceneNow("Level_Wave01");
+    for (int frame = 0; frame < 3000 && engine->FindObjectsOfType<QX_Enemy>(true).size() < 3; ++frame) engine->Frame();
+    const std::vector<QX_Enemy*> zombies = engine->FindObjectsOfType<QX_Enemy>(true);
+    ASSERT_GE(zombies.size(), 3u) << "the wave spawns its zombies";
+    const uint64_t before = WorldStateHash(*engine);
+    for (size_t i = 0; i < zombies.size(); ++i) {
+        const float hp = zombies[i]->hp;
+        zombies[i]->hp = hp - 0.5f;
+        EXPECT_NE(WorldStateHash(*engine), before) << "zombie " << i + 1 << " of " << zombies.size();
+        zombies[i]->hp = hp;
+    }
+    EXPECT_EQ(WorldStateHash(*engine), before);
+}
+
 // ---------------------------------------------------------------------------
 // Determinism
 // ---------------------------------------------------------------------------
@@ -141,20 +162,12 @@ TEST(Determinism, ChildRun) {
 }
 
 std::vector<uint64_t> PlayWaveOneInAChild(const std::filesystem::path& out) {
-    std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=Determinism.ChildRun";
-    char* argv[] = {exe.data(), filter.data(), nullptr};
-    std::vector<std::string> env{std::string(kChildOutput) + "=" + out.string()};
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, kChildOutput, std::strlen(kChildOutput)) != 0) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, envp.data()) != 0) return {};
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child run failed";
+    const test_support::ChildRun run =
+        test_support::RunChild({std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_filter=Determinism.ChildRun"},
+                               {.waitingFor = "wave one played in a child process",
+                                .limit = std::chrono::seconds(240),
+                                .environment = {std::string(kChildOutput) + "=" + out.string()}});
+    EXPECT_EQ(run.status, 0) << "the child run failed:\n" << run.out;
     std::vector<uint64_t> hashes;
     std::ifstream in(out);
     for (uint64_t h; in >> h;) hashes.push_back(h);

@@ -4,6 +4,7 @@
 # sound the game says so in one line of its own. A windowed run keeps the game's
 # diagnostic lines in the log file and names it on the terminal, unless asked to
 # show them (--log-to-terminal); a headless run prints them all.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/GameRuns.cmake)
 foreach(mode headless window window-all)
   set(work ${WORK}/${mode})
   file(REMOVE_RECURSE ${work})
@@ -16,7 +17,8 @@ foreach(mode headless window window-all)
   if(mode STREQUAL "window-all")
     list(APPEND args --log-to-terminal)
   endif()
-  execute_process(COMMAND ${DEADAXLE} ${args} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  execute_process(COMMAND ${DEADAXLE} ${own_addresses} ${args} TIMEOUT ${run_limit} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  check_run("${status}" "the ${mode} run's five frames")
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "the ${mode} run exited with ${status}:\n${out}${err}")
   endif()

@@ -1,18 +1,21 @@
 # Records a headless autopilot run of a wave with its state trace, then replays the
 # recording without the autopilot from another fresh store: the replay must verify
 # against the trace and end with the same result and the same coins.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/GameRuns.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(common --headless --scene ${SCENE} --fixed-dt 0.02 --seed ${SEED})
-execute_process(COMMAND ${DEADAXLE} ${common} --data-dir ${WORK}/recorded --log ${WORK}/recorded.log --autopilot
+execute_process(COMMAND ${DEADAXLE} ${own_addresses} ${common} --data-dir ${WORK}/recorded --log ${WORK}/recorded.log --autopilot
                         --max-seconds 400 --record ${WORK}/run.json --trace-hash ${WORK}/trace.txt
-                RESULT_VARIABLE status)
+                TIMEOUT ${run_limit} RESULT_VARIABLE status)
+check_run("${status}" "the recorded run of ${SCENE} to end")
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the recorded run exited with ${status}")
 endif()
-execute_process(COMMAND ${DEADAXLE} ${common} --data-dir ${WORK}/replayed --log ${WORK}/replayed.log
+execute_process(COMMAND ${DEADAXLE} ${own_addresses} ${common} --data-dir ${WORK}/replayed --log ${WORK}/replayed.log
                         --script ${WORK}/run.json --verify-trace ${WORK}/trace.txt --max-seconds 400
-                RESULT_VARIABLE status)
+                TIMEOUT ${run_limit} RESULT_VARIABLE status)
+check_run("${status}" "the replay of ${SCENE} to end")
 file(READ ${WORK}/recorded.log recorded)
 file(READ ${WORK}/replayed.log replayed)
 if(NOT status EQUAL 0)

@@ -17,7 +17,7 @@ endfunction()
 # The stored value of `key` in `out`, 0 when the key is missing.
 function(stored key out)
   execute_process(COMMAND ${DEADAXLE} --data-dir ${WORK} prefs get ${key} OUTPUT_VARIABLE value
-                  OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+                  OUTPUT_STRIP_TRAILING_WHITESPACE TIMEOUT ${run_limit} RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     set(value 0)
   endif()

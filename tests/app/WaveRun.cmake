@@ -1,6 +1,7 @@
 # Plays wave 1 headless from an empty data folder and checks the log and the store.
 # MODE=autopilot must win; MODE=idle (SCRIPT starts the wave, nobody drives) must
 # lose with the truncated score paid and no progress.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/GameRuns.cmake)
 file(REMOVE_RECURSE ${WORK})
 set(args --headless --data-dir ${WORK} --scene Level_Wave01 --fixed-dt 0.02 --seed ${SEED} --log ${WORK}.log)
 if(MODE STREQUAL "autopilot")
@@ -8,7 +9,8 @@ if(MODE STREQUAL "autopilot")
 else()
   list(APPEND args --script ${SCRIPT} --max-seconds 150)
 endif()
-execute_process(COMMAND ${DEADAXLE} ${args} RESULT_VARIABLE status)
+execute_process(COMMAND ${DEADAXLE} ${own_addresses} ${args} TIMEOUT ${run_limit} RESULT_VARIABLE status)
+check_run("${status}" "wave 1 (${MODE}, seed ${SEED}) to end")
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the run exited with ${status}")
 endif()

@@ -1,6 +1,7 @@
 # Plays wave 1 headless from a fresh data folder with every weapon of the free
 # vehicle owned: the summary must count weapon hits, and the wear of the kinds
 # must have reached the store.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/GameRuns.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(READ ${ASSETS}/resources/QX_PlayerVehicles.json table)
 string(JSON count LENGTH "${table}" playerVehicles)
@@ -37,7 +38,7 @@ endif()
 
 function(prefs)
   execute_process(COMMAND ${DEADAXLE} --data-dir ${WORK} prefs ${ARGN} OUTPUT_VARIABLE out
-                  OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+                  OUTPUT_STRIP_TRAILING_WHITESPACE TIMEOUT ${run_limit} RESULT_VARIABLE status)
   set(out ${out} PARENT_SCOPE)
   set(status ${status} PARENT_SCOPE)
 endfunction()
@@ -46,8 +47,9 @@ foreach(kind ${kinds})
   prefs(set ${vehicle}_${kind} int 1)
 endforeach()
 
-execute_process(COMMAND ${DEADAXLE} --headless --data-dir ${WORK} --scene Level_Wave01 --fixed-dt 0.02 --seed ${SEED}
-                        --autopilot --max-seconds 300 --log ${WORK}.log RESULT_VARIABLE status)
+execute_process(COMMAND ${DEADAXLE} ${own_addresses} --headless --data-dir ${WORK} --scene Level_Wave01 --fixed-dt 0.02 --seed ${SEED}
+                        --autopilot --max-seconds 300 --log ${WORK}.log TIMEOUT ${run_limit} RESULT_VARIABLE status)
+check_run("${status}" "wave 1 with every weapon to end")
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the run exited with ${status}")
 endif()

@@ -5,6 +5,7 @@
 #include "game/session/QX_GamePlayManager.h"
 #include "platform/runtime/core/Time.h"
 #include "platform/runtime/services/PrefsStore.h"
+#include "tests/support/ChildProcess.h"
 
 namespace game::test {
 
@@ -19,9 +20,14 @@ EngineOptions TestOptions(const std::filesystem::path& dataDir) {
     EngineOptions o;
     o.dataDir = dataDir;
     o.audio = rt::AudioOutput::None;
-    // Never the development backend's geolocation: one running for ./play on this
-    // machine would answer for a country that asks for consent and hold the game still.
-    o.services.geoUrl = "http://127.0.0.1:1/geolocation";
+    // Never the development backend's addresses: one running for ./play on this
+    // machine would answer, for instance with a country that asks for consent and
+    // holds the game still. Nothing listens on these.
+    const std::string unreachable = test_support::kUnreachable;
+    o.services.geoUrl = unreachable + "/geolocation";
+    o.services.remote = {.settings = unreachable + "/settings.json",
+                         .localPromo = unreachable + "/promo/local.json",
+                         .randomPromo = unreachable + "/promo/random.json"};
     return o;
 }
 

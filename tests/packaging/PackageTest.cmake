@@ -151,9 +151,11 @@ endif()
 file(READ ${root}/usr/lib/systemd/user/deadaxle-reminders.service service)
 expect("ExecStart=/usr/games/deadaxle notifications deliver" "${service}" "the reminders service")
 
-# A start as a new player would make it: a fresh home, no sound card, no options.
+# A start as a new player would make it: a fresh home, no sound card, no options but
+# the service addresses, which no test leaves at the development backend's default.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/GameRuns.cmake)
 set(fresh ${CMAKE_COMMAND} -E env --unset=XDG_DATA_HOME --unset=XDG_STATE_HOME --unset=XDG_CONFIG_HOME HOME=${WORK}/home)
-run(COMMAND ${fresh} ${game} --headless --frames 100 --fixed-dt 0.02 OUTPUT console)
+run(COMMAND ${fresh} ${game} --headless --frames 100 --fixed-dt 0.02 ${own_addresses} OUTPUT console)
 foreach(noise "ALSA lib" "AL lib" "[ALSOFT]")
   expect_not("${noise}" "${console}" "the terminal")
 endforeach()

@@ -11,12 +11,16 @@
 
 namespace service_test {
 
+// At most 30 s, however loaded the machine: a request still in flight then fails
+// the test, as a reply seen frames late would fail it less clearly.
 inline void FrameAndSettleHttp(rt::Engine& engine, double dt) {
     engine.Frame(dt);
-    for (int i = 0; rt::Http::InFlight() > 0 && i < 5000; ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (rt::Http::InFlight() > 0 && std::chrono::steady_clock::now() < until) {
         rt::Http::Pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    EXPECT_EQ(rt::Http::InFlight(), 0u) << "requests still in flight after 30 s";
 }
 
 }  // namespace service_test

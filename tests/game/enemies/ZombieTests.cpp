@@ -4,8 +4,12 @@
 
 #include "game/enemies/QX_Enemy.h"
 #include "game/enemies/QX_ThrowedObject.h"
+#include "game/enemies/QX_WaveManager.h"
 #include "game/presentation/QX_UIPoints.h"
+#include "game/session/QX_API.h"
+#include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
+#include "game/session/QX_Waves.h"
 #include "platform/runtime/physics/Collider.h"
 #include "platform/runtime/physics/Collision.h"
 #include "platform/runtime/render/Animator.h"
@@ -101,6 +105,46 @@ TEST_F(Zombies, ABlowLandsUnlessTheZombieIsHitDuringTheFirstHalfOfItsAttack) {
         engine->Destroy(&z->gameObject());
         Run(0.02);
     }
+}
+
+TEST_F(Zombies, EachBlowIsDrawnBetweenTheLowerFactorAndFullDamage) {
+    QX_Enemy* z = Place("Zombie_Walker", 1.5f);
+    z->attackDamage = 10;
+    z->randomizeAttackDamage = 0.5f;
+    vehicle->hp = 100;
+    std::vector<float> blows;
+    float before = vehicle->hp;
+    for (double t = 0; t < 8 * z->attackRate && blows.size() < 6; t += 0.02) {
+        Run(0.02);
+        if (vehicle->hp < before) blows.push_back(before - vehicle->hp);
+        before = vehicle->hp;
+    }
+    ASSERT_GE(blows.size(), 5u) << "the zombie keeps attacking in reach";
+    for (float blow : blows) {
+        EXPECT_GE(blow, 5 - 1e-3f);
+        EXPECT_LE(blow, 10 + 1e-3f);
+    }
+    const auto [least, most] = std::minmax_element(blows.begin(), blows.end());
+    EXPECT_GT(*most - *least, 0.5f) << "each blow is drawn anew, not always the same";
+}
+
+TEST_F(Zombies, TheKillsPointsReachTheScoreAndTheWavesPayoutExactly) {
+    const int coins = QX_API::GetCurrency();
+    const float score = vehicle->currentScore;
+    const int bonus = QX_Waves::Instance()->wave.at(size_t(QX_API::GetLatestWave())).waveCompletedPoints;
+    QX_Enemy* first = Place("Zombie_Walker", 20);
+    QX_Enemy* second = Place("Zombie_Runner", 25);
+    first->points = 37;
+    second->points = 25;
+    Run(0.04);  // the zombies find the vehicle in their first frame
+    QX_WaveManager& wave = *QX_WaveManager::Instance();
+    wave.totalEnemies = wave.killedEnemies + 2;  // these two are the wave's last
+    first->Damage(first->hp + 1);
+    EXPECT_FALSE(QX_GamePlayManager::Instance()->HasFinished());
+    second->Damage(second->hp + 1);
+    EXPECT_FLOAT_EQ(vehicle->currentScore, score + 62) << "each kill adds its points";
+    ASSERT_TRUE(QX_GamePlayManager::Instance()->HasFinished()) << "the last zombie's death wins the wave";
+    EXPECT_EQ(QX_API::GetCurrency(), coins + int(score) + 62 + bonus) << "the points and the wave's bonus";
 }
 
 TEST_F(Zombies, DamageShowsALabelEachTimeAndStartsOneKnockDown) {

@@ -97,6 +97,27 @@ TEST_F(Props, CopiesKeepTheTemplatesHeightAndTurnAboutTheVerticalOnTopOfItsRotat
     EXPECT_EQ(engine->Find("SpawnedPropParent"), nullptr) << "the pivots are gone after the frame";
 }
 
+TEST_F(Props, EveryAreaReceivesCopiesTheLastOneIncluded) {
+    AddTemplate(PropTemplate("Barrel", {0, 0, 0}, {0, 0, 0}, 0, 0, {}, {}));
+    // Three areas far apart, 60 copies: each copy is in exactly one, and each area
+    // gets some (an empty one here would be a draw that never picks it).
+    const float centres[] = {-200, 0, 200};
+    QX_PropsManager* m = Spawn({{{centres[0], 0, 0}, {10, 1, 10}}, {{centres[1], 0, 0}, {10, 1, 10}},
+                                {{centres[2], 0, 0}, {10, 1, 10}}},
+                               {{"Barrel", 60}});
+    ASSERT_EQ(m->spawnedProps.size(), 60u);
+    int perArea[3] = {};
+    for (const auto& p : m->spawnedProps) {
+        const rt::Vec3 at = p->transform().position();
+        int area = -1;
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(at.x - centres[i]) <= 5 + 1e-3f && std::abs(at.z) <= 5 + 1e-3f) area = i;
+        ASSERT_GE(area, 0) << "a copy outside every area, at " << at.x << ", " << at.z;
+        ++perArea[area];
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_GT(perArea[i], 0) << "area " << i;
+}
+
 TEST_F(Props, ACopyIsHiddenOnlyByAnEarlierVisibleCopyAndStillCounts) {
     // Every copy lands on (nearly) the same point, the origin. What touches what is
     // set by where each template's box sits along z (all turns are 0):

@@ -25,6 +25,15 @@
 
 namespace ads::test {
 
+// Waits (in real time, at most 30 s however loaded the machine) until the network's
+// worker has answered everything asked of it.
+inline void SettleNetwork(TestAdNetwork& network) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (network.InFlight() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(network.InFlight(), 0u) << "the test network's worker did not answer within 30 s";
+}
+
 class AdsFixture : public ::testing::Test {
 protected:
     AdsFixture() {
@@ -64,9 +73,9 @@ protected:
 
     void Frame(double dt = 0.02) {
         engine->Frame(dt);
-        for (int i = 0; network().InFlight() > 0 && i < 2000; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        SettleNetwork(network());
     }
+
     void Run(double seconds) {
         for (int i = 0, n = int(seconds / 0.02 + 0.5); i < n; ++i) Frame();
     }

@@ -25,6 +25,23 @@ using std::chrono::hours;
 using Answer = rt::test::NotificationService::Answer;
 constexpr auto npos = std::string::npos;
 
+// Shows every notification but those with a title it is told to refuse.
+class Recording : public rt::DesktopNotifier {
+public:
+    explicit Recording(std::string refused) : refused(std::move(refused)) {}
+    bool Available(std::string&) override { return true; }
+    bool Show(const rt::PendingNotification& n, std::string& error) override {
+        if (n.title == refused) {
+            error = "refused (test)";
+            return false;
+        }
+        shown.push_back(n.title);
+        return true;
+    }
+    std::string refused;
+    std::vector<std::string> shown;
+};
+
 class Notifications : public ::testing::Test {
 protected:
     // `deadaxle notifications ARGS` with its output and error lines; on `bus`, or

@@ -1,12 +1,14 @@
 # Runs a scripted headless test drive twice with the same seed and fixed frame time:
 # the car must have moved forward, and both runs must end with the car at the same
 # place. Called by CTest with -DDEADAXLE=... -DSCRIPT=... -DWORK=...
+include(${CMAKE_CURRENT_LIST_DIR}/../../support/GameRuns.cmake)
 foreach(run a b)
   file(REMOVE_RECURSE ${WORK}/${run})
   execute_process(
-    COMMAND ${DEADAXLE} --headless --scene Test_Drive --script ${SCRIPT} --fixed-dt 0.02 --seed 1
+    COMMAND ${DEADAXLE} ${own_addresses} --headless --scene Test_Drive --script ${SCRIPT} --fixed-dt 0.02 --seed 1
             --data-dir ${WORK}/${run} --log ${WORK}/${run}.log
-    RESULT_VARIABLE status)
+    TIMEOUT ${run_limit} RESULT_VARIABLE status)
+  check_run("${status}" "the scripted drive to quit")
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "run ${run} exited with ${status}")
   endif()

@@ -21,6 +21,7 @@
 #include "platform/runtime/ui/UiSystem.h"
 #include "services/ads/AdsController.h"
 #include "tests/game/GameTest.h"
+#include "tests/platform/ads/AdsFixture.h"
 #include "tests/platform/runtime/render/TakeScreenshot.h"
 
 namespace ads::test {
@@ -77,8 +78,7 @@ protected:
     bool Settle(const std::function<bool()>& done) {
         for (int i = 0; i < 100 && !done(); ++i) {
             engine->Frame(kDt);
-            for (int j = 0; sdk->network().InFlight() > 0 && j < 2000; ++j)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ads::test::SettleNetwork(sdk->network());
         }
         return done();
     }

@@ -36,9 +36,10 @@ TEST_F(AppOpenPolicy, ResumingShowsTheLoadedAdOnceAndLogsAroundIt) {
     EXPECT_EQ(network().onScreen(), nullptr) << "pausing shows nothing";
     engine->SetApplicationPaused(false);
     EXPECT_TRUE(controller->showingAppOpenAd());
-    ASSERT_TRUE(RunUntil([&] { return log.Contains("AppOpenAd presented."); }, 1));
-    EXPECT_TRUE(log.Contains("AppOpenAd recorded an impression."));
-    EXPECT_TRUE(log.Contains("AppOpenAd received a paid event. (currency: USD, value: 1500"));
+    // Each event arrives from the network's worker in a frame of its own: wait for each.
+    for (const char* line : {"AppOpenAd presented.", "AppOpenAd recorded an impression.",
+                             "AppOpenAd received a paid event. (currency: USD, value: 1500"})
+        ASSERT_TRUE(RunUntil([&] { return log.Contains(line); }, 1)) << line;
     const std::shared_ptr<AppOpenAd> shown = controller->appOpen();
     ASSERT_TRUE(RunUntil([&] { return log.Contains("AppOpenAd dismissed."); }, 3));  // the headless run closes it
     Frame();

@@ -15,6 +15,7 @@
 #include "platform/vehicle/Autopilot.h"
 #include "services/ads/AdsController.h"
 #include "tests/game/GameTest.h"
+#include "tests/platform/ads/AdsFixture.h"
 
 namespace ads::test {
 namespace {
@@ -43,8 +44,7 @@ protected:
     bool Settle(const std::function<bool()>& done, double limit = 3) {
         for (double t = 0; t < limit && !done(); t += 0.02) {
             engine->Frame(0.02);
-            for (int j = 0; sdk->network().InFlight() > 0 && j < 2000; ++j)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ads::test::SettleNetwork(sdk->network());
         }
         return done();
     }

@@ -3,50 +3,22 @@
 // clicks, pause and resume; the store read with `deadaxle prefs` and the reminders
 // with `deadaxle notifications list`.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
 #include "tools/backend/BackendServer.h"
-
-extern char** environ;
 
 namespace {
 
-struct Ran {
-    int status = -1;
-    std::string out;
-};
+using Ran = test_support::ChildRun;
 
-Ran RunDeadaxle(std::vector<std::string> args) {
-    args.insert(args.begin(), DEADAXLE_GAME_BINARY);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    Ran ran;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) ran.out.append(buffer, size_t(n));
-    close(fds[0]);
-    if (spawned != 0) return ran;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return ran;
+Ran RunDeadaxle(std::vector<std::string> args, const std::string& waitingFor,
+                std::chrono::seconds limit = std::chrono::seconds(30)) {
+    return test_support::RunGame(DEADAXLE_GAME_BINARY, std::move(args), {.waitingFor = waitingFor, .limit = limit});
 }
 
 class MenuServices : public ::testing::Test {
@@ -69,14 +41,15 @@ protected:
         return RunDeadaxle({"--headless", "--scene", "Level_MainMenu", "--fixed-dt", "0.02", "--max-seconds", "30",
                             "--data-dir", (dir / "data").string(), "--settings-url", server->Url("/settings.json"),
                             "--geo-url", geoUrl.empty() ? server->Url("/geolocation") : geoUrl, "--script",
-                            (dir / "script.json").string()});
+                            (dir / "script.json").string()},
+                           "the scripted main menu to quit", std::chrono::seconds(240));
     }
     std::string Get(const std::string& key) {
-        const Ran r = RunDeadaxle({"--data-dir", (dir / "data").string(), "prefs", "get", key});
+        const Ran r = RunDeadaxle({"--data-dir", (dir / "data").string(), "prefs", "get", key}, "prefs get " + key);
         return r.status == 0 ? r.out.substr(0, r.out.find('\n')) : "(none)";
     }
     std::string Reminders() {
-        return RunDeadaxle({"--data-dir", (dir / "data").string(), "notifications", "list"}).out;
+        return RunDeadaxle({"--data-dir", (dir / "data").string(), "notifications", "list"}, "notifications list").out;
     }
     void Country(const std::string& code) {
         server->Stop();
@@ -112,7 +85,7 @@ TEST_F(MenuServices, APlayerInEuropeIsAskedOnceAndAnOfflineStartAsksNothing) {
 
 TEST_F(MenuServices, SixRemindersInTheChosenLanguageAfterAPauseAndAfterQuitting) {
     Country("US");
-    ASSERT_EQ(RunDeadaxle({"--data-dir", (dir / "data").string(), "prefs", "set", "Language", "string", "de"}).status, 0);
+    ASSERT_EQ(RunDeadaxle({"--data-dir", (dir / "data").string(), "prefs", "set", "Language", "string", "de"}, "prefs set").status, 0);
     ASSERT_EQ(Menu(R"([{"time": 1, "pause": true}, {"time": 2, "quit": true}])").status, 0);
     const std::string pending = Reminders();
     size_t lines = 0;

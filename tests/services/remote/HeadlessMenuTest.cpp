@@ -3,9 +3,6 @@
 // holding the region's block, and a backend that answers with garbage leaves the
 // previous run's copy in force.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -16,44 +13,19 @@
 
 #include "platform/runtime/core/Reflection.h"
 #include "services/remote/MRM_JsonDataClass.h"
+#include "tests/support/ChildProcess.h"
 #include "tools/backend/BackendServer.h"
-
-extern char** environ;
 
 namespace {
 
 const std::filesystem::path kBackend = std::filesystem::path(DEADAXLE_ASSETS_DIR) / "backend";
 
-struct Ran {
-    int status = -1;
-    std::string out;  // standard output
-};
+using Ran = test_support::ChildRun;
 
-// Runs the game with `args` and waits for it.
-Ran RunDeadaxle(std::vector<std::string> args) {
-    args.insert(args.begin(), DEADAXLE_GAME_BINARY);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    Ran ran;
-    char buffer[4096];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) ran.out.append(buffer, size_t(n));
-    close(pipeFds[0]);
-    if (spawned != 0) return ran;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return ran;
+// Runs the game with `args` and waits for it, at most `limit`.
+Ran RunDeadaxle(std::vector<std::string> args, const std::string& waitingFor,
+                std::chrono::seconds limit = std::chrono::seconds(30)) {
+    return test_support::RunGame(DEADAXLE_GAME_BINARY, std::move(args), {.waitingFor = waitingFor, .limit = limit});
 }
 
 // The geolocation is a route the server does not have: the consent check stores
@@ -61,13 +33,14 @@ Ran RunDeadaxle(std::vector<std::string> args) {
 int RunMenu(const std::filesystem::path& dataDir, const std::string& settingsUrl) {
     const std::string noGeolocation = settingsUrl.substr(0, settingsUrl.rfind('/')) + "/no-geolocation";
     return RunDeadaxle({"--headless", "--scene", "Level_MainMenu", "--max-seconds", "15", "--fixed-dt", "0.02",
-                        "--data-dir", dataDir.string(), "--settings-url", settingsUrl, "--geo-url", noGeolocation})
+                        "--data-dir", dataDir.string(), "--settings-url", settingsUrl, "--geo-url", noGeolocation},
+                       "15 s of the main menu", std::chrono::seconds(240))
         .status;
 }
 
 // `deadaxle --data-dir D prefs get KEY`: the value's text, or "(none)".
 std::string PrefsGet(const std::filesystem::path& dataDir, const std::string& key) {
-    const Ran ran = RunDeadaxle({"--data-dir", dataDir.string(), "prefs", "get", key});
+    const Ran ran = RunDeadaxle({"--data-dir", dataDir.string(), "prefs", "get", key}, "prefs get " + key);
     if (ran.status != 0) return "(none)";
     return ran.out.substr(0, ran.out.find('\n'));
 }
@@ -82,7 +55,7 @@ TEST(HeadlessMenu, StoresTheRegionsBlockAndKeepsItWhenTheBackendSendsGarbage) {
     ASSERT_TRUE(mkdtemp(pattern.data()));
     const std::filesystem::path dataDir = pattern;
     // As the consent component leaves it.
-    ASSERT_EQ(RunDeadaxle({"--data-dir", dataDir.string(), "prefs", "set", "CountryPromo", "string", "TR"}).status, 0);
+    ASSERT_EQ(RunDeadaxle({"--data-dir", dataDir.string(), "prefs", "set", "CountryPromo", "string", "TR"}, "prefs set").status, 0);
 
     backend::BackendServer server({.root = kBackend});
     const int port = server.Start();
@@ -94,7 +67,7 @@ TEST(HeadlessMenu, StoresTheRegionsBlockAndKeepsItWhenTheBackendSendsGarbage) {
     // Every key with its kind, from `prefs list`; one also with `prefs get`.
     auto expectTrBlock = [&] {
         std::map<std::string, std::string> stored;  // key -> "kind value"
-        std::istringstream lines(RunDeadaxle({"--data-dir", dataDir.string(), "prefs", "list"}).out);
+        std::istringstream lines(RunDeadaxle({"--data-dir", dataDir.string(), "prefs", "list"}, "prefs list").out);
         for (std::string line; std::getline(lines, line);) {
             const size_t tab = line.find('\t');
             const size_t second = line.find('\t', tab + 1);

@@ -555,7 +555,9 @@ TEST_F(HostilePictures, EachHidesTheSlotAndRetriesWithinAFewMegabytes) {
 
 TEST_F(Promotions, TheSlotsStayInTheLeftStripAtEveryScreenShape) {
     engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR, .application = {.dataPath = dataDir}});
-    MainRemoteManager::SetAddresses(*engine, {.settings = server->Url("/missing.json")});
+    MainRemoteManager::SetAddresses(*engine, {.settings = server->Url("/missing.json"),
+                                              .localPromo = server->Url("/missing-local.json"),
+                                              .randomPromo = server->Url("/missing-random.json")});
     GDPR::SetGeolocationUrl(*engine, server->Url("/no-geolocation"));
     auto* ui = engine->AddSystem(std::make_unique<rt::UiSystem>(*engine));
     LoadMenuServices(*engine);

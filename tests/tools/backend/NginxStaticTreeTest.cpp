@@ -26,6 +26,7 @@
 
 #include "platform/runtime/services/PrefsStore.h"
 #include "services/remote/MRM_JsonDataClass.h"
+#include "tests/support/ChildProcess.h"
 
 extern char** environ;
 
@@ -67,9 +68,13 @@ int WaitFor(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int RunToEnd(std::vector<std::string> args, const fs::path& output) {
-    const pid_t pid = Start(std::move(args), output);
-    return pid < 0 ? -1 : WaitFor(pid);
+// Runs `args` to its end, at most `limit`, its output and errors appended to `output`.
+int RunToEnd(std::vector<std::string> args, const fs::path& output, const std::string& waitingFor,
+             std::chrono::seconds limit = std::chrono::seconds(60)) {
+    const test_support::ChildRun run =
+        test_support::RunChild(std::move(args), {.waitingFor = waitingFor, .limit = limit, .withErrors = true});
+    std::ofstream(output, std::ios::app) << run.out;
+    return run.status;
 }
 
 // A port nobody listens on right now.
@@ -166,7 +171,7 @@ protected:
         base = "http://127.0.0.1:" + std::to_string(port);
         ASSERT_EQ(RunToEnd({DEADAXLE_BACKEND_BINARY, "--export", (temp / "tree").string(), "--base-url", base,
                             "--country", "TR"},
-                           temp / "export.out"),
+                           temp / "export.out", "the export of the tree"),
                   0)
             << ReadFile(temp / "export.out");
         fs::create_directories(temp / "nginx");
@@ -243,7 +248,7 @@ TEST_F(NginxStaticTree, ServesTheTreeAndTheGameStoresEachRegionsSettings) {
                             base + "/settings.json", "--local-promo-url", base + "/promo/local.json",
                             "--random-promo-url", base + "/promo/random.json", "--geo-url",
                             base + "/no-geolocation"},
-                           temp / "game.out"),
+                           temp / "game.out", "15 s of the main menu against nginx", std::chrono::seconds(240)),
                   0)
             << ReadFile(temp / "game.out");
 

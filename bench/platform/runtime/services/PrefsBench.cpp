@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "bench/PairedRun.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/services/PrefsStore.h"
 
@@ -89,7 +90,7 @@ void BM_BareSqliteSet(benchmark::State& state) {
         sqlite3_reset(bare.set);
     }
 }
-BENCHMARK(BM_BareSqliteSet)->MinTime(0.3);
+BENCHMARK(BM_BareSqliteSet)->MinTime(bench::Smoke() ? 0.001 : 0.3);
 
 void BM_PrefsSetInt(benchmark::State& state) {
     Folder dir;
@@ -97,7 +98,7 @@ void BM_PrefsSetInt(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) store.SetInt("Coins", ++i);
 }
-BENCHMARK(BM_PrefsSetInt)->MinTime(0.3);
+BENCHMARK(BM_PrefsSetInt)->MinTime(bench::Smoke() ? 0.001 : 0.3);
 
 void BM_BareSqlite30SetsInOneTransaction(benchmark::State& state) {
     Folder dir;
@@ -115,7 +116,7 @@ void BM_BareSqlite30SetsInOneTransaction(benchmark::State& state) {
         sqlite3_exec(bare.db, "COMMIT", nullptr, nullptr, nullptr);
     }
 }
-BENCHMARK(BM_BareSqlite30SetsInOneTransaction)->MinTime(0.3);
+BENCHMARK(BM_BareSqlite30SetsInOneTransaction)->MinTime(bench::Smoke() ? 0.001 : 0.3);
 
 void BM_Prefs30SeparateSets(benchmark::State& state) {
     Folder dir;
@@ -124,7 +125,7 @@ void BM_Prefs30SeparateSets(benchmark::State& state) {
     for (auto _ : state)
         for (int k = 0; k < 30; ++k) store.SetInt("Key" + std::to_string(k), ++n);
 }
-BENCHMARK(BM_Prefs30SeparateSets)->MinTime(0.3);
+BENCHMARK(BM_Prefs30SeparateSets)->MinTime(bench::Smoke() ? 0.001 : 0.3);
 
 void BM_Prefs30SetsInOneTransaction(benchmark::State& state) {
     Folder dir;
@@ -136,7 +137,7 @@ void BM_Prefs30SetsInOneTransaction(benchmark::State& state) {
         tx.Commit();
     }
 }
-BENCHMARK(BM_Prefs30SetsInOneTransaction)->MinTime(0.3);
+BENCHMARK(BM_Prefs30SetsInOneTransaction)->MinTime(bench::Smoke() ? 0.001 : 0.3);
 
 // Keeps each benchmark's time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {

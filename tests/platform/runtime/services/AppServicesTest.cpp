@@ -20,8 +20,10 @@ namespace {
 using test::EnvScope;
 
 TEST(OpenURL, OnlyHttpAndHttpsAddressesAreOpened) {
+    // Addresses at the length limit and just over it.
+    const std::string longest = "https://example.com/" + std::string(4096 - 20, 'a');
     struct Case {
-        const char* url;
+        std::string url;
         bool opened;
     } cases[] = {
         {"http://example.com", true},
@@ -42,10 +44,14 @@ TEST(OpenURL, OnlyHttpAndHttpsAddressesAreOpened) {
         {"https://", false},
         {"http:/example.com", false},
         {"", false},
+        {longest, true},
+        {longest + "a", false},
+        {"https://example.com/\x7f", false},
+        {"https://example.com/caf\xc3\xa9", false},
     };
     const ApplicationFacts headless;  // links are logged, never handed to a desktop
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.url);
+        SCOPED_TRACE(c.url.substr(0, 80));
         LogCapture log;
         EXPECT_EQ(IsOpenableURL(c.url), c.opened);
         EXPECT_EQ(OpenURL(headless, c.url), c.opened);

@@ -77,6 +77,10 @@ protected:
             res.status = 500;
             res.set_content("it broke", "text/plain");
         });
+        server.Get("/status/(\\d+)", [](const httplib::Request& req, httplib::Response& res) {
+            res.status = std::stoi(req.matches[1]);
+            res.set_content("status " + std::string(req.matches[1]), "text/plain");
+        });
         server.Get("/drip", [this](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
                 if (!sink.write("x", 1)) return false;
@@ -118,6 +122,15 @@ protected:
                 const unsigned char side[4] = {0x00, 0x00, 0xea, 0x60};
                 body.replace(16, 4, reinterpret_cast<const char*>(side), 4);
                 body.replace(20, 4, reinterpret_cast<const char*>(side), 4);
+            } else if (which == "wide" || which == "tall") {
+                // One side just over the limit, the other as it was (4x3).
+                body = pictures.png;
+                const unsigned char over[4] = {0x00, 0x00, 0x10, 0x01};  // 4097
+                body.replace(which == "wide" ? 16 : 20, 4, reinterpret_cast<const char*>(over), 4);
+            } else if (which == "jpegwide" || which == "jpegtall") {
+                body = pictures.jpeg;
+                const size_t frame = body.find("\xff\xc0");  // the baseline frame: length, precision, height, width
+                if (frame != std::string::npos) body.replace(frame + (which == "jpegwide" ? 7 : 5), 2, "\x10\x01");
             } else if (which == "truncated") body = pictures.png.substr(0, pictures.png.size() / 2);
             else if (which == "gif") body = std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;", 43);
             else if (which == "svg") body = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"60000\" height=\"60000\"/>";
@@ -174,6 +187,9 @@ TEST_F(HttpTest, OutcomesOfTextRequests) {
         {"/hop", HttpResult::Success, 200, "hello, driver", ""},
         {"/missing", HttpResult::ProtocolError, 404, "no such thing", "404"},
         {"/broken", HttpResult::ProtocolError, 500, "it broke", "500"},
+        // The boundary: from 400 on a reply is a protocol error, below it a success.
+        {"/status/399", HttpResult::Success, 399, "status 399", ""},
+        {"/status/400", HttpResult::ProtocolError, 400, "status 400", "HTTP 400"},
         {"/chunked-large?size=2097152", HttpResult::Success, 200, std::string(2 * 1024 * 1024, 'a'), ""},
         {"/chunked-large?size=2500000", HttpResult::DataProcessingError, 200, "", "larger than"},
         {"/announced-large", HttpResult::DataProcessingError, 200, "", "larger than"},
@@ -266,6 +282,11 @@ TEST_F(HttpTest, PicturesArePngOrJpegWithinTheSizeLimit) {
         {"png", HttpResult::Success, ""},
         {"jpeg", HttpResult::Success, ""},
         {"huge", HttpResult::DataProcessingError, "60000x60000"},
+        // Each side is held to the limit on its own, before anything is decoded.
+        {"wide", HttpResult::DataProcessingError, "a picture of 4097x3"},
+        {"tall", HttpResult::DataProcessingError, "a picture of 4x4097"},
+        {"jpegwide", HttpResult::DataProcessingError, "a picture of 4097x3"},
+        {"jpegtall", HttpResult::DataProcessingError, "a picture of 4x4097"},
         {"truncated", HttpResult::DataProcessingError, "damaged"},
         {"gif", HttpResult::DataProcessingError, "not a PNG or JPEG"},
         {"svg", HttpResult::DataProcessingError, "not a PNG or JPEG"},

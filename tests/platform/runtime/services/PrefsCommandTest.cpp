@@ -79,6 +79,7 @@ TEST_F(PrefsCommandTest, AReadOnlyStoreIsListedAndRefusesChanges) {
     ASSERT_EQ(Prefs({"set", "Currency", "int", "1500"}).status, 0);
     test::MakeReadOnly(dir.path());
     test::AsUnprivileged nobody;
+    if (!test::WritesAreRefused(dir.path())) GTEST_SKIP() << test::kPermissionsDoNotBind;
     const CommandRun list = Prefs({"list"});
     EXPECT_EQ(list.status, 0) << list.err;
     EXPECT_EQ(list.out, "Currency\tint\t1500\n");

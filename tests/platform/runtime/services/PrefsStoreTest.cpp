@@ -53,6 +53,7 @@ TEST(PrefsStore, AReadOnlyFolderShowsTheProgressAndRefusesWritesWithOneMessage) 
     }
     test::MakeReadOnly(dir.path());
     test::AsUnprivileged nobody;
+    if (!test::WritesAreRefused(dir.path())) GTEST_SKIP() << test::kPermissionsDoNotBind;
     LogCapture log;
     PrefsStore s(dir.path());
     EXPECT_FALSE(s.inMemory());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -46,6 +47,22 @@ public:
 private:
     bool dropped;
 };
+
+// Whether this process is refused a new file in `folder` (made read-only): false
+// where permissions do not bind it, as for root in a user namespace that cannot
+// become nobody. Tests of a read-only store skip there.
+inline bool WritesAreRefused(const std::filesystem::path& folder) {
+    const std::string probe = (folder / "write-probe").string();
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) return true;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return false;
+}
+
+inline constexpr const char* kPermissionsDoNotBind =
+    "this process can write into a read-only folder (root that cannot become nobody, as in a user namespace): "
+    "a read-only store cannot be made here";
 
 // Takes away every write permission of `folder` and of the files in it.
 inline void MakeReadOnly(const std::filesystem::path& folder) {
