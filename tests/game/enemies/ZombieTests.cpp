@@ -137,13 +137,13 @@ TEST_F(Zombies, TheKillsPointsReachTheScoreAndTheWavesPayoutExactly) {
     first->points = 37;
     second->points = 25;
     Run(0.04);  // the zombies find the vehicle in their first frame
-    QX_WaveManager& wave = *QX_WaveManager::Instance();
+    QX_WaveManager& wave = *QX_WaveManager::Instance(*engine);
     wave.totalEnemies = wave.killedEnemies + 2;  // these two are the wave's last
     first->Damage(first->hp + 1);
-    EXPECT_FALSE(QX_GamePlayManager::Instance()->HasFinished());
+    EXPECT_FALSE(QX_GamePlayManager::Instance(*engine)->HasFinished());
     second->Damage(second->hp + 1);
     EXPECT_FLOAT_EQ(vehicle->currentScore, score + 62) << "each kill adds its points";
-    ASSERT_TRUE(QX_GamePlayManager::Instance()->HasFinished()) << "the last zombie's death wins the wave";
+    ASSERT_TRUE(QX_GamePlayManager::Instance(*engine)->HasFinished()) << "the last zombie's death wins the wave";
     EXPECT_EQ(QX_API::GetCurrency(), coins + int(score) + 62 + bonus) << "the points and the wave's bonus";
 }
 
