@@ -60,7 +60,7 @@ void QX_MainMenuManager::CheckWeaponRows(QX_Weapons& loadout) {
         const bool owned = rt::Prefs::HasKey(loadout.KeyOf(w));
         r.buyButton->gameObject().SetActive(!owned);
         r.name->text = w.weaponName;
-        r.price->text = fmt::format("Buy {} For ${}", w.weaponName, w.weaponPrice);
+        r.price->text = fmt::format("BUY {}", w.weaponPrice);
         r.hp->SetMaxValue(w.weaponMaxHP);
         r.hp->SetValue(w.weaponMaxHP - w.weaponDamaged);
         rt::Graphic& bar = *r.hp->targetGraphic;
@@ -73,7 +73,7 @@ void QX_MainMenuManager::CheckWeaponRows(QX_Weapons& loadout) {
         r.repairButton->gameObject().SetActive(w.RepairOffered());
         r.detachButton->gameObject().SetActive(owned);
         // The amount Repair takes: the price times the share worn, rounded down.
-        r.repairPrice->text = fmt::format("Repair {} For ${}", w.weaponName, w.RepairCost());
+        r.repairPrice->text = fmt::format("REPAIR {}", w.RepairCost());
     }
     loadout.CheckWeapons();
 }
@@ -94,7 +94,7 @@ void QX_MainMenuManager::BuildWaveList() {
         copy->name = "Wave " + std::to_string(i + 1);  // a path of its own for scripts
         if (rt::Button* button = copy->GetComponentInChildren<rt::Button>(true))
             button->onClick.AddListener([this, i](const rt::Value&) { SelectWave(i); });
-        if ((i + 1) % 10 == 0) ++row;
+        if ((i + 1) % std::max(1, t.wavesPerLine) == 0) ++row;
     }
     t.content->SetActive(false);
 }

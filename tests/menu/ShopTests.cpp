@@ -182,8 +182,8 @@ TEST_F(Shop, OneRowPerWeaponOfTheShownVehicle) {
     QX_MainMenuManager& g = OpenShop({{"Spikes", 300}, {"Saw", 800}, {"Flamer", 2500}});
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Shown(Row(i)), i < 3) << i;
     EXPECT_EQ(At(Row(0, "Name")).GetComponent<rt::Text>()->text, "Spikes");
-    EXPECT_EQ(LabelOf(Row(2, "Buy")), "Buy Flamer For $2500");
-    EXPECT_EQ(LabelOf(Row(1, "Repair")), "Repair Saw For $0");
+    EXPECT_EQ(LabelOf(Row(2, "Buy")), "BUY 2500");
+    EXPECT_EQ(LabelOf(Row(1, "Repair")), "REPAIR 0");
     EXPECT_TRUE(Shown(Row(0, "Buy")));
     EXPECT_FALSE(Shown(Row(0, "Detach")));
     EXPECT_FALSE(Shown(Row(0, "Repair")));
@@ -218,7 +218,7 @@ TEST_F(Shop, WearShowsInTheBarItsColourTheRepairButtonAndCost) {
         EXPECT_NEAR(shown.g, red.g + (own.g - red.g) * c.t, 1e-4);
         EXPECT_NEAR(shown.b, red.b + (own.b - red.b) * c.t, 1e-4);
         EXPECT_EQ(Shown(Row(0, "Repair")), c.repair);
-        EXPECT_EQ(LabelOf(Row(0, "Repair")), "Repair Spikes For $" + std::to_string(c.cost));
+        EXPECT_EQ(LabelOf(Row(0, "Repair")), "REPAIR " + std::to_string(c.cost));
     }
 }
 
@@ -270,7 +270,7 @@ TEST_F(Shop, RepairTakesTheShownCostOrDoesNothingQuietly) {
     ASSERT_TRUE(rt::ClickInterfaceObject(At(Row(0, "Repair"))));
     EXPECT_EQ(QX_API::GetCurrency(), 0);
     EXPECT_FALSE(Shown(Row(0, "Repair")));
-    EXPECT_EQ(LabelOf(Row(0, "Repair")), "Repair Spikes For $0");
+    EXPECT_EQ(LabelOf(Row(0, "Repair")), "REPAIR 0");
     EXPECT_FLOAT_EQ(rt::Prefs::GetFloat("Vehicle_Scout_Spikes_Damage", -1), 0);
 }
 

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Random.h"
 #include "platform/runtime/services/Picture.h"
 #include "platform/runtime/ui/Button.h"
@@ -557,7 +558,7 @@ TEST_F(HostilePictures, EachHidesTheSlotAndRetriesWithinAFewMegabytes) {
     }
 }
 
-TEST_F(Promotions, TheSlotsStayInTheLeftStripAtEveryScreenShape) {
+TEST_F(Promotions, TheSlotsStayInTheLeftStripOrTheLowRowAtEveryScreenShape) {
     engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
     MainRemoteManager::SetAddresses(*engine, {.settings = server->Url("/missing.json")});
     GDPR::SetGeolocationUrl(*engine, server->Url("/no-geolocation"));
@@ -575,6 +576,8 @@ TEST_F(Promotions, TheSlotsStayInTheLeftStripAtEveryScreenShape) {
     for (const rt::Vec2 shape : shapes) {
         SCOPED_TRACE(testing::Message() << shape.x << " x " << shape.y);
         ui->SetScreenSize(shape);
+        rt::Application::SetOrientation(shape.y > shape.x ? rt::ScreenOrientation::Portrait
+                                                          : rt::ScreenOrientation::LandscapeLeft);
         std::vector<rt::ui::Rect> promo;
         for (PromoAdsController* s : slots) {
             const auto r = ui->ScreenRect(s->gameObject());
@@ -582,8 +585,13 @@ TEST_F(Promotions, TheSlotsStayInTheLeftStripAtEveryScreenShape) {
             EXPECT_GE(r->min.x, 0);
             EXPECT_GE(r->min.y, 0);
             EXPECT_LE(r->max.y, shape.y);
-            EXPECT_LE(r->max.x, 176 * ui->ScaleFactorOf(*s->GetComponentInParent<rt::Canvas>()) + 0.5f)
-                << "inside the left strip";
+            EXPECT_LE(r->max.x, shape.x);
+            if (shape.y > shape.x) {
+                EXPECT_GE(r->min.y, 0.6f * shape.y) << "in portrait, a row below the vehicle";
+            } else {
+                EXPECT_LE(r->max.x, 176 * ui->ScaleFactorOf(*s->GetComponentInParent<rt::Canvas>()) + 0.5f)
+                    << "inside the left strip";
+            }
             promo.push_back(*r);
         }
         auto overlap = [](const rt::ui::Rect& a, const rt::ui::Rect& b) {
