@@ -32,6 +32,7 @@ RT_REFLECT(WeaponButton) {
     t.Field("price", &WeaponButton::price);
     t.Field("repairPrice", &WeaponButton::repairPrice);
     t.Field("name", &WeaponButton::name);
+    t.Field("info", &WeaponButton::info);
     t.Field("hp", &WeaponButton::hp);
 }
 

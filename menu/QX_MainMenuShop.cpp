@@ -60,6 +60,9 @@ void QX_MainMenuManager::CheckWeaponRows(QX_Weapons& loadout) {
         const bool owned = rt::Prefs::HasKey(loadout.KeyOf(w));
         r.buyButton->gameObject().SetActive(!owned);
         r.name->text = w.weaponName;
+        if (r.info)
+            r.info->text = fmt::format("{} dmg \u00b7 {}", int(std::lround(w.damage)),
+                                       w.damageOnMove ? "on the move" : "even parked");
         r.price->text = fmt::format("BUY {}", w.weaponPrice);
         r.hp->SetMaxValue(w.weaponMaxHP);
         r.hp->SetValue(w.weaponMaxHP - w.weaponDamaged);

@@ -187,6 +187,13 @@ TEST_F(Shop, OneRowPerWeaponOfTheShownVehicle) {
     EXPECT_TRUE(Shown(Row(0, "Buy")));
     EXPECT_FALSE(Shown(Row(0, "Detach")));
     EXPECT_FALSE(Shown(Row(0, "Repair")));
+    // Each row says what one hit does and whether the weapon hits only on the move.
+    QX_Weapons& loadout = *g.playerVehicle->GetComponent<QX_Weapons>();
+    loadout.weapons[1].damage = 17.6f;
+    loadout.weapons[1].damageOnMove = false;
+    g.CheckButtons();
+    EXPECT_EQ(At(Row(0, "Info")).GetComponent<rt::Text>()->text, "10 dmg \u00b7 on the move");
+    EXPECT_EQ(At(Row(1, "Info")).GetComponent<rt::Text>()->text, "18 dmg \u00b7 even parked");
     g.SelectNext();  // a vehicle without a loadout
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(Shown(Row(i))) << i;
     EXPECT_EQ(LabelOf("Canvas/VehicleSelect/Bar/Next Wave"), "Play\nWave 1") << "the play label is still set";
