@@ -85,6 +85,10 @@ void QX_MainMenuManager::BuildWaveList() {
     waveListBuilt = true;
     WaveButton& t = waveButton;
     const int n = WaveCount();
+    // Rows as the garage sets them; a table longer than the rows hold gets longer rows
+    // rather than waves without a row.
+    const int lines = std::max(1, int(t.lines.size()));
+    const int perLine = std::max({1, t.wavesPerLine, (n + lines - 1) / lines});
     size_t row = 0;
     for (int i = 0; i < n; ++i) {
         const int next = QX_API::GetNextWave();
@@ -97,7 +101,7 @@ void QX_MainMenuManager::BuildWaveList() {
         copy->name = "Wave " + std::to_string(i + 1);  // a path of its own for scripts
         if (rt::Button* button = copy->GetComponentInChildren<rt::Button>(true))
             button->onClick.AddListener([this, i](const rt::Value&) { SelectWave(i); });
-        if ((i + 1) % std::max(1, t.wavesPerLine) == 0) ++row;
+        if ((i + 1) % perLine == 0) ++row;
     }
     t.content->SetActive(false);
 }

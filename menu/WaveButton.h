@@ -1,5 +1,6 @@
 // The wave list's template: `content` is copied once per wave into the rows of
-// `lines`, `wavesPerLine` waves to a row (a row for each arena of the wave table).
+// `lines`, `wavesPerLine` waves to a row (a row for each arena of the wave table),
+// more when the table has more waves than the rows hold.
 #pragma once
 
 #include <vector>

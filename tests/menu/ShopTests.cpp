@@ -35,12 +35,13 @@ std::vector<std::vector<rt::GameObject*>> Rows(QX_MainMenuManager& g) {
 bool Locked(rt::GameObject& wave) { return wave.transform().Find("Locked")->gameObject().activeSelf(); }
 bool Playable(rt::GameObject& wave) { return wave.transform().Find("Play")->gameObject().activeSelf(); }
 
-TEST_F(WaveList, TenWavesToARow) {
+// Seven waves to a row, one row for each arena; a longer table gets longer rows.
+TEST_F(WaveList, SevenWavesToARowUntilTheRowsAreFull) {
     struct Case {
         size_t waves;
         std::vector<size_t> rows;
     };
-    for (const Case& c : {Case{21, {10, 10, 1}}, Case{25, {10, 10, 5}}, Case{31, {10, 10, 10, 1}}}) {
+    for (const Case& c : {Case{21, {7, 7, 7}}, Case{10, {7, 3}}, Case{25, {9, 9, 7}}, Case{31, {11, 11, 9}}}) {
         SCOPED_TRACE(c.waves);
         const auto last = Waves().back();
         Waves().resize(c.waves, last);
