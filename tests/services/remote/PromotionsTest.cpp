@@ -603,4 +603,37 @@ TEST_F(Promotions, TheSlotsStayInTheLeftStripOrTheLowRowAtEveryScreenShape) {
     }
 }
 
+// A slot that shows nothing (switched off, or its picture missing) leaves no hole:
+// the slots after it move up, in landscape's column and in portrait's row.
+TEST_F(Promotions, TheStripClosesUpAroundASlotThatShowsNothing) {
+    engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
+    MainRemoteManager::SetAddresses(*engine, {.settings = server->Url("/missing.json")});
+    GDPR::SetGeolocationUrl(*engine, server->Url("/no-geolocation"));
+    auto* ui = engine->AddSystem(std::make_unique<rt::UiSystem>());
+    LoadMenuServices(*engine);
+    Slots slots{};
+    for (PromoAdsController* c : engine->FindObjectsOfType<PromoAdsController>()) slots[size_t(c->selectPromo)] = c;
+    auto icon = [&](SelectPromo s) -> rt::GameObject& { return *slots[size_t(s)]->iconObject; };
+    for (const rt::Vec2 shape : {rt::Vec2(1280, 720), rt::Vec2(720, 1280)}) {
+        SCOPED_TRACE(testing::Message() << shape.x << " x " << shape.y);
+        ui->SetScreenSize(shape);
+        rt::Application::SetOrientation(shape.y > shape.x ? rt::ScreenOrientation::Portrait
+                                                          : rt::ScreenOrientation::LandscapeLeft);
+        auto rectOf = [&](SelectPromo s) { return *ui->ScreenRect(slots[size_t(s)]->gameObject()); };
+        for (SelectPromo s : {SelectPromo::One, SelectPromo::Two, SelectPromo::Three, SelectPromo::Four})
+            icon(s).SetActive(true);
+        Frame();
+        const rt::ui::Rect second = rectOf(SelectPromo::Two), third = rectOf(SelectPromo::Three),
+                           fourth = rectOf(SelectPromo::Four);
+        icon(SelectPromo::Two).SetActive(false);
+        Frame();
+        EXPECT_EQ(rectOf(SelectPromo::Three).min, second.min) << "the third slot takes the second's place";
+        EXPECT_EQ(rectOf(SelectPromo::Four).min, third.min);
+        EXPECT_EQ(rectOf(SelectPromo::Two).min, fourth.min) << "the empty slot goes to the end";
+        icon(SelectPromo::Two).SetActive(true);
+        Frame();
+        EXPECT_EQ(rectOf(SelectPromo::Two).min, second.min) << "and back once it shows again";
+    }
+}
+
 }  // namespace
