@@ -3,6 +3,8 @@
 #include "platform/runtime/core/SingleInstance.h"
 
 #include <algorithm>
+#include <cmath>
+#include <tuple>
 #include <fmt/format.h>
 
 #include "game/presentation/QX_UIInfo.h"
@@ -32,6 +34,7 @@ RT_REFLECT(WeaponButton) {
     t.Field("price", &WeaponButton::price);
     t.Field("repairPrice", &WeaponButton::repairPrice);
     t.Field("name", &WeaponButton::name);
+    t.Field("info", &WeaponButton::info);
     t.Field("hp", &WeaponButton::hp);
 }
 
@@ -44,6 +47,7 @@ RT_REFLECT(WaveButton) {
     t.Field("star3", &WaveButton::star3);
     t.Field("name", &WaveButton::name);
     t.Field("lines", &WaveButton::lines);
+    t.Field("wavesPerLine", &WaveButton::wavesPerLine);
 }
 
 RT_REFLECT(QX_MainMenuManager) {
@@ -51,6 +55,11 @@ RT_REFLECT(QX_MainMenuManager) {
     t.Field("hpSlider", &QX_MainMenuManager::hpSlider);
     t.Field("armorSlider", &QX_MainMenuManager::armorSlider);
     t.Field("attackSlider", &QX_MainMenuManager::attackSlider);
+    t.Field("vehicleName", &QX_MainMenuManager::vehicleName);
+    t.Field("vehicleLine", &QX_MainMenuManager::vehicleLine);
+    t.Field("hpValue", &QX_MainMenuManager::hpValue);
+    t.Field("armorValue", &QX_MainMenuManager::armorValue);
+    t.Field("attackValue", &QX_MainMenuManager::attackValue);
     t.Field("vehicleSelectMenu", &QX_MainMenuManager::vehicleSelectMenu);
     t.Field("sceneSelectMenu", &QX_MainMenuManager::sceneSelectMenu);
     t.Field("creditsMenu", &QX_MainMenuManager::creditsMenu);
@@ -165,6 +174,7 @@ void QX_MainMenuManager::SpawnPlayer() {
     shown.SetActive(true);
     playerVehicle = shown.GetComponent<QX_PlayerManager>();
     rt::VehicleController::SetActivePlayerVehicle(shown.GetComponent<rt::VehicleController>());
+    ShowVehicleFacts(rt::Prefs::GetInt(key, 0) == 1);
 
     AssignButtons();
     StartRoutine(CheckSliders());
@@ -217,6 +227,29 @@ void QX_MainMenuManager::SelectVehicle() {
         return;
     }
     rt::Prefs::SetInt(kSelectedVehicle, selectedPlayerVehicleIndex);
+}
+
+void QX_MainMenuManager::ShowVehicleFacts(bool owned) {
+    const auto& entry = VehicleTable().at(size_t(selectedPlayerVehicleIndex));
+    if (vehicleName) vehicleName->text = entry.displayName;
+    if (vehicleLine) vehicleLine->text = entry.description;
+
+    // A vehicle to buy is compared with the one the player drives now.
+    const int driven = rt::Prefs::GetInt(kSelectedVehicle, 0);
+    const QX_PlayerManager* current = nullptr;
+    if (!owned && driven >= 0 && size_t(driven) < instantiatedPlayerVehicles.size() &&
+        driven != selectedPlayerVehicleIndex)
+        current = instantiatedPlayerVehicles[size_t(driven)]->GetComponent<QX_PlayerManager>();
+    const rt::Color kSame{0.93f, 0.94f, 0.96f, 1}, kMore{0.45f, 0.9f, 0.45f, 1}, kLess{1, 0.45f, 0.4f, 1};
+    for (auto [text, stat, was] : {std::tuple{hpValue.Get(), playerVehicle->hp, current ? current->hp : 0.f},
+                                   std::tuple{armorValue.Get(), playerVehicle->armor, current ? current->armor : 0.f},
+                                   std::tuple{attackValue.Get(), playerVehicle->damage, current ? current->damage : 0.f}}) {
+        if (!text) continue;
+        const int value = int(std::lround(stat));
+        const int change = current ? value - int(std::lround(was)) : 0;
+        text->text = change == 0 ? std::to_string(value) : fmt::format("{} {:+}", value, change);
+        text->color = change > 0 ? kMore : change < 0 ? kLess : kSame;
+    }
 }
 
 rt::Routine QX_MainMenuManager::CheckSliders() {

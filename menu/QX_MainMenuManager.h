@@ -38,6 +38,13 @@ public:
     rt::Ref<rt::Slider> hpSlider;
     rt::Ref<rt::Slider> armorSlider;
     rt::Ref<rt::Slider> attackSlider;
+    // Optional: the shown vehicle's title and line, and each stat as a number with
+    // what buying the shown vehicle changes against the one the player drives.
+    rt::Ref<rt::Text> vehicleName;
+    rt::Ref<rt::Text> vehicleLine;
+    rt::Ref<rt::Text> hpValue;
+    rt::Ref<rt::Text> armorValue;
+    rt::Ref<rt::Text> attackValue;
     rt::Ref<rt::GameObject> vehicleSelectMenu;  // never switched by OpenMenu
     rt::Ref<rt::GameObject> sceneSelectMenu;
     rt::Ref<rt::GameObject> creditsMenu;
@@ -89,6 +96,7 @@ protected:
 
 private:
     void CreateVehicles();
+    void ShowVehicleFacts(bool owned);
     rt::Routine CheckSliders();
     void CheckWeaponRows(QX_Weapons& loadout);
     void BuildWaveList();

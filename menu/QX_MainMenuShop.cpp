@@ -60,7 +60,10 @@ void QX_MainMenuManager::CheckWeaponRows(QX_Weapons& loadout) {
         const bool owned = rt::Prefs::HasKey(loadout.KeyOf(w));
         r.buyButton->gameObject().SetActive(!owned);
         r.name->text = w.weaponName;
-        r.price->text = fmt::format("Buy {} For ${}", w.weaponName, w.weaponPrice);
+        if (r.info)
+            r.info->text = fmt::format("{} dmg \u00b7 {}", int(std::lround(w.damage)),
+                                       w.damageOnMove ? "on the move" : "even parked");
+        r.price->text = fmt::format("BUY {}", w.weaponPrice);
         r.hp->SetMaxValue(w.weaponMaxHP);
         r.hp->SetValue(w.weaponMaxHP - w.weaponDamaged);
         rt::Graphic& bar = *r.hp->targetGraphic;
@@ -73,7 +76,7 @@ void QX_MainMenuManager::CheckWeaponRows(QX_Weapons& loadout) {
         r.repairButton->gameObject().SetActive(w.RepairOffered());
         r.detachButton->gameObject().SetActive(owned);
         // The amount Repair takes: the price times the share worn, rounded down.
-        r.repairPrice->text = fmt::format("Repair {} For ${}", w.weaponName, w.RepairCost());
+        r.repairPrice->text = fmt::format("REPAIR {}", w.RepairCost());
     }
     loadout.CheckWeapons();
 }
@@ -82,6 +85,10 @@ void QX_MainMenuManager::BuildWaveList() {
     waveListBuilt = true;
     WaveButton& t = waveButton;
     const int n = WaveCount();
+    // Rows as the garage sets them; a table longer than the rows hold gets longer rows
+    // rather than waves without a row.
+    const int lines = std::max(1, int(t.lines.size()));
+    const int perLine = std::max({1, t.wavesPerLine, (n + lines - 1) / lines});
     size_t row = 0;
     for (int i = 0; i < n; ++i) {
         const int next = QX_API::GetNextWave();
@@ -94,7 +101,7 @@ void QX_MainMenuManager::BuildWaveList() {
         copy->name = "Wave " + std::to_string(i + 1);  // a path of its own for scripts
         if (rt::Button* button = copy->GetComponentInChildren<rt::Button>(true))
             button->onClick.AddListener([this, i](const rt::Value&) { SelectWave(i); });
-        if ((i + 1) % 10 == 0) ++row;
+        if ((i + 1) % perLine == 0) ++row;
     }
     t.content->SetActive(false);
 }

@@ -1,5 +1,6 @@
 // The wave list's template: `content` is copied once per wave into the rows of
-// `lines`, ten waves to a row.
+// `lines`, `wavesPerLine` waves to a row (a row for each arena of the wave table),
+// more when the table has more waves than the rows hold.
 #pragma once
 
 #include <vector>
@@ -23,4 +24,5 @@ struct WaveButton {
     rt::Ref<rt::GameObject> star3;
     rt::Ref<rt::Text> name;                  // "Wave " and the 1-based number
     std::vector<rt::Ref<rt::GameObject>> lines;  // the list's rows, in order
+    int wavesPerLine = 10;
 };

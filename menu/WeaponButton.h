@@ -20,6 +20,7 @@ struct WeaponButton {
     rt::Ref<rt::Text> price;
     rt::Ref<rt::Text> repairPrice;
     rt::Ref<rt::Text> name;
+    rt::Ref<rt::Text> info;           // optional: what one hit does and when it hits
     rt::Ref<rt::Slider> hp;           // durability bar
     // The durability bar graphic's own colour, captured on the row's first refresh
     // (all zero until then); the bar blends from red to it as the weapon is mended.

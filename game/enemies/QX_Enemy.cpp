@@ -91,6 +91,10 @@ void QX_Enemy::Awake() {
         hpSlider = bar->GetComponentInChildren<rt::Slider>(true);
         hpSlider->SetMaxValue(hp);
         hpSlider->SetValue(hp);
+        // A bar shows only on a hurt zombie that still stands: a full one over
+        // every head, or an empty one over a corpse, only hides the crowd.
+        hpBar = bar;
+        bar->SetActive(false);
     }
     if (bloodParticles) bloodParticles->SetEmission(false);
 }
@@ -202,10 +206,15 @@ void QX_Enemy::Damage(float amount) {
     HitFlash* flash = GetComponent<HitFlash>();
     if (!flash) flash = gameObject().AddComponent<HitFlash>();
     flash->Flash();
-    if (showHPSlider) hpSlider->SetValue(hp);
+    if (showHPSlider) {
+        hpSlider->SetValue(hp);
+        if (hpBar) hpBar->SetActive(hp > 0);
+    }
     if (!onHitNow) StartRoutine(HitSequence());
     if (hp <= 0) Die();
 }
+
+bool QX_Enemy::healthBarShown() const { return hpBar && hpBar->activeSelf(); }
 
 void QX_Enemy::Die() {
     onAttackNow = false;
@@ -214,6 +223,7 @@ void QX_Enemy::Die() {
     canMove = false;
     canRotate = false;
     died = true;
+    if (hpBar) hpBar->SetActive(false);
     Destroy(&gameObject(), 5);
     Send(sendMessageDying);
     PlaySound(dieSounds);

@@ -52,6 +52,7 @@ public:
     bool isDown() const { return onHitNow; }
     bool isAttacking() const { return onAttackNow; }
     rt::Slider* healthBar() const { return hpSlider.Get(); }
+    bool healthBarShown() const;
     // The zombies of the engine that have not died, on active objects of a
     // scene, in the order their objects were created (as a search of every object
     // finds them), without searching.
@@ -83,4 +84,5 @@ private:
     bool onAttackNow = false;
     bool onHitNow = false;
     rt::Ref<rt::Slider> hpSlider;
+    rt::Ref<rt::GameObject> hpBar;  // the bar's own object, shown while hurt and alive
 };

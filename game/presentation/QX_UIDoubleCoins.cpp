@@ -7,6 +7,7 @@
 #include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
 #include "platform/runtime/core/Log.h"
+#include "platform/runtime/ui/Button.h"
 #include "platform/runtime/ui/Text.h"
 
 RT_REFLECT(QX_UIDoubleCoins) {
@@ -21,8 +22,18 @@ int QX_UIDoubleCoins::WavePoints() const {
 }
 
 // The panel shows once the wave is over, so the score is final by then.
-void QX_UIDoubleCoins::OnEnable() {
-    if (label) label->text = fmt::format("Watch an ad: +{} coins", WavePoints());
+void QX_UIDoubleCoins::OnEnable() { ShowOffer(); }
+
+// The offer's control reacts only while a rewarded ad can be shown; the label says
+// which, so that the dimmed look is never taken for an offer that is broken.
+void QX_UIDoubleCoins::Update() { ShowOffer(); }
+
+void QX_UIDoubleCoins::ShowOffer() {
+    if (!label) return;
+    const rt::Button* button = GetComponent<rt::Button>();
+    const bool ready = !button || button->interactable;
+    label->text = ready ? fmt::format("Watch an ad: +{} coins", WavePoints())
+                        : fmt::format("+{} coins: no ad ready yet", WavePoints());
 }
 
 void QX_UIDoubleCoins::PayPointsAgain() {

@@ -22,4 +22,8 @@ public:
 
 protected:
     void OnEnable() override;
+    void Update() override;
+
+private:
+    void ShowOffer();
 };

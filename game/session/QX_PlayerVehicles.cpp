@@ -9,6 +9,8 @@ RT_REFLECT(QX_PlayerVehicles::SelectablePlayerVehicles) {
     t.Field("vehicle", &QX_PlayerVehicles::SelectablePlayerVehicles::vehicle);
     t.Field("price", &QX_PlayerVehicles::SelectablePlayerVehicles::price);
     t.Field("unlocked", &QX_PlayerVehicles::SelectablePlayerVehicles::unlocked);
+    t.Field("displayName", &QX_PlayerVehicles::SelectablePlayerVehicles::displayName);
+    t.Field("description", &QX_PlayerVehicles::SelectablePlayerVehicles::description);
 }
 
 RT_REFLECT(QX_PlayerVehicles) { t.Field("playerVehicles", &QX_PlayerVehicles::playerVehicles); }

@@ -2,6 +2,7 @@
 // vehicle index stored under "SelectedPlayerVehicleIndex".
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/runtime/core/DataAsset.h"
@@ -17,6 +18,8 @@ public:
         rt::Ref<QX_PlayerManager> vehicle;  // on a vehicle template
         int price = 0;                      // 0 or less: owned from the start
         bool unlocked = false;              // owned from the start whatever the price
+        std::string displayName;            // the garage's title for it
+        std::string description;            // one line on how it drives and fights
     };
 
     static QX_PlayerVehicles* Instance();

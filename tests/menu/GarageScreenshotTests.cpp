@@ -69,6 +69,9 @@ TEST_P(GaragePictures, EveryPanelFitsTheScreen) {
     rt::Prefs::SetInt("Currency", 1250);
     rt::Prefs::SetInt("NextWaveIndex", 3);
     QX_MainMenuManager& g = OpenGarage();
+    // The start-up splash covers the garage for its first seconds: the pictures are
+    // of the garage the player sees once it is gone.
+    ASSERT_TRUE(RunUntil([&] { return !Shown("ServiceCanvas/Splash/Landscape") && !Shown("ServiceCanvas/Splash/Portrait"); }, 10));
     Run(1);  // the stat bars fill
     for (const char* p : {"Canvas/TopBar/Coins", "Canvas/TopBar/Options", "Canvas/VehicleSelect/Previous",
                           "Canvas/VehicleSelect/Next", "Canvas/VehicleSelect/Stats", "Canvas/VehicleSelect/Bar/Next Wave",

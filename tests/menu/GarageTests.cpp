@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "game/session/QX_API.h"
 #include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
@@ -86,6 +88,45 @@ TEST_F(Garage, BrowsingWrapsBothWaysAndDoesNotChangeTheSelection) {
     g.SelectVehicle();
     g.SelectNext();
     EXPECT_EQ(rt::Prefs::GetInt("SelectedPlayerVehicleIndex", -1), 0) << "the last vehicle SelectVehicle ran for";
+}
+
+// Each vehicle shows its name, its line and its stats; one still to buy shows
+// what it changes against the vehicle the player drives, and none once bought.
+TEST_F(Garage, TheShownVehicleTellsItsNameStatsAndWhatBuyingItChanges) {
+    QX_MainMenuManager& g = OpenGarage();
+    ASSERT_TRUE(g.vehicleName && g.vehicleLine && g.hpValue && g.armorValue && g.attackValue);
+    auto stats = [&](int i) {
+        const QX_PlayerManager& p = *g.instantiatedPlayerVehicles[size_t(i)]->GetComponent<QX_PlayerManager>();
+        return std::array{int(p.hp), int(p.armor), int(p.damage)};
+    };
+    auto expected = [](int value, int was, bool compare) {
+        if (!compare || value == was) return std::to_string(value);
+        return std::to_string(value) + (value > was ? " +" : " ") + std::to_string(value - was);
+    };
+    for (int i = 0; i < int(Vehicles().size()); ++i) {
+        SCOPED_TRACE(Vehicles()[size_t(i)].displayName);
+        EXPECT_FALSE(g.vehicleName->text.empty());
+        EXPECT_EQ(g.vehicleName->text, Vehicles()[size_t(i)].displayName);
+        EXPECT_EQ(g.vehicleLine->text, Vehicles()[size_t(i)].description);
+        const auto now = stats(i), driven = stats(0);
+        const bool compare = i != 0;  // the others are still to buy
+        const std::array texts{g.hpValue.Get(), g.armorValue.Get(), g.attackValue.Get()};
+        for (size_t s = 0; s < 3; ++s) {
+            EXPECT_EQ(texts[s]->text, expected(now[s], driven[s], compare)) << "stat " << s;
+            if (compare && now[s] > driven[s]) {
+                EXPECT_GT(texts[s]->color.g, texts[s]->color.r) << "a gain reads green";
+            }
+            if (compare && now[s] < driven[s]) {
+                EXPECT_GT(texts[s]->color.r, texts[s]->color.g) << "a loss reads red";
+            }
+        }
+        g.SelectNext();
+    }
+    // Bought, the vehicle is the player's: its stats stand alone.
+    QX_API::AddCurrency(Vehicles()[1].price);
+    g.SelectNext();
+    g.BuyVehicle();
+    EXPECT_EQ(g.hpValue->text, std::to_string(stats(1)[0]));
 }
 
 TEST_F(Garage, OneVehicleTableShowsTheSameVehicleEitherWay) {
@@ -227,6 +268,8 @@ TEST_F(GarageTest, ControlsStayClearOfThePromotionSlotsAtEveryScreenShape) {
     for (const rt::Vec2 shape : shapes) {
         SCOPED_TRACE(testing::Message() << shape.x << " x " << shape.y);
         ui.SetScreenSize(shape);
+        rt::Application::SetOrientation(shape.y > shape.x ? rt::ScreenOrientation::Portrait
+                                                          : rt::ScreenOrientation::LandscapeLeft);
         for (bool buying : {false, true}) {
             g.selectedPlayerVehicleIndex = buying ? 1 : 0;
             g.SpawnPlayer();

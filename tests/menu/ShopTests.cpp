@@ -40,12 +40,13 @@ std::vector<std::vector<rt::GameObject*>> Rows(QX_MainMenuManager& g) {
 bool Locked(rt::GameObject& wave) { return wave.transform().Find("Locked")->gameObject().activeSelf(); }
 bool Playable(rt::GameObject& wave) { return wave.transform().Find("Play")->gameObject().activeSelf(); }
 
-TEST_F(WaveList, TenWavesToARow) {
+// Seven waves to a row, one row for each arena; a longer table gets longer rows.
+TEST_F(WaveList, SevenWavesToARowUntilTheRowsAreFull) {
     struct Case {
         size_t waves;
         std::vector<size_t> rows;
     };
-    for (const Case& c : {Case{21, {10, 10, 1}}, Case{25, {10, 10, 5}}, Case{31, {10, 10, 10, 1}}}) {
+    for (const Case& c : {Case{21, {7, 7, 7}}, Case{10, {7, 3}}, Case{25, {9, 9, 7}}, Case{31, {11, 11, 9}}}) {
         SCOPED_TRACE(c.waves);
         const auto last = Waves().back();
         Waves().resize(c.waves, last);
@@ -187,11 +188,18 @@ TEST_F(Shop, OneRowPerWeaponOfTheShownVehicle) {
     QX_MainMenuManager& g = OpenShop({{"Spikes", 300}, {"Saw", 800}, {"Flamer", 2500}});
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Shown(Row(i)), i < 3) << i;
     EXPECT_EQ(At(Row(0, "Name")).GetComponent<rt::Text>()->text, "Spikes");
-    EXPECT_EQ(LabelOf(Row(2, "Buy")), "Buy Flamer For $2500");
-    EXPECT_EQ(LabelOf(Row(1, "Repair")), "Repair Saw For $0");
+    EXPECT_EQ(LabelOf(Row(2, "Buy")), "BUY 2500");
+    EXPECT_EQ(LabelOf(Row(1, "Repair")), "REPAIR 0");
     EXPECT_TRUE(Shown(Row(0, "Buy")));
     EXPECT_FALSE(Shown(Row(0, "Detach")));
     EXPECT_FALSE(Shown(Row(0, "Repair")));
+    // Each row says what one hit does and whether the weapon hits only on the move.
+    QX_Weapons& loadout = *g.playerVehicle->GetComponent<QX_Weapons>();
+    loadout.weapons[1].damage = 17.6f;
+    loadout.weapons[1].damageOnMove = false;
+    g.CheckButtons();
+    EXPECT_EQ(At(Row(0, "Info")).GetComponent<rt::Text>()->text, "10 dmg \u00b7 on the move");
+    EXPECT_EQ(At(Row(1, "Info")).GetComponent<rt::Text>()->text, "18 dmg \u00b7 even parked");
     g.SelectNext();  // a vehicle without a loadout
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(Shown(Row(i))) << i;
     EXPECT_EQ(LabelOf("Canvas/VehicleSelect/Bar/Next Wave"), "Play\nWave 1") << "the play label is still set";
@@ -223,7 +231,7 @@ TEST_F(Shop, WearShowsInTheBarItsColourTheRepairButtonAndCost) {
         EXPECT_NEAR(shown.g, red.g + (own.g - red.g) * c.t, 1e-4);
         EXPECT_NEAR(shown.b, red.b + (own.b - red.b) * c.t, 1e-4);
         EXPECT_EQ(Shown(Row(0, "Repair")), c.repair);
-        EXPECT_EQ(LabelOf(Row(0, "Repair")), "Repair Spikes For $" + std::to_string(c.cost));
+        EXPECT_EQ(LabelOf(Row(0, "Repair")), "REPAIR " + std::to_string(c.cost));
     }
 }
 
@@ -275,7 +283,7 @@ TEST_F(Shop, RepairTakesTheShownCostOrDoesNothingQuietly) {
     ASSERT_TRUE(rt::ClickInterfaceObject(At(Row(0, "Repair"))));
     EXPECT_EQ(QX_API::GetCurrency(), 0);
     EXPECT_FALSE(Shown(Row(0, "Repair")));
-    EXPECT_EQ(LabelOf(Row(0, "Repair")), "Repair Spikes For $0");
+    EXPECT_EQ(LabelOf(Row(0, "Repair")), "REPAIR 0");
     EXPECT_FLOAT_EQ(rt::Prefs::GetFloat("Vehicle_Scout_Spikes_Damage", -1), 0);
 }
 

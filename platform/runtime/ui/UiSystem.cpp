@@ -12,6 +12,7 @@
 #include "platform/runtime/ui/Image.h"
 #include "platform/runtime/ui/PanelSelection.h"
 #include "platform/runtime/ui/PortraitRect.h"
+#include "platform/runtime/ui/SlotStack.h"
 #include "platform/runtime/ui/RectTransform.h"
 #include "platform/runtime/ui/Slider.h"
 #include "platform/runtime/ui/Text.h"
@@ -535,6 +536,7 @@ void RegisterUiTypes() {
     Graphic::StaticType();
     Image::StaticType();
     PortraitRect::StaticType();
+    SlotStack::StaticType();
     Text::StaticType();
     Selectable::StaticType();
     Button::StaticType();

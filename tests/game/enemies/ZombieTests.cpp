@@ -82,11 +82,13 @@ TEST_F(Zombies, RamsHurtFromTwentyKilometresAnHourInProportionToSpeed) {
     for (const Case& c : cases) {
         QX_Enemy* z = Place("Zombie_Walker", 30);
         const float hp = z->hp;
+        EXPECT_FALSE(z->healthBarShown()) << "no bar at full health";
         vehicle->damage = 20;
         Ram(z, c.speed);
         EXPECT_NEAR(hp - z->hp, c.damage, 1e-3) << c.speed << " km/h";
         EXPECT_EQ(z->isDown(), c.damage > 0) << "a ram knocks the zombie down";
         EXPECT_NEAR(z->healthBar()->value(), z->hp, 1e-3);
+        EXPECT_EQ(z->healthBarShown(), c.damage > 0) << "a hurt zombie shows its bar";
         engine->Destroy(&z->gameObject());
         Run(0.02);
     }
@@ -162,8 +164,10 @@ TEST_F(Zombies, DamageShowsALabelEachTimeAndStartsOneKnockDown) {
     z->Damage(2.6f);
     EXPECT_TRUE(z->isDown());
     EXPECT_EQ(totals(), (std::vector<std::pair<bool, int>>{{false, 3 + 3}})) << "each hit rounded, then added";
+    EXPECT_TRUE(z->healthBarShown());
     z->Damage(1000);
     EXPECT_TRUE(z->hasDied());
+    EXPECT_FALSE(z->healthBarShown()) << "no bar over a corpse";
     z->Damage(1);  // ignored after death
     EXPECT_EQ(totals(), (std::vector<std::pair<bool, int>>{{false, 1006}, {true, z->points}})) << "three hits and the kill's points";
 }

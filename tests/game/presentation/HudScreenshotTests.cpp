@@ -85,6 +85,20 @@ TEST_P(HudPictures, EveryPanelIsDrawnOverTheArena) {
     hud->PauseGame();
     Run(0.1);
     EXPECT_GT(Share(Shoot("options"), "Options/Resume", startRed), 0.5f);
+    // Every control of the pause panel can be seen and pressed: none covers another.
+    {
+        rt::GameObject& canvas = *Find("Canvas");
+        const char* controls[] = {"Options/Resume", "Options/Restart", "Options/Quit", "Options/Controls/Low",
+                                  "Options/Controls/Medium", "Options/Controls/High"};
+        for (size_t i = 0; i < std::size(controls); ++i)
+            for (size_t j = i + 1; j < std::size(controls); ++j) {
+                const auto a = rt::UiSystem::Get()->ScreenRect(canvas.transform().Find(controls[i])->gameObject());
+                const auto b = rt::UiSystem::Get()->ScreenRect(canvas.transform().Find(controls[j])->gameObject());
+                ASSERT_TRUE(a && b) << controls[i] << " " << controls[j];
+                EXPECT_FALSE(a->min.x < b->max.x && b->min.x < a->max.x && a->min.y < b->max.y && b->min.y < a->max.y)
+                    << controls[i] << " covers " << controls[j];
+            }
+    }
     hud->PauseGame();
 
     QX_GamePlayManager::Instance(*engine)->FinishGame(true);

@@ -448,6 +448,7 @@ TEST_F(Hud, ZombieHealthBarsFaceTheCameraTheRightWayRound) {
     Run(0.2);
     auto zombies = engine->FindObjectsOfType<QX_Enemy>();
     ASSERT_FALSE(zombies.empty());
+    for (QX_Enemy* z : zombies) z->Damage(1);  // a bar shows on a hurt zombie only
     rt::Transform* unseen = zombies.front()->transform().Find("UI_ZombieHealthBar(Clone)/Facing");
     ASSERT_NE(unseen, nullptr);
     const rt::Quat before = unseen->localRotation();

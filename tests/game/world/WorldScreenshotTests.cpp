@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "game/presentation/QX_Camera.h"
+#include "game/presentation/QX_UIManager.h"
 #include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
 #include "game/world/QX_Fragments.h"
@@ -108,7 +109,8 @@ TEST_F(WorldPictures, TheWreckedVehicleExplodesAmongZombiesAndCrates) {
     Vehicle()->ChangeArmor(-1000);
     Vehicle()->ChangeHP(-1000);
     Run(0.1, 0.05);
-    Find("Canvas")->SetActive(false);  // the game-over panel would cover it
+    // The wave's interface (the game-over panel) would cover it.
+    if (QX_UIManager* hud = rt::FindObjectOfType<QX_UIManager>()) hud->gameObject().SetActive(false);
     Shoot("explosion");
     Run(0.6, kDt);
     Shoot("explosion-later");

@@ -13,6 +13,7 @@
 #include "platform/runtime/input/InputScript.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/vehicle/Autopilot.h"
+#include "platform/runtime/ui/Text.h"
 #include "services/ads/AdsController.h"
 #include "tests/game/GameTest.h"
 #include "tests/platform/ads/AdsFixture.h"
@@ -69,6 +70,16 @@ TEST_F(WaveContent, TheOfferPaysTheWavesPointsOnceMoreForAWatchedAd) {
     EXPECT_EQ(sdk->network().RequestCount(AdFormat::Banner), 1u) << "the trigger asks for a banner";
     WinWithScore(120);
     const int paidByTheWave = QX_API::GetCurrency();
+    // The label says whether an ad can be watched now, so that the dimmed control
+    // of an offer without an ad does not read as a fault.
+    const rt::Text& label = *rt::FindObjectByPath(*engine, "Canvas/WaveOver/DoubleCoins/Label")->GetComponent<rt::Text>();
+    EXPECT_EQ(label.text, "Watch an ad: +120 coins");
+    controller->RewardedActive = false;
+    Settle([] { return false; }, 0.1);
+    EXPECT_EQ(label.text, "+120 coins: no ad ready yet");
+    controller->RewardedActive = true;
+    Settle([] { return false; }, 0.1);
+    EXPECT_EQ(label.text, "Watch an ad: +120 coins");
     ASSERT_TRUE(Click("Canvas/WaveOver/DoubleCoins"));
     ASSERT_TRUE(Settle([&] { return sdk->network().onScreen() != nullptr; }));
     ASSERT_TRUE(Settle([&] { return sdk->network().onScreen() == nullptr; }));  // plays out headless

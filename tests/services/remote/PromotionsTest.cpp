@@ -16,6 +16,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Random.h"
 #include "platform/runtime/services/Picture.h"
 #include "platform/runtime/ui/Button.h"
@@ -553,7 +554,7 @@ TEST_F(HostilePictures, EachHidesTheSlotAndRetriesWithinAFewMegabytes) {
     }
 }
 
-TEST_F(Promotions, TheSlotsStayInTheLeftStripAtEveryScreenShape) {
+TEST_F(Promotions, TheSlotsStayInTheLeftStripOrTheLowRowAtEveryScreenShape) {
     engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR, .application = {.dataPath = dataDir}});
     MainRemoteManager::SetAddresses(*engine, {.settings = server->Url("/missing.json"),
                                               .localPromo = server->Url("/missing-local.json"),
@@ -573,6 +574,8 @@ TEST_F(Promotions, TheSlotsStayInTheLeftStripAtEveryScreenShape) {
     for (const rt::Vec2 shape : shapes) {
         SCOPED_TRACE(testing::Message() << shape.x << " x " << shape.y);
         ui->SetScreenSize(shape);
+        rt::Application::SetOrientation(shape.y > shape.x ? rt::ScreenOrientation::Portrait
+                                                          : rt::ScreenOrientation::LandscapeLeft);
         std::vector<rt::ui::Rect> promo;
         for (PromoAdsController* s : slots) {
             const auto r = ui->ScreenRect(s->gameObject());
@@ -580,8 +583,13 @@ TEST_F(Promotions, TheSlotsStayInTheLeftStripAtEveryScreenShape) {
             EXPECT_GE(r->min.x, 0);
             EXPECT_GE(r->min.y, 0);
             EXPECT_LE(r->max.y, shape.y);
-            EXPECT_LE(r->max.x, 176 * ui->ScaleFactorOf(*s->GetComponentInParent<rt::Canvas>()) + 0.5f)
-                << "inside the left strip";
+            EXPECT_LE(r->max.x, shape.x);
+            if (shape.y > shape.x) {
+                EXPECT_GE(r->min.y, 0.6f * shape.y) << "in portrait, a row below the vehicle";
+            } else {
+                EXPECT_LE(r->max.x, 176 * ui->ScaleFactorOf(*s->GetComponentInParent<rt::Canvas>()) + 0.5f)
+                    << "inside the left strip";
+            }
             promo.push_back(*r);
         }
         auto overlap = [](const rt::ui::Rect& a, const rt::ui::Rect& b) {
@@ -590,6 +598,39 @@ TEST_F(Promotions, TheSlotsStayInTheLeftStripAtEveryScreenShape) {
         for (size_t i = 0; i < promo.size(); ++i)
             for (size_t j = i + 1; j < promo.size(); ++j) EXPECT_FALSE(overlap(promo[i], promo[j])) << i << " " << j;
         // The garage's controls stay clear of the slots: tested with the garage.
+    }
+}
+
+// A slot that shows nothing (switched off, or its picture missing) leaves no hole:
+// the slots after it move up, in landscape's column and in portrait's row.
+TEST_F(Promotions, TheStripClosesUpAroundASlotThatShowsNothing) {
+    engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
+    MainRemoteManager::SetAddresses(*engine, {.settings = server->Url("/missing.json")});
+    GDPR::SetGeolocationUrl(*engine, server->Url("/no-geolocation"));
+    auto* ui = engine->AddSystem(std::make_unique<rt::UiSystem>());
+    LoadMenuServices(*engine);
+    Slots slots{};
+    for (PromoAdsController* c : engine->FindObjectsOfType<PromoAdsController>()) slots[size_t(c->selectPromo)] = c;
+    auto icon = [&](SelectPromo s) -> rt::GameObject& { return *slots[size_t(s)]->iconObject; };
+    for (const rt::Vec2 shape : {rt::Vec2(1280, 720), rt::Vec2(720, 1280)}) {
+        SCOPED_TRACE(testing::Message() << shape.x << " x " << shape.y);
+        ui->SetScreenSize(shape);
+        rt::Application::SetOrientation(shape.y > shape.x ? rt::ScreenOrientation::Portrait
+                                                          : rt::ScreenOrientation::LandscapeLeft);
+        auto rectOf = [&](SelectPromo s) { return *ui->ScreenRect(slots[size_t(s)]->gameObject()); };
+        for (SelectPromo s : {SelectPromo::One, SelectPromo::Two, SelectPromo::Three, SelectPromo::Four})
+            icon(s).SetActive(true);
+        Frame();
+        const rt::ui::Rect second = rectOf(SelectPromo::Two), third = rectOf(SelectPromo::Three),
+                           fourth = rectOf(SelectPromo::Four);
+        icon(SelectPromo::Two).SetActive(false);
+        Frame();
+        EXPECT_EQ(rectOf(SelectPromo::Three).min, second.min) << "the third slot takes the second's place";
+        EXPECT_EQ(rectOf(SelectPromo::Four).min, third.min);
+        EXPECT_EQ(rectOf(SelectPromo::Two).min, fourth.min) << "the empty slot goes to the end";
+        icon(SelectPromo::Two).SetActive(true);
+        Frame();
+        EXPECT_EQ(rectOf(SelectPromo::Two).min, second.min) << "and back once it shows again";
     }
 }
 
