@@ -110,7 +110,7 @@ TEST_F(WorldPictures, TheWreckedVehicleExplodesAmongZombiesAndCrates) {
     Vehicle()->ChangeHP(-1000);
     Run(0.1, 0.05);
     // The wave's interface (the game-over panel) would cover it.
-    if (QX_UIManager* hud = rt::FindObjectOfType<QX_UIManager>()) hud->gameObject().SetActive(false);
+    if (QX_UIManager* hud = engine->FindObjectOfType<QX_UIManager>()) hud->gameObject().SetActive(false);
     Shoot("explosion");
     Run(0.6, kDt);
     Shoot("explosion-later");
