@@ -268,8 +268,8 @@ TEST_F(GarageTest, ControlsStayClearOfThePromotionSlotsAtEveryScreenShape) {
     for (const rt::Vec2 shape : shapes) {
         SCOPED_TRACE(testing::Message() << shape.x << " x " << shape.y);
         ui.SetScreenSize(shape);
-        rt::Application::SetOrientation(shape.y > shape.x ? rt::ScreenOrientation::Portrait
-                                                          : rt::ScreenOrientation::LandscapeLeft);
+        engine->application().orientation =
+            shape.y > shape.x ? rt::ScreenOrientation::Portrait : rt::ScreenOrientation::LandscapeLeft;
         for (bool buying : {false, true}) {
             g.selectedPlayerVehicleIndex = buying ? 1 : 0;
             g.SpawnPlayer();

@@ -574,8 +574,8 @@ TEST_F(Promotions, TheSlotsStayInTheLeftStripOrTheLowRowAtEveryScreenShape) {
     for (const rt::Vec2 shape : shapes) {
         SCOPED_TRACE(testing::Message() << shape.x << " x " << shape.y);
         ui->SetScreenSize(shape);
-        rt::Application::SetOrientation(shape.y > shape.x ? rt::ScreenOrientation::Portrait
-                                                          : rt::ScreenOrientation::LandscapeLeft);
+        engine->application().orientation =
+            shape.y > shape.x ? rt::ScreenOrientation::Portrait : rt::ScreenOrientation::LandscapeLeft;
         std::vector<rt::ui::Rect> promo;
         for (PromoAdsController* s : slots) {
             const auto r = ui->ScreenRect(s->gameObject());
@@ -604,10 +604,12 @@ TEST_F(Promotions, TheSlotsStayInTheLeftStripOrTheLowRowAtEveryScreenShape) {
 // A slot that shows nothing (switched off, or its picture missing) leaves no hole:
 // the slots after it move up, in landscape's column and in portrait's row.
 TEST_F(Promotions, TheStripClosesUpAroundASlotThatShowsNothing) {
-    engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR});
-    MainRemoteManager::SetAddresses(*engine, {.settings = server->Url("/missing.json")});
+    engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR, .application = {.dataPath = dataDir}});
+    MainRemoteManager::SetAddresses(*engine, {.settings = server->Url("/missing.json"),
+                                              .localPromo = server->Url("/missing-local.json"),
+                                              .randomPromo = server->Url("/missing-random.json")});
     GDPR::SetGeolocationUrl(*engine, server->Url("/no-geolocation"));
-    auto* ui = engine->AddSystem(std::make_unique<rt::UiSystem>());
+    auto* ui = engine->AddSystem(std::make_unique<rt::UiSystem>(*engine));
     LoadMenuServices(*engine);
     Slots slots{};
     for (PromoAdsController* c : engine->FindObjectsOfType<PromoAdsController>()) slots[size_t(c->selectPromo)] = c;
@@ -615,8 +617,8 @@ TEST_F(Promotions, TheStripClosesUpAroundASlotThatShowsNothing) {
     for (const rt::Vec2 shape : {rt::Vec2(1280, 720), rt::Vec2(720, 1280)}) {
         SCOPED_TRACE(testing::Message() << shape.x << " x " << shape.y);
         ui->SetScreenSize(shape);
-        rt::Application::SetOrientation(shape.y > shape.x ? rt::ScreenOrientation::Portrait
-                                                          : rt::ScreenOrientation::LandscapeLeft);
+        engine->application().orientation =
+            shape.y > shape.x ? rt::ScreenOrientation::Portrait : rt::ScreenOrientation::LandscapeLeft;
         auto rectOf = [&](SelectPromo s) { return *ui->ScreenRect(slots[size_t(s)]->gameObject()); };
         for (SelectPromo s : {SelectPromo::One, SelectPromo::Two, SelectPromo::Three, SelectPromo::Four})
             icon(s).SetActive(true);
