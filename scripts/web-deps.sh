@@ -67,13 +67,13 @@ fi
 
 # Unpacks a pinned source package into $deps/src and prints its folder.
 unpack() {
-  local spec=$1 name=${1%%=*} version=${1#*=}
+  local pinned=$1 name=${1%%=*} version=${1#*=}
   local upstream=${version%-*}
   upstream=${upstream#*:}
   local dir=$deps/src/$name-$upstream
   if [ ! -d "$dir" ]; then
-    (cd "$deps/src" && apt-get source -q --download-only "$spec" >/dev/null 2>&1) ||
-      { echo "apt-get source $spec failed" >&2; exit 1; }
+    (cd "$deps/src" && apt-get source -q --download-only "$pinned" >/dev/null 2>&1) ||
+      { echo "apt-get source $pinned failed" >&2; exit 1; }
     (cd "$deps/src" && dpkg-source -q -x --no-check "${name}_${version#*:}.dsc" "$dir" >/dev/null)
   fi
   echo "$dir"
