@@ -180,6 +180,17 @@ ExportResult ExportStaticTree(const ExportOptions& options) {
             result.warnings.push_back(document + " names " + base + "/" + file + ", which the content lacks");
     for (const std::string& name : refs.links) tree.push_back({"links/" + name, LinkPage(name)});
     tree.push_back({"geolocation", GeolocationReply(options.country)});
+    if (!options.web.empty()) {
+        for (const char* name : kWebPageFiles) {
+            TreeFile file{std::string("play/") + name, {}};
+            if (!ReadBytes(options.web / name, file.bytes)) {
+                result.error = "the browser build in " + options.web.string() + " lacks " + name +
+                               " (cmake --workflow --preset web builds it)";
+                return result;
+            }
+            tree.push_back(std::move(file));
+        }
+    }
     tree.push_back({"README.md", Readme(options, base)});
 
     for (const TreeFile& file : tree) {

@@ -26,7 +26,12 @@ struct ExportOptions {
     std::filesystem::path dir;   // the tree; must be missing or empty
     std::string baseUrl;         // where the tree will be served, see IsValidBaseUrl
     std::string country = "GB";  // the geolocation answer, as BackendOptions::country
+    std::filesystem::path web;   // the browser build's page (kWebPageFiles), written under play/ when set
 };
+
+// The files of the browser build's page, as the web preset leaves them in build/web/app.
+inline constexpr const char* kWebPageFiles[] = {"index.html", "deadaxle-page.js", "deadaxle.js", "deadaxle.wasm",
+                                               "deadaxle.data"};
 
 struct ExportResult {
     bool ok = false;

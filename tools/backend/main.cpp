@@ -52,13 +52,14 @@ cli::ManualPage BackendManualPage() {
 
 // --export: the content as a static tree, then the exit status.
 int Export(const std::string& root, const std::string& exportDir, const std::string& baseUrl,
-           const std::string& country) {
+           const std::string& country, const std::string& web) {
     if (baseUrl.empty()) {
         std::cerr << "--export needs --base-url, the address the tree will be served at "
                      "(such as https://cdn.example.com/deadaxle)\n";
         return 2;
     }
-    const auto result = backend::ExportStaticTree({.root = root, .dir = exportDir, .baseUrl = baseUrl, .country = country});
+    const auto result =
+        backend::ExportStaticTree({.root = root, .dir = exportDir, .baseUrl = baseUrl, .country = country, .web = web});
     for (const std::string& warning : result.warnings) std::cerr << "Warning: " << warning << "\n";
     if (!result.ok) {
         std::cerr << "Export failed: " << result.error << "\n";
@@ -84,7 +85,9 @@ int main(int argc, char** argv) {
     app.add_option("--fault", fault, "none, slow, 500, garbage, truncate, redirect-loop or drop");
     auto* slow = app.add_option("--slow-seconds", slowSeconds, "Delay of the slow fault")->check(CLI::Range(0.0, 600.0));
     std::string web;
-    app.add_option("--web", web, "Also serve the browser build's page from this folder, under /play/")
+    app.add_option("--web", web,
+                   "The browser build's page in this folder (build/web/app): served under /play/, or written there "
+                   "by --export")
         ->check(CLI::ExistingDirectory);
     std::string exportDir;
     std::string baseUrl;
@@ -111,7 +114,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    if (!exportDir.empty()) return Export(root, exportDir, baseUrl, country);
+    if (!exportDir.empty()) return Export(root, exportDir, baseUrl, country, web);
 
     // Signals are taken by sigwait below; block them before any thread starts.
     sigset_t stopSignals;

@@ -27,6 +27,7 @@
 #include "platform/runtime/services/PrefsStore.h"
 #include "services/remote/MRM_JsonDataClass.h"
 #include "tests/support/ChildProcess.h"
+#include "tools/backend/StaticExport.h"
 
 extern char** environ;
 
@@ -169,8 +170,11 @@ protected:
         port = FreePort();
         ASSERT_GT(port, 0);
         base = "http://127.0.0.1:" + std::to_string(port);
+        // A stand-in for the browser build's page: the export takes it as it is.
+        fs::create_directories(temp / "page");
+        for (const char* name : backend::kWebPageFiles) std::ofstream(temp / "page" / name) << "page file " << name;
         ASSERT_EQ(RunToEnd({DEADAXLE_BACKEND_BINARY, "--export", (temp / "tree").string(), "--base-url", base,
-                            "--country", "TR"},
+                            "--country", "TR", "--web", (temp / "page").string()},
                            temp / "export.out", "the export of the tree"),
                   0)
             << ReadFile(temp / "export.out");
@@ -224,6 +228,10 @@ TEST_F(NginxStaticTree, ServesTheTreeAndTheGameStoresEachRegionsSettings) {
         {"/pictures/tr-one.png", "image/png", "public, max-age=86400", false},
         {"/geolocation", "application/json", "no-store", false},
         {"/links/tr-one", "text/html; charset=utf-8", "public, max-age=3600", true},
+        {"/play/index.html", "text/html; charset=utf-8", "no-cache", true},
+        {"/play/deadaxle.js", "application/javascript; charset=utf-8", "no-cache", true},
+        {"/play/deadaxle.wasm", "application/wasm", "no-cache", true},
+        {"/play/deadaxle.data", "application/octet-stream", "no-cache", true},
     };
     for (const Served& s : served) {
         const Reply r = Get(port, s.path);
