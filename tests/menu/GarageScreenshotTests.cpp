@@ -30,16 +30,22 @@ namespace {
 
 using game::test::Shape;
 
+// A window of the shape, drawing as fast as it can, with the renderer on it.
+rt::Window* OpenWindow(rt::Engine& engine, const Shape& shape) {
+    rt::WindowOptions o;
+    o.width = shape.width;
+    o.height = shape.height;
+    o.vsync = false;
+    o.pacing = false;
+    rt::Window* window = engine.AddSystem(std::make_unique<rt::Window>(engine, o));
+    engine.AddSystem(std::make_unique<rt::RenderSystem>(engine, window));
+    return window;
+}
+
 class GaragePictures : public GarageTest, public ::testing::WithParamInterface<Shape> {
 protected:
     GaragePictures() {
-        rt::WindowOptions o;
-        o.width = GetParam().width;
-        o.height = GetParam().height;
-        o.vsync = false;
-        o.pacing = false;
-        window = engine->AddSystem(std::make_unique<rt::Window>(*engine, o));
-        engine->AddSystem(std::make_unique<rt::RenderSystem>(*engine, window));
+        window = OpenWindow(*engine, GetParam());
     }
 
     void Shoot(const std::string& what) {
@@ -134,13 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, GaragePictures,
 class FocusPictures : public FocusTest, public ::testing::WithParamInterface<Shape> {
 protected:
     FocusPictures() {
-        rt::WindowOptions o;
-        o.width = GetParam().width;
-        o.height = GetParam().height;
-        o.vsync = false;
-        o.pacing = false;
-        window = engine->AddSystem(std::make_unique<rt::Window>(*engine, o));
-        engine->AddSystem(std::make_unique<rt::RenderSystem>(*engine, window));
+        window = OpenWindow(*engine, GetParam());
     }
     void Shoot(const std::string& what) {
         rt::test::TakeScreenshot(*engine, *window, "focus/" + std::string(GetParam().name) + "-" + what);
