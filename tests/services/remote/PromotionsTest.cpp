@@ -33,6 +33,18 @@ constexpr std::array<const char*, 5> kSlotNames{"One", "Two", "Three", "Four", "
 
 class Promotions : public RemoteManager {
 protected:
+    // The main menu's services with every document missing (the design-time slots
+    // alone), laid out by an interface system of its own.
+    rt::UiSystem* OpenMenuWithNoDocuments() {
+        engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR, .application = {.dataPath = dataDir}});
+        MainRemoteManager::SetAddresses(*engine, {.settings = server->Url("/missing.json"),
+                                                  .localPromo = server->Url("/missing-local.json"),
+                                                  .randomPromo = server->Url("/missing-random.json")});
+        GDPR::SetGeolocationUrl(*engine, server->Url("/no-geolocation"));
+        rt::UiSystem* ui = engine->AddSystem(std::make_unique<rt::UiSystem>(*engine));
+        LoadMenuServices(*engine);
+        return ui;
+    }
 
     // The garage's slots, as a scene load makes them; they start in the next frame.
     Slots AddSlots() {
@@ -555,13 +567,7 @@ TEST_F(HostilePictures, EachHidesTheSlotAndRetriesWithinAFewMegabytes) {
 }
 
 TEST_F(Promotions, TheSlotsStayInTheLeftStripOrTheLowRowAtEveryScreenShape) {
-    engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR, .application = {.dataPath = dataDir}});
-    MainRemoteManager::SetAddresses(*engine, {.settings = server->Url("/missing.json"),
-                                              .localPromo = server->Url("/missing-local.json"),
-                                              .randomPromo = server->Url("/missing-random.json")});
-    GDPR::SetGeolocationUrl(*engine, server->Url("/no-geolocation"));
-    auto* ui = engine->AddSystem(std::make_unique<rt::UiSystem>(*engine));
-    LoadMenuServices(*engine);
+    rt::UiSystem* ui = OpenMenuWithNoDocuments();
     Frame();
     const Slots slots = [&] {
         Slots s{};
@@ -604,13 +610,7 @@ TEST_F(Promotions, TheSlotsStayInTheLeftStripOrTheLowRowAtEveryScreenShape) {
 // A slot that shows nothing (switched off, or its picture missing) leaves no hole:
 // the slots after it move up, in landscape's column and in portrait's row.
 TEST_F(Promotions, TheStripClosesUpAroundASlotThatShowsNothing) {
-    engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR, .application = {.dataPath = dataDir}});
-    MainRemoteManager::SetAddresses(*engine, {.settings = server->Url("/missing.json"),
-                                              .localPromo = server->Url("/missing-local.json"),
-                                              .randomPromo = server->Url("/missing-random.json")});
-    GDPR::SetGeolocationUrl(*engine, server->Url("/no-geolocation"));
-    auto* ui = engine->AddSystem(std::make_unique<rt::UiSystem>(*engine));
-    LoadMenuServices(*engine);
+    rt::UiSystem* ui = OpenMenuWithNoDocuments();
     Slots slots{};
     for (PromoAdsController* c : engine->FindObjectsOfType<PromoAdsController>()) slots[size_t(c->selectPromo)] = c;
     auto icon = [&](SelectPromo s) -> rt::GameObject& { return *slots[size_t(s)]->iconObject; };
