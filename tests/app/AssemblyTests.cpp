@@ -102,17 +102,23 @@ TEST(Engines, TwoSideBySideOnTwoThreadsShareNoState) {
     EXPECT_TRUE(second.drawsAsAlone);
 }
 
-// The world's state hash follows each zombie's health, wherever the zombie is in
-// the world's list: a trace would otherwise verify a replay whose fights went
-// differently.
-TEST(StateHash, EachZombiesHealthChangesTheHash) {
-    TempFolder data;
-    EngineOptions o = TestOptions(data.path());
+// Wave 1 with the autopilot driving, seed 1, 0.02 s a frame, its store in `data`.
+std::unique_ptr<rt::Engine> AutopilotInWaveOne(const std::filesystem::path& data) {
+    EngineOptions o = TestOptions(data);
     o.seed = 1;
     o.fixedFrameTime = 0.02;
     o.autopilot = true;
     auto engine = BuildEngine(o);
     engine->scenes().LoadSceneNow("Level_Wave01");
+    return engine;
+}
+
+// The world's state hash follows each zombie's health, wherever the zombie is in
+// the world's list: a trace would otherwise verify a replay whose fights went
+// differently.
+TEST(StateHash, EachZombiesHealthChangesTheHash) {
+    TempFolder data;
+    auto engine = AutopilotInWaveOne(data.path());
     for (int frame = 0; frame < 3000 && engine->FindObjectsOfType<QX_Enemy>(true).size() < 3; ++frame) engine->Frame();
     const std::vector<QX_Enemy*> zombies = engine->FindObjectsOfType<QX_Enemy>(true);
     ASSERT_GE(zombies.size(), 3u) << "the wave spawns its zombies";
@@ -138,12 +144,7 @@ constexpr const char* kChildOutput = "DEADAXLE_DETERMINISM_OUT";
 // of the world's state.
 std::vector<uint64_t> PlayWaveOne() {
     TempFolder data;
-    EngineOptions o = TestOptions(data.path());
-    o.seed = 1;
-    o.fixedFrameTime = 0.02;
-    o.autopilot = true;
-    auto engine = BuildEngine(o);
-    engine->scenes().LoadSceneNow("Level_Wave01");
+    auto engine = AutopilotInWaveOne(data.path());
     std::vector<uint64_t> hashes;
     for (int frame = 1; frame <= kFrames; ++frame) {
         engine->Frame();
