@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 
 #include "game/session/QX_API.h"
 #include "game/session/QX_GamePlayManager.h"
@@ -97,7 +98,8 @@ TEST_F(Garage, TheShownVehicleTellsItsNameStatsAndWhatBuyingItChanges) {
     ASSERT_TRUE(g.vehicleName && g.vehicleLine && g.hpValue && g.armorValue && g.attackValue);
     auto stats = [&](int i) {
         const QX_PlayerManager& p = *g.instantiatedPlayerVehicles[size_t(i)]->GetComponent<QX_PlayerManager>();
-        return std::array{int(p.hp), int(p.armor), int(p.damage)};
+        // Shown as the nearest whole number, as the garage rounds it (a stat may be 37.5).
+        return std::array{int(std::lround(p.hp)), int(std::lround(p.armor)), int(std::lround(p.damage))};
     };
     auto expected = [](int value, int was, bool compare) {
         if (!compare || value == was) return std::to_string(value);

@@ -78,12 +78,13 @@ TEST_F(Zombies, RamsHurtFromTwentyKilometresAnHourInProportionToSpeed) {
     struct Case {
         float speed, damage;
     };
-    const Case cases[] = {{19.9f, 0}, {20, 0.4f * 20}, {50, 20}, {100, 2 * 20}};
+    // A ram strength that leaves a Walker standing even at 100 km/h.
+    const Case cases[] = {{19.9f, 0}, {20, 0.4f * 5}, {50, 5}, {100, 2 * 5}};
     for (const Case& c : cases) {
         QX_Enemy* z = Place("Zombie_Walker", 30);
         const float hp = z->hp;
         EXPECT_FALSE(z->healthBarShown()) << "no bar at full health";
-        vehicle->damage = 20;
+        vehicle->damage = 5;
         Ram(z, c.speed);
         EXPECT_NEAR(hp - z->hp, c.damage, 1e-3) << c.speed << " km/h";
         EXPECT_EQ(z->isDown(), c.damage > 0) << "a ram knocks the zombie down";
