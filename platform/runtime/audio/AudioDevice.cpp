@@ -102,6 +102,7 @@ std::unique_ptr<Device> Device::Open(AudioOutput wanted) {
         }
         alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
         alSourcef(v.source, AL_MAX_GAIN, VoiceParams::kMaxGain);
+        alGetError();  // an OpenAL without a settable limit keeps its own; not a failed source
     }
     // Voices without an OpenAL source (a device with fewer sources) stay unused.
     std::erase_if(d->voices, [](const Voice& v) { return v.source == 0; });
