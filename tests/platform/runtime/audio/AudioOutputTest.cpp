@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "platform/runtime/audio/AudioListener.h"
@@ -12,6 +13,7 @@
 #include "platform/runtime/audio/AudioSystem.h"
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
+#include "tests/platform/runtime/services/TempFolder.h"
 
 namespace rt {
 namespace {
@@ -163,6 +165,32 @@ TEST(AudioMixFile, TheGamesMixNamesEveryGroupItsSourcesUse) {
         EXPECT_TRUE(std::any_of(mix.groups().begin(), mix.groups().end(), [&](const MixGroup& m) { return m.name == g; }))
             << g;
     EXPECT_EQ(mix.Volume(""), mix.Volume("effects"));
+}
+
+// A broken mix is one error naming the file and the place, and every group plays at
+// its sources' own volume.
+TEST(AudioMixFile, ABrokenMixNamesTheFileAndThePlaceAndPlaysEveryGroupAtOne) {
+    rt::test::TempFolder dir;
+    const struct {
+        const char* content;
+        const char* says;
+    } cases[] = {{R"({"groups": [{"name": "music", "volume": -1}]})", "volume -1 is outside"},
+                 {R"({"groups": [{"name": "music", "volume": "loud"}]})", "volume"},
+                 {R"({"groups": [{"volume": 0.5}]})", "a group needs a name"},
+                 {R"({"levels": []})", "expected an object with \"groups\""},
+                 {R"({"groups": [)", "mix.json"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        std::ofstream(dir / "mix.json") << c.content;
+        AudioMix mix;
+        mix.SetGroups({{"music", 0.25f}});
+        LogCapture log;
+        mix.Load(dir / "mix.json");
+        ASSERT_EQ(log.Errors(), 1u);
+        EXPECT_TRUE(log.Contains("mix.json")) << "the file is named";
+        EXPECT_TRUE(log.Contains(c.says));
+        EXPECT_EQ(mix.Volume("music"), 1.0f);
+    }
 }
 
 TEST_F(LoopbackTest, ThreeDimensionalSourcesFallOffLinearlyBetweenMinimumAndMaximum) {
