@@ -25,7 +25,7 @@ void AudioMix::Load(const std::filesystem::path& file) {
         ReadContext::Scope scope(ctx, "groups");
         FieldCodec<std::vector<MixGroup>>::Read(groups, doc.at("groups"), ctx);
         for (size_t i = 0; i < groups.size(); ++i) {
-            ReadContext::Scope row(ctx, std::to_string(i));
+            ReadContext::Scope row(ctx, "[" + std::to_string(i) + "]");
             if (groups[i].name.empty()) ctx.Problem("a group needs a name");
             if (!(groups[i].volume >= 0 && groups[i].volume <= kMaxVolume))
                 ctx.Problem(fmt::format("volume {} is outside 0..{}", groups[i].volume, kMaxVolume));

@@ -174,7 +174,7 @@ TEST(AudioMixFile, ABrokenMixNamesTheFileAndThePlaceAndPlaysEveryGroupAtOne) {
     const struct {
         const char* content;
         const char* says;
-    } cases[] = {{R"({"groups": [{"name": "music", "volume": -1}]})", "volume -1 is outside"},
+    } cases[] = {{R"({"groups": [{"name": "music", "volume": -1}]})", "groups[0]: volume -1 is outside"},
                  {R"({"groups": [{"name": "music", "volume": "loud"}]})", "volume"},
                  {R"({"groups": [{"volume": 0.5}]})", "a group needs a name"},
                  {R"({"levels": []})", "expected an object with \"groups\""},
