@@ -1,5 +1,5 @@
 // The mix of the game's sounds, as a player's ear wants it: every source belongs to
-// a group ("music", "engine", "hits", "ui"; "effects" when it names none) and each
+// a group ("music", "menu music", "engine", "hits", "ui"; "effects" when it names none) and each
 // group has a volume, read from assets/mix.json, that multiplies the volume of every
 // source in it, under the master volume of the options. A measuring run hears one
 // group alone, so that each group's level is measured on its own.
