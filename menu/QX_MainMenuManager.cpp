@@ -19,10 +19,12 @@
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/core/Time.h"
+#include "platform/runtime/input/InputSystem.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/runtime/ui/Button.h"
 #include "platform/runtime/ui/Slider.h"
 #include "platform/runtime/ui/Text.h"
+#include "platform/runtime/ui/UiSystem.h"
 #include "platform/vehicle/VehicleController.h"
 
 
@@ -302,4 +304,20 @@ void QX_MainMenuManager::Quit() { engine().Quit(); }
 void QX_MainMenuManager::Update() {
     currencyText->text = std::to_string(QX_API::GetCurrency());
     if (async && !async->IsDone()) loadingBar->SetValue(async->Progress());
+    NextWaveKeyOverAVehicleToBuy();
+}
+
+// While a vehicle still to buy is on show the play control is hidden, and with it
+// its N / right-stick shortcut. The player still means to play the next wave: with
+// the vehicle they drive, as WAVES does, saying so. The buy control in its place
+// stands for it to the interface, so that the key does nothing behind a popup.
+void QX_MainMenuManager::NextWaveKeyOverAVehicleToBuy() {
+    rt::Button* play = nextWaveButton.Get();
+    rt::Button* buy = buyVehicleButton.Get();
+    if (!play || !buy || play->isActiveAndEnabled() || !buy->isActiveAndEnabled()) return;
+    rt::InputSystem* keys = engine().GetSystem<rt::InputSystem>();
+    if (!keys || !keys->GetButtonDown("NextWave")) return;
+    if (rt::UiSystem* ui = engine().GetSystem<rt::UiSystem>(); ui && !ui->TakeShortcut(*buy, "NextWave")) return;
+    SelectVehicle();
+    OpenNextWave();
 }

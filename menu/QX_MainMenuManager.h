@@ -102,6 +102,7 @@ private:
     void BuildWaveList();
     void LoadWave(int wave);
     QX_Weapons* Loadout() const;
+    void NextWaveKeyOverAVehicleToBuy();
 
     bool waveListBuilt = false;
     bool started = false;

@@ -38,7 +38,11 @@ void QX_SoundtrackManager::OnDestroy() {
 }
 
 void QX_SoundtrackManager::Check() {
-    if (engine().scenes().GetActiveScene().buildIndex() <= 0) {
+    const bool menu = engine().scenes().GetActiveScene().buildIndex() <= 0;
+    // The garage has only its music and clicks, a wave's music sits under engines
+    // and hits: each has its group in the mix (assets/mix.json).
+    if (audioSource) audioSource->group = menu ? "menu music" : "music";
+    if (menu) {
         PlaySoundtrack(defaultClip);
         return;
     }

@@ -103,11 +103,12 @@ void QX_Enemy::Send(const std::string& message) {
     sendMessageComponent->gameObject().SendMessage(message, {}, false);
 }
 
-void QX_Enemy::PlaySound(const std::vector<std::string>& pool) {
+void QX_Enemy::PlaySound(const std::vector<std::string>& pool, const char* group) {
     const std::string name = Draw(engine().random(), pool);
     const std::string clip = Draw(engine().random(), pool);
     rt::VehicleController::CreateSoundSource(
-        gameObject(), {.name = name, .clip = clip, .volume = 0.5f, .minDistance = 10, .maxDistance = 100});
+        gameObject(),
+        {.name = name, .clip = clip, .volume = 0.5f, .minDistance = 10, .maxDistance = 100, .group = group});
 }
 
 void QX_Enemy::Update() {
@@ -148,7 +149,7 @@ void QX_Enemy::Rotate() {
 
 rt::Routine QX_Enemy::AttackSequence() {
     Send(sendMessageAttacking);
-    PlaySound(attackSounds);
+    PlaySound(attackSounds, "");
     const float drawn = attackDamage * engine().random().Range(randomizeAttackDamage, 1.0f);
     onAttackNow = true;
     float elapsed = 0;
@@ -174,7 +175,7 @@ rt::Routine QX_Enemy::AttackSequence() {
 
 rt::Routine QX_Enemy::HitSequence() {
     Send(sendMessageOnHit);
-    PlaySound(hitSounds);
+    PlaySound(hitSounds, "hits");
     onHitNow = true;
     canRotate = false;
     if (bloodParticles) {
@@ -226,7 +227,7 @@ void QX_Enemy::Die() {
     if (hpBar) hpBar->SetActive(false);
     Destroy(&gameObject(), 5);
     Send(sendMessageDying);
-    PlaySound(dieSounds);
+    PlaySound(dieSounds, "hits");
     playerVehicle->ChangeScore(points);
     QX_WaveManager::Instance(engine())->EnemyKiled(this);
 }

@@ -69,7 +69,9 @@ private:
     void Rotate();
     void Die();
     void Send(const std::string& message);
-    void PlaySound(const std::vector<std::string>& pool);
+    // A sound of the pool, in that group of the mix (the blows it takes and its
+    // death are heard as hits; empty: "effects").
+    void PlaySound(const std::vector<std::string>& pool, const char* group);
     rt::Routine AttackSequence();
     rt::Routine HitSequence();
 

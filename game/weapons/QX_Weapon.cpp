@@ -57,7 +57,8 @@ void QX_Weapon::Hit(QX_Enemy& enemy) {
     weapons->Damage(this, 10 / durability);
     if (!hitSound.empty())
         rt::VehicleController::CreateSoundSource(
-            gameObject(), {.name = "WeaponHit", .clip = hitSound, .volume = 0.7f, .minDistance = 4, .maxDistance = 60});
+            gameObject(),
+            {.name = "WeaponHit", .clip = hitSound, .volume = 0.4f, .minDistance = 4, .maxDistance = 60, .group = "hits"});
 }
 
 rt::Routine QX_Weapon::Damage(QX_Enemy* enemy) {

@@ -4,6 +4,7 @@
 #include "platform/runtime/ui/Button.h"
 #include "platform/runtime/ui/Canvas.h"
 #include "platform/runtime/ui/Image.h"
+#include "platform/runtime/ui/PanelSelection.h"
 #include "platform/runtime/ui/RectTransform.h"
 #include "platform/runtime/ui/Text.h"
 
@@ -88,6 +89,15 @@ FullScreenCreative BuildFullScreenCreative(AdFormat format, const std::string& u
     Label(*close, "Text", "Close", 40, {0, 0}, {200, 90}, true)->color = {0.1f, 0.1f, 0.12f, 1};
     close->SetActive(false);
     out.close = close;
+    // A popup to the keys and the controller as well: Enter, A and the shortcut keys
+    // reach nothing behind the advertisement (the next wave's start, the result
+    // panel's controls); the close control takes the selection once it is offered,
+    // and closing hands the selection back to what had it.
+    root->SetActive(false);
+    auto* panel = root->AddComponent<rt::PanelSelection>();
+    panel->modal = true;
+    panel->selectOnShow = close->GetComponent<rt::Button>();
+    root->SetActive(true);
     return out;
 }
 

@@ -190,7 +190,8 @@ void VehicleController::Start() {
                                                              .maxDistance = 80,
                                                              .loop = true,
                                                              .playNow = engineOn,
-                                                             .removeWhenFinished = false});
+                                                             .removeWhenFinished = false,
+                                                             .group = "engine"});
         engineSource = sound->GetComponent<AudioSource>();
     }
 }
@@ -300,6 +301,7 @@ GameObject* VehicleController::CreateSoundSource(GameObject& parent, const Sound
     source->spatialBlend = 1;
     source->minDistance = def.minDistance;
     source->maxDistance = def.maxDistance;
+    source->group = def.group;
     if (def.playNow) source->Play();
     if (def.removeWhenFinished && !def.loop) o->AddComponent<SoundLifetime>();
     return o;

@@ -49,6 +49,7 @@ struct SoundSourceDef {
     bool loop = false;
     bool playNow = true;
     bool removeWhenFinished = true;  // a looped sound stays whatever this says
+    std::string group;               // of the mix (AudioMix); empty: "effects"
 };
 
 class VehicleController : public Behaviour {

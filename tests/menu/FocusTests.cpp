@@ -214,6 +214,23 @@ TEST_F(FocusTest, WavesAndSelectAnswerForAVehicleStillToBuy) {
     EXPECT_EQ(rt::Prefs::GetInt("SelectedPlayerVehicleIndex", 0), 0);
 }
 
+// N (the controller's right stick) plays the next wave even while a vehicle still to
+// buy hides the play control: with the vehicle the player drives, saying so.
+TEST_F(FocusTest, TheNextWaveKeyPlaysOverAVehicleStillToBuy) {
+    for (const bool pad : {false, true}) {
+        SCOPED_TRACE(pad ? "right stick" : "N");
+        QX_MainMenuManager& g = OpenGarageAndWait();
+        Key(SDL_SCANCODE_D);
+        ASSERT_EQ(g.selectedPlayerVehicleIndex, 1);
+        ASSERT_FALSE(Shown("Canvas/VehicleSelect/Bar/Next Wave"));
+        if (pad) Pad(SDL_CONTROLLER_BUTTON_RIGHTSTICK);
+        else Key(SDL_SCANCODE_N);
+        EXPECT_EQ(At(kToastTitle).GetComponent<rt::Text>()->text, "Vehicle Locked");
+        ASSERT_TRUE(RunUntil([&] { return engine->scenes().GetActiveScene().name() == "Level_Wave01"; }, 10));
+        EXPECT_EQ(rt::Prefs::GetInt("SelectedPlayerVehicleIndex", 0), 0) << "the owned vehicle drives";
+    }
+}
+
 TEST_F(FocusTest, TheWeaponShopClosesForTheWaveListAndTheOptions) {
     OpenGarageAndWait();
     for (const char* other : {"Canvas/VehicleSelect/Bar/Waves", "Canvas/TopBar/Options"}) {

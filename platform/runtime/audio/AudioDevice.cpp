@@ -101,6 +101,8 @@ std::unique_ptr<Device> Device::Open(AudioOutput wanted) {
             break;
         }
         alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSourcef(v.source, AL_MAX_GAIN, VoiceParams::kMaxGain);
+        alGetError();  // an OpenAL without a settable limit keeps its own; not a failed source
     }
     // Voices without an OpenAL source (a device with fewer sources) stay unused.
     std::erase_if(d->voices, [](const Voice& v) { return v.source == 0; });
@@ -153,7 +155,7 @@ unsigned Device::BufferFor(const std::shared_ptr<const ClipData>& clip) {
 
 void Device::Apply(Voice& v, const VoiceParams& p) {
     v.params = p;
-    v.params.gain = std::clamp(std::isfinite(p.gain) ? p.gain : 0.0f, 0.0f, 1.0f);
+    v.params.gain = std::clamp(std::isfinite(p.gain) ? p.gain : 0.0f, 0.0f, VoiceParams::kMaxGain);
     v.params.pitch = std::max(std::isfinite(p.pitch) ? p.pitch : 1.0f, 0.0f);
     if (!al) return;
     alSourcef(v.source, AL_GAIN, v.params.gain);
@@ -276,7 +278,10 @@ void Device::Advance(double seconds) {
         const double exact = seconds * kLoopbackRate + mixCarry;
         const int frames = int(exact);
         mixCarry = exact - frames;
-        if (frames > 0) Render(frames);
+        if (frames > 0) {
+            const std::vector<float> mixed = Render(frames);
+            if (outputTap) outputTap(mixed);
+        }
     }
     MakeCurrent();
     for (Voice& v : voices) {

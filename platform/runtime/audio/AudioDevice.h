@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,7 +34,8 @@ struct VoiceId {
 };
 
 struct VoiceParams {
-    float gain = 1;       // 0..1, before the master gain
+    static constexpr float kMaxGain = 4;  // a mix group may lift a source up to +12 dB
+    float gain = 1;       // 0..kMaxGain, before the master gain
     float pitch = 1;      // playback rate factor, >= 0
     bool loop = false;
     bool spatial = false;  // mono clips only are panned
@@ -72,6 +74,10 @@ public:
     void SetAutoMix(bool on) { autoMix = on; }
     // Loopback only: mixes the next `frames` frames as interleaved stereo floats.
     std::vector<float> Render(int frames);
+    // Loopback: what Advance mixes is handed here (interleaved stereo) instead of
+    // being thrown away; a measuring run reads the game's own output so.
+    using OutputTap = std::function<void(const std::vector<float>& stereo)>;
+    void SetOutputTap(OutputTap tap) { outputTap = std::move(tap); }
 
 private:
     struct Voice;
@@ -91,6 +97,7 @@ private:
     bool autoMix = true;
     double mixCarry = 0;  // fraction of a frame not yet mixed
     bool reportedFull = false;
+    OutputTap outputTap;
 };
 
 }  // namespace audio

@@ -17,6 +17,7 @@ RT_REFLECT(AudioSource) {
     t.Field("spatialBlend", &AudioSource::spatialBlend);
     t.Field("minDistance", &AudioSource::minDistance);
     t.Field("maxDistance", &AudioSource::maxDistance);
+    t.Field("group", &AudioSource::group);
     t.Method("Play", &AudioSource::Play);
     t.Method("Stop", &AudioSource::Stop);
     t.Method("Pause", &AudioSource::Pause);

@@ -4,6 +4,7 @@
 // at maxDistance from the listener, and are panned by direction.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/runtime/audio/AudioClip.h"
@@ -24,6 +25,9 @@ public:
     float spatialBlend = 0;   // 0: 2D, 1: fully 3D; between, the fall-off is blended
     float minDistance = 1;    // full volume up to here
     float maxDistance = 500;  // silent from here on
+    // The group of the mix whose volume this source plays under (AudioMix):
+    // "music", "engine", "hits", "ui"; empty for "effects".
+    std::string group;
 
     void Play();
     void Stop();  // the clip and the one-shots

@@ -10,8 +10,12 @@
 namespace rt {
 
 AudioSystem::AudioSystem(AudioOutput output) : dev(audio::Device::Open(output)) {
-    if (Engine::HasCurrent() && !Engine::Current().config().assetsDir.empty())
-        AudioClips::AddFolder(Engine::Current().config().assetsDir / "audio");
+    if (Engine::HasCurrent() && !Engine::Current().config().assetsDir.empty()) {
+        const auto& assets = Engine::Current().config().assetsDir;
+        AudioClips::AddFolder(assets / "audio");
+        // Assets without a mix (a test's own folder) play every group at 1.
+        if (std::filesystem::exists(assets / "mix.json")) groups.Load(assets / "mix.json");
+    }
 #ifdef DEADAXLE_BUILD_ASSETS_DIR
     AudioClips::AddFolder(std::filesystem::path(DEADAXLE_BUILD_ASSETS_DIR) / "audio");
 #endif
@@ -35,7 +39,9 @@ audio::VoiceParams AudioSystem::ParamsFor(const AudioSource& source, float volum
     audio::VoiceParams p;
     p.pitch = source.pitch;
     p.loop = source.loop;
-    float gain = source.mute ? 0.0f : std::clamp(source.volume, 0.0f, 1.0f) * std::max(volumeScale, 0.0f);
+    float gain = source.mute ? 0.0f
+                             : std::clamp(source.volume, 0.0f, 1.0f) * std::max(volumeScale, 0.0f) *
+                                   groups.Volume(source.group);
     const float blend = std::clamp(source.spatialBlend, 0.0f, 1.0f);
     if (blend > 0) {
         Vec3 earPos(0);

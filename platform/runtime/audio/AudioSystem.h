@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/runtime/audio/AudioDevice.h"
+#include "platform/runtime/audio/AudioMix.h"
 #include "platform/runtime/core/Engine.h"
 
 namespace rt {
@@ -16,7 +17,8 @@ class AudioSource;
 class AudioSystem : public EngineSystem {
 public:
     // Adds the clip folders of the engine's assets and of the build's generated
-    // sounds, and resets the listener's volume and pause.
+    // sounds, reads the mix of the engine's assets (mix.json), and resets the
+    // listener's volume and pause.
     explicit AudioSystem(AudioOutput output = AudioOutput::Device);
     ~AudioSystem() override;
 
@@ -25,6 +27,8 @@ public:
 
     AudioOutput output() const { return dev->output(); }
     audio::Device& device() { return *dev; }
+    // The groups' volumes; after a change, ApplyGlobals() sets the playing sources.
+    AudioMix& mix() { return groups; }
     // Loopback: mixes the next `frames` frames (interleaved stereo) after placing
     // the sources as they stand now. Turns automatic mixing off for good.
     std::vector<float> Mix(int frames);
@@ -42,6 +46,7 @@ public:
 
 private:
     std::unique_ptr<audio::Device> dev;
+    AudioMix groups;
     std::vector<Ref<AudioSource>> sources;  // sources with voices
     std::vector<Ref<AudioSource>> keptSources;  // UpdateSources' next list, empty between passes
 };

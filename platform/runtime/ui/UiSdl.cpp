@@ -35,8 +35,11 @@ void UiSystem::HandleEvent(const SDL_Event& e) {
         break;
     }
     case SDL_KEYDOWN: {
-        lastPressWasTouch = false;
         const SDL_Keycode key = e.key.keysym.sym;
+        // The window's own keys (F12's screenshot, F1's overlay, Alt+Enter) and
+        // modifiers alone do not make a touch player a keyboard player.
+        const bool windowKey = (key >= SDLK_F1 && key <= SDLK_F12) || (key >= SDLK_LCTRL && key <= SDLK_RGUI);
+        if (!windowKey) lastPressWasTouch = false;
         if (key == SDLK_TAB) {
             step(Kind::Navigate, (e.key.keysym.mod & KMOD_SHIFT) ? Direction::Up : Direction::Down);
         } else if (showSelection) {

@@ -325,9 +325,10 @@ TEST_F(Hud, EveryArenaWiresItsCameraAndEveryControl) {
             // The advertising controls, and the interstitial a result control shows
             // on the way out, belong to the ads.
             if (path.ends_with("/DoubleCoins") || path.ends_with("/RemoveAds")) continue;
+            // Nor do the click sounds (the UI Sounds source) count as the control's action.
             std::vector<rt::PersistentCall> calls;
             for (const rt::PersistentCall& c : b->onClick.persistentCalls())
-                if (c.component != "AdsManager") calls.push_back(c);
+                if (c.component != "AdsManager" && c.component != "AudioSource") calls.push_back(c);
             ASSERT_EQ(calls.size(), 1u) << path;
             const rt::PersistentCall& call = calls[0];
             EXPECT_EQ(call.target.Get(), Find("Canvas")) << path;

@@ -2,6 +2,7 @@
 // banner, the double-the-coins offer on the wave-over panel paying the wave's
 // points once more, the interstitial on the panel's next control, and the Remove
 // ads control of the options.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "game/session/QX_API.h"
@@ -11,9 +12,12 @@
 #include "platform/runtime/core/Time.h"
 #include "platform/runtime/core/Transform.h"
 #include "platform/runtime/input/InputScript.h"
+#include "platform/runtime/input/InputSystem.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/vehicle/Autopilot.h"
+#include "platform/runtime/ui/Selectable.h"
 #include "platform/runtime/ui/Text.h"
+#include "platform/runtime/ui/UiSystem.h"
 #include "services/ads/AdsController.h"
 #include "tests/game/GameTest.h"
 #include "tests/platform/ads/AdsFixture.h"
@@ -59,8 +63,57 @@ protected:
         Settle([] { return false; }, 0.2);
     }
 
+    // A player's key or controller button, pressed for one frame and let go in the
+    // next: it reaches the input table and the interface in the frame's input step,
+    // as the window hands them over.
+    void Press(const SDL_Event& down) {
+        SDL_Event up = down;
+        if (down.type == SDL_KEYDOWN) up.type = SDL_KEYUP;
+        else up.type = SDL_CONTROLLERBUTTONUP;
+        for (const SDL_Event* e : std::initializer_list<const SDL_Event*>{&down, &up}) {
+            feeder->queue.push_back(*e);
+            engine->Frame(0.02);
+        }
+    }
+    static SDL_Event Key(SDL_Scancode key, SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = key;
+        e.key.keysym.sym = sym;
+        return e;
+    }
+    static SDL_Event Pad(SDL_GameControllerButton button) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERBUTTONDOWN;
+        e.cbutton.button = Uint8(button);
+        return e;
+    }
+    // A finger's tap at the centre of an interface object, as the window gives it.
+    void Tap(const std::string& path) {
+        rt::UiSystem& ui = *rt::UiSystem::Get();
+        const auto rect = ui.ScreenRect(*rt::FindObjectByPath(*engine, path));
+        ASSERT_TRUE(rect) << path << " is not on screen";
+        ui.PointerDown(rect->center(), 1);
+        ui.PointerUp(rect->center(), 1);
+        engine->Frame(0.02);
+    }
+
+    struct Feeder : rt::EngineSystem {
+        explicit Feeder(rt::Engine& engine) : engine(engine) {}
+        void PollInput() override {
+            for (const SDL_Event& e : queue) {
+                rt::InputSystem::Of(engine).HandleEvent(e);
+                engine.RequireSystem<rt::UiSystem>().HandleEvent(e);
+            }
+            queue.clear();
+        }
+        rt::Engine& engine;
+        std::vector<SDL_Event> queue;
+    };
+
     AdsSystem* sdk = nullptr;
     AdsController* controller = nullptr;
+    Feeder* feeder = engine->AddSystem(std::make_unique<Feeder>(*engine));
 };
 
 TEST_F(WaveContent, TheOfferPaysTheWavesPointsOnceMoreForAWatchedAd) {
@@ -106,6 +159,50 @@ TEST_F(WaveContent, TheNextControlShowsAnInterstitialOverTheNextWave) {
     ASSERT_TRUE(Settle([&] { return sdk->network().onScreen() == nullptr; }));  // headless: it plays out
     rt::Autopilot::hooks(*engine).start();
     EXPECT_TRUE(QX_GamePlayManager::Instance(*engine)->HasCountDownStarted());
+}
+
+// While the interstitial is up a human's Enter, controller A or touch goes to the
+// advertisement alone: nothing presses the result panel's controls again while the
+// next wave loads, nor the next wave's start behind the ad. The Enter that closes
+// the ad closes only the ad; the next one starts the wave.
+TEST_F(WaveContent, APlayersKeysUnderTheInterstitialReachOnlyTheAdvertisement) {
+    sdk->network().Configure().displayTime = 30;  // stays until closed, as a player sees it
+    sdk->network().Configure().closeAfter = 1;
+    StartController();
+    controller->RequestAndLoadInterstitialAd();
+    ASSERT_TRUE(Settle([&] { return controller->interstitial()->IsLoaded(); }));
+    LoadScene("Level_Wave01");
+    Settle([] { return false; }, 0.5);
+    WinWithScore(10);
+    const SDL_Event enter = Key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    ASSERT_EQ(rt::UiSystem::Get()->selected(), rt::FindObjectByPath(*engine, "Canvas/WaveOver/Next")->GetComponent<rt::Selectable>());
+    Press(enter);  // NEXT WAVE, by the key
+    ASSERT_EQ(sdk->network().onScreen(), controller->interstitial().get());
+    // Under the ad, while wave 1's result panel is still there and once wave 2 has loaded.
+    Press(enter);
+    Press(Pad(SDL_CONTROLLER_BUTTON_A));
+    Press(Key(SDL_SCANCODE_N, SDLK_n));
+    ASSERT_TRUE(Settle([&] { return engine->scenes().GetActiveScene().name() == "Level_Wave02"; }));
+    Settle([] { return false; }, 0.3);
+    EXPECT_EQ(log.Count("Loading Next Game"), 1u) << "NEXT WAVE acted once";
+    for (const SDL_Event& e : {enter, Pad(SDL_CONTROLLER_BUTTON_A), Key(SDL_SCANCODE_RETURN, SDLK_RETURN)}) Press(e);
+    Tap("Canvas/Entrance/Start");
+    QX_GamePlayManager* session = QX_GamePlayManager::Instance(*engine);
+    EXPECT_FALSE(session->HasCountDownStarted()) << "the wave started behind the advertisement";
+    EXPECT_EQ(sdk->network().onScreen(), controller->interstitial().get());
+    // The close control is offered and takes the selection; Enter closes the ad and
+    // nothing else.
+    ASSERT_TRUE(Settle([&] {
+        const rt::GameObject* close = rt::FindObjectByPath(*engine, "TestAd/Close");
+        return close && close->activeInHierarchy();
+    }));
+    Press(enter);
+    EXPECT_EQ(sdk->network().onScreen(), nullptr) << "Enter closes the advertisement";
+    EXPECT_FALSE(session->HasCountDownStarted()) << "the Enter that closed the ad started the wave";
+    EXPECT_EQ(rt::UiSystem::Get()->selected(),
+              rt::FindObjectByPath(*engine, "Canvas/Entrance/Start")->GetComponent<rt::Selectable>());
+    Press(enter);
+    EXPECT_TRUE(session->HasCountDownStarted()) << "the next Enter starts the wave";
 }
 
 // An interstitial that loads slowly is not shown when it arrives, in the middle of

@@ -2,13 +2,18 @@
 // pitch and overlapping one-shots, and the deviceless form's play cursor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "platform/runtime/audio/AudioListener.h"
 #include "platform/runtime/audio/AudioSource.h"
 #include "platform/runtime/audio/AudioSystem.h"
 #include "platform/runtime/core/Engine.h"
+#include "platform/runtime/core/Log.h"
+#include "tests/platform/runtime/services/TempFolder.h"
 
 namespace rt {
 namespace {
@@ -112,6 +117,80 @@ TEST_F(LoopbackTest, MasterVolumeScalesEverySound) {
     EXPECT_NEAR(Rms(Hear()).total() / full, 0.25, 0.01);
     AudioListener::SetVolume(0);
     EXPECT_LT(Rms(Hear()).total(), 1e-4);
+}
+
+// The mix's group volumes multiply each source's own volume, a group may lift its
+// sources over full volume, one group heard alone silences the others, and the
+// master volume of the options still scales the whole.
+TEST_F(LoopbackTest, GroupVolumesOfTheMixUnderTheMasterVolume) {
+    AudioSource* music = Source({0, 0, 1}, Tone("a", 440, 1), 0);
+    music->group = "music";
+    music->volume = 0.5f;
+    music->Play();
+    const double alone = Strength(Hear(), 440);
+    AudioSource* engineSound = Source({0, 0, 1}, Tone("b", 660, 1), 0);
+    engineSound->group = "engine";
+    engineSound->volume = 0.2f;
+    engineSound->Play();
+    AudioSource* other = Source({0, 0, 1}, Tone("c", 990, 1), 0);
+    other->volume = 0.5f;
+    other->Play();
+    const auto heard = Hear();
+    const double engineAtOwnVolume = Strength(heard, 660);
+    const double otherAtOwnVolume = Strength(heard, 990);
+
+    audio->mix().SetGroups({{"music", 0.5f}, {"engine", 2.5f}, {"effects", 0.25f}});
+    audio->ApplyGlobals();
+    const struct {
+        const char* solo;
+        float master, music, engine, effects;  // expected, relative to the sources' own volume
+    } cases[] = {{"", 1, 0.5f, 2.5f, 0.25f}, {"", 0.5f, 0.25f, 1.25f, 0.125f}, {"engine", 1, 0, 2.5f, 0}, {"music", 1, 0.5f, 0, 0}};
+    for (const auto& c : cases) {
+        audio->mix().Solo(c.solo);
+        AudioListener::SetVolume(c.master);
+        const auto mixed = Hear();
+        EXPECT_NEAR(Strength(mixed, 440) / alone, c.music, 0.03) << "solo '" << c.solo << "' master " << c.master;
+        EXPECT_NEAR(Strength(mixed, 660) / engineAtOwnVolume, c.engine, 0.05) << "solo '" << c.solo << "' master " << c.master;
+        EXPECT_NEAR(Strength(mixed, 990) / otherAtOwnVolume, c.effects, 0.03) << "solo '" << c.solo << "' master " << c.master;
+    }
+}
+
+// The game's mix is data: assets/mix.json names the groups the game's sources use.
+TEST(AudioMixFile, TheGamesMixNamesEveryGroupItsSourcesUse) {
+    AudioMix mix;
+    LogCapture log;
+    mix.Load(std::filesystem::path(DEADAXLE_ASSETS_DIR) / "mix.json");
+    EXPECT_EQ(log.Errors(), 0u);
+    for (const char* g : {"music", "engine", "hits", "ui", "effects"})
+        EXPECT_TRUE(std::any_of(mix.groups().begin(), mix.groups().end(), [&](const MixGroup& m) { return m.name == g; }))
+            << g;
+    EXPECT_EQ(mix.Volume(""), mix.Volume("effects"));
+}
+
+// A broken mix is one error naming the file and the place, and every group plays at
+// its sources' own volume.
+TEST(AudioMixFile, ABrokenMixNamesTheFileAndThePlaceAndPlaysEveryGroupAtOne) {
+    rt::test::TempFolder dir;
+    const struct {
+        const char* content;
+        const char* says;
+    } cases[] = {{R"({"groups": [{"name": "music", "volume": -1}]})", "groups[0]: volume -1 is outside"},
+                 {R"({"groups": [{"name": "music", "volume": "loud"}]})", "volume"},
+                 {R"({"groups": [{"volume": 0.5}]})", "a group needs a name"},
+                 {R"({"levels": []})", "expected an object with \"groups\""},
+                 {R"({"groups": [)", "mix.json"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        std::ofstream(dir / "mix.json") << c.content;
+        AudioMix mix;
+        mix.SetGroups({{"music", 0.25f}});
+        LogCapture log;
+        mix.Load(dir / "mix.json");
+        ASSERT_EQ(log.Errors(), 1u);
+        EXPECT_TRUE(log.Contains("mix.json")) << "the file is named";
+        EXPECT_TRUE(log.Contains(c.says));
+        EXPECT_EQ(mix.Volume("music"), 1.0f);
+    }
 }
 
 TEST_F(LoopbackTest, ThreeDimensionalSourcesFallOffLinearlyBetweenMinimumAndMaximum) {

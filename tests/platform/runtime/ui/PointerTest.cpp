@@ -132,6 +132,12 @@ TEST_F(Pointer, AControlIsHeldWhileItsFingerStaysDownAndTouchIsRemembered) {
     ui->PointerDown(kOverlap, 1);
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
+    // The window's own keys (a screenshot, the overlay, Alt+Enter) are no driving.
+    for (const SDL_Keycode windowKey : {SDLK_F12, SDLK_F1, SDLK_LALT, SDLK_RCTRL}) {
+        e.key.keysym.sym = windowKey;
+        ui->HandleEvent(e);
+        EXPECT_TRUE(ui->TouchControlsWanted()) << SDL_GetKeyName(windowKey) << " hid the touch controls";
+    }
     e.key.keysym.sym = SDLK_w;
     ui->HandleEvent(e);
     EXPECT_FALSE(ui->TouchControlsWanted()) << "a key came after the finger";
