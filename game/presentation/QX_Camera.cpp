@@ -128,7 +128,8 @@ void QX_Camera::Track() {
     const rt::Vec3 p = playerVehicle->transform().position();
     distance = glm::length(p - orgPos);
     field = std::clamp((distance - minDistance) / (maxDistance - minDistance), 0.0f, 1.0f);
-    const float targetFov = maxFOV + (minFOV - maxFOV) * field;
+    // The player's camera distance narrows or widens the whole range alike.
+    const float targetFov = (maxFOV + (minFOV - maxFOV) * field) * comfort::CameraViewScale();
     const float s = std::clamp(3 * rt::Time::deltaTime(), 0.0f, 1.0f);
     cam->fieldOfView += s * (targetFov - cam->fieldOfView);
 
@@ -136,6 +137,8 @@ void QX_Camera::Track() {
     rig.x += (p.x - rig.x) * maxSidewaysTransform;
     transform().SetPosition(rig);
     transform().LookAt(p, rt::math::Up);
+    // Props that stand between the lens and the vehicle's body fade while they do.
+    cam->focus = p + rt::math::Up * 0.8f;
     const float roll = (rig.x + p.x) * yawFactor;
     transform().SetRotation(transform().rotation() * rt::math::Euler(0, 0, roll));
 }

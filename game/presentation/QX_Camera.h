@@ -4,7 +4,8 @@
 // the vehicle, the higher the rig and the narrower the view, with a small sideways
 // shift and a roll that grows with the sideways positions. A hard hit of the
 // vehicle shakes the view for a moment, harder for harder hits, unless the player
-// has turned camera shake off in the options.
+// has turned camera shake off in the options. The options' camera distance scales
+// the field of view (near, normal, far).
 #pragma once
 
 #include <string>
