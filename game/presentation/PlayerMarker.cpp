@@ -31,6 +31,7 @@ RT_REFLECT(PlayerMarker) {
     t.Field("bobRate", &PlayerMarker::bobRate);
     t.Field("arrowFill", &PlayerMarker::arrowFill);
     t.Field("arrowRim", &PlayerMarker::arrowRim);
+    t.Field("vehicleRim", &PlayerMarker::vehicleRim);
 }
 
 namespace {
@@ -45,6 +46,9 @@ void PlayerMarker::OnDisable() { QX_GamePlayManager::OnPlayerSpawned.Unsubscribe
 void PlayerMarker::PlayerSpawned(QX_PlayerManager* player) {
     vehicle = player;
     if (!ringObject || !arrowObject) Build();
+    if (vehicleRim.a > 0)
+        for (rt::MeshRenderer* part : player->gameObject().GetComponentsInChildren<rt::MeshRenderer>(true))
+            part->SetRim(vehicleRim);
     Follow();
 }
 
