@@ -46,6 +46,8 @@ void QX_Camera::OnEnable() {
     QX_GamePlayManager::OnCountDownStarted.Subscribe(this, &QX_Camera::CountDownStarted);
     QX_GamePlayManager::OnGameStarted.Subscribe(this, &QX_Camera::GameStarted);
     QX_PlayerManager::OnHardHit.Subscribe(this, &QX_Camera::HardHit);
+    QX_GamePlayManager::OnGamePaused.Subscribe(this, &QX_Camera::GamePaused);
+    viewScale = comfort::CameraViewScale();
 }
 
 void QX_Camera::OnDisable() {
@@ -53,7 +55,12 @@ void QX_Camera::OnDisable() {
     QX_GamePlayManager::OnCountDownStarted.Unsubscribe(this, &QX_Camera::CountDownStarted);
     QX_GamePlayManager::OnGameStarted.Unsubscribe(this, &QX_Camera::GameStarted);
     QX_PlayerManager::OnHardHit.Unsubscribe(this, &QX_Camera::HardHit);
+    QX_GamePlayManager::OnGamePaused.Unsubscribe(this, &QX_Camera::GamePaused);
 }
+
+// In a wave the camera distance changes only in the pause panel: it is read again
+// as the game pauses and resumes, never frame by frame.
+void QX_Camera::GamePaused(bool) { viewScale = comfort::CameraViewScale(); }
 
 void QX_Camera::PlayerSpawned(QX_PlayerManager* player) { playerVehicle = &player->gameObject(); }
 
@@ -63,6 +70,7 @@ void QX_Camera::CountDownStarted() {
 
 void QX_Camera::GameStarted() {
     canTrack = true;
+    viewScale = comfort::CameraViewScale();
     const rt::Vec3 p = transform().position();
     transform().SetPosition({p.x, minHeight, p.z});
     orgPos = transform().position();
@@ -129,7 +137,7 @@ void QX_Camera::Track() {
     distance = glm::length(p - orgPos);
     field = std::clamp((distance - minDistance) / (maxDistance - minDistance), 0.0f, 1.0f);
     // The player's camera distance narrows or widens the whole range alike.
-    const float targetFov = (maxFOV + (minFOV - maxFOV) * field) * comfort::CameraViewScale();
+    const float targetFov = (maxFOV + (minFOV - maxFOV) * field) * viewScale;
     const float s = std::clamp(3 * rt::Time::deltaTime(), 0.0f, 1.0f);
     cam->fieldOfView += s * (targetFov - cam->fieldOfView);
 

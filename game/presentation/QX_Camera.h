@@ -58,12 +58,14 @@ private:
     void GameStarted();
     void Track();
     void HardHit(QX_PlayerManager* player, float impact);
+    void GamePaused(bool paused);
     void ApplyShake();
 
     rt::Ref<rt::Camera> cam;
     rt::Ref<rt::Animator> animator;
     rt::Ref<rt::GameObject> playerVehicle;
     rt::Vec3 orgPos{0};
+    float viewScale = 1;  // the stored camera distance's scale of the view
     float shake = 0;      // 0..1, eased out by shakeDecay
     float shakeTime = 0;  // seconds since the shake began, the phase of its wobble
     bool shaken = false;  // the camera stands off its resting place

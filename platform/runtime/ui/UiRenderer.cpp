@@ -16,6 +16,7 @@
 #include "platform/runtime/core/GameObject.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/ui/Button.h"
+#include "platform/runtime/ui/Canvas.h"
 #include "platform/runtime/ui/Image.h"
 #include "platform/runtime/ui/Selectable.h"
 #include "platform/runtime/ui/Text.h"
@@ -208,9 +209,10 @@ unsigned Renderer::TextureOf(const Image& image, Vec2& size) {
     return it->second.texture;
 }
 
-void Renderer::DrawText(ImDrawList* list, const Text& text, const Rect& r, float unitScale, unsigned colour) {
+void Renderer::DrawText(ImDrawList* list, const Text& text, const Rect& r, float unitScale, float floor,
+                        unsigned colour) {
     ImFont* font = text.display ? display : text.bold ? bold : regular;
-    const float size = text.fontSize * unitScale;
+    const float size = std::max(text.fontSize * unitScale, text.fontSize > 0 ? floor : 0.0f);
     if (size < 1 || text.text.empty()) return;
     const float scale = size / font->FontSize;
     const float wrapWidth = text.wrap ? std::max(r.size().x, 1.0f) : 0.0f;
@@ -316,7 +318,7 @@ void Renderer::Draw(const UiSystem& ui, Vec2 fbScale, const Selectable* outlined
                     list->AddRect(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.max.y), ToU32(image->borderColor, n.alpha),
                                   rounding, 0, image->border * n.unitScale);
             } else if (auto* text = dynamic_cast<Text*>(g)) {
-                DrawText(list, *text, n.screen, n.unitScale, col);
+                DrawText(list, *text, n.screen, n.unitScale, n.canvas ? n.canvas->smallestDrawnText : 0, col);
             }
         }
         if (outlined && n.object == &outlined->gameObject()) outline = n.screen;

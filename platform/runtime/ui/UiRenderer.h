@@ -46,7 +46,7 @@ private:
     bool Init();
     unsigned TextureOf(const Image& image, Vec2& pictureSize);
     unsigned Upload(int width, int height, const unsigned char* rgba);
-    void DrawText(ImDrawList* list, const Text& text, const Rect& rect, float unitScale, unsigned colour);
+    void DrawText(ImDrawList* list, const Text& text, const Rect& rect, float unitScale, float floor, unsigned colour);
 
     ImGuiContext* context = nullptr;
     ImFont* regular = nullptr;
