@@ -22,6 +22,7 @@ RT_REFLECT(QX_Camera) {
     t.Field("maxSidewaysTransform", &QX_Camera::maxSidewaysTransform);
     t.Field("minFOV", &QX_Camera::minFOV);
     t.Field("maxFOV", &QX_Camera::maxFOV);
+    t.Field("portraitWiden", &QX_Camera::portraitWiden);
     t.Field("yawFactor", &QX_Camera::yawFactor);
     t.Field("animationIntro", &QX_Camera::animationIntro);
     t.Field("animationCountDown", &QX_Camera::animationCountDown);
@@ -137,7 +138,10 @@ void QX_Camera::Track() {
     distance = glm::length(p - orgPos);
     field = std::clamp((distance - minDistance) / (maxDistance - minDistance), 0.0f, 1.0f);
     // The player's camera distance narrows or widens the whole range alike.
-    const float targetFov = (maxFOV + (minFOV - maxFOV) * field) * viewScale;
+    // A tall screen sees little to the sides at the same vertical angle: it gets a
+    // wider one, so the crowd around the vehicle stays in view.
+    const float tall = cam->aspect() < 1 ? portraitWiden : 1.0f;
+    const float targetFov = (maxFOV + (minFOV - maxFOV) * field) * viewScale * tall;
     const float s = std::clamp(3 * rt::Time::deltaTime(), 0.0f, 1.0f);
     cam->fieldOfView += s * (targetFov - cam->fieldOfView);
 

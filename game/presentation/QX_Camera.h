@@ -31,6 +31,7 @@ public:
     float maxSidewaysTransform = 0.1f;
     float minFOV = 20;  // degrees, vehicle far away
     float maxFOV = 60;  // degrees, vehicle near the origin
+    float portraitWiden = 1.6f;  // the field of view's factor on a screen taller than wide
     float yawFactor = 0.25f;  // degrees of roll per unit of the sideways sum
     std::string animationIntro = "Intro";
     std::string animationCountDown = "CountDown";
