@@ -22,6 +22,7 @@
 #include "platform/runtime/input/InputSystem.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/runtime/ui/Button.h"
+#include "platform/runtime/ui/Image.h"
 #include "platform/runtime/ui/Slider.h"
 #include "platform/runtime/ui/Text.h"
 #include "platform/runtime/ui/UiSystem.h"
@@ -37,7 +38,15 @@ RT_REFLECT(WeaponButton) {
     t.Field("repairPrice", &WeaponButton::repairPrice);
     t.Field("name", &WeaponButton::name);
     t.Field("info", &WeaponButton::info);
+    t.Field("icon", &WeaponButton::icon);
     t.Field("hp", &WeaponButton::hp);
+}
+
+RT_REFLECT(WeaponFacts) {
+    t.Field("weaponName", &WeaponFacts::weaponName);
+    t.Field("title", &WeaponFacts::title);
+    t.Field("reach", &WeaponFacts::reach);
+    t.Field("picture", &WeaponFacts::picture);
 }
 
 RT_REFLECT(WaveButton) {
@@ -73,6 +82,7 @@ RT_REFLECT(QX_MainMenuManager) {
     t.Field("selectWaveButton", &QX_MainMenuManager::selectWaveButton);
     t.Field("nextWaveButton", &QX_MainMenuManager::nextWaveButton);
     t.Field("weaponButtons", &QX_MainMenuManager::weaponButtons);
+    t.Field("weaponFacts", &QX_MainMenuManager::weaponFacts);
     t.Field("waveButton", &QX_MainMenuManager::waveButton);
     t.Field("loadingBar", &QX_MainMenuManager::loadingBar);
     t.Field("spawnPoint", &QX_MainMenuManager::spawnPoint);

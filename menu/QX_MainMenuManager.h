@@ -56,6 +56,7 @@ public:
     rt::Ref<rt::Button> selectWaveButton;   // opens the wave list
     rt::Ref<rt::Button> nextWaveButton;     // shown only for an owned vehicle
     std::vector<WeaponButton> weaponButtons;
+    std::vector<WeaponFacts> weaponFacts;  // optional: titles, reach and pictures by weapon
     WaveButton waveButton;
     std::shared_ptr<rt::SceneLoadOperation> async;  // the running wave load, or none
     rt::Ref<rt::Slider> loadingBar;

@@ -16,6 +16,7 @@
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/runtime/ui/Button.h"
 #include "platform/runtime/ui/Graphic.h"
+#include "platform/runtime/ui/Image.h"
 #include "platform/runtime/ui/Slider.h"
 #include "platform/runtime/ui/Text.h"
 
@@ -59,10 +60,18 @@ void QX_MainMenuManager::CheckWeaponRows(QX_Weapons& loadout) {
         WeaponButton& r = weaponButtons.at(i);
         const bool owned = rt::Prefs::HasKey(loadout.KeyOf(w));
         r.buyButton->gameObject().SetActive(!owned);
-        r.name->text = w.weaponName;
-        if (r.info)
-            r.info->text = fmt::format("{} dmg \u00b7 {}", int(std::lround(w.damage)),
-                                       w.damageOnMove ? "on the move" : "even parked");
+        const auto facts = std::find_if(weaponFacts.begin(), weaponFacts.end(),
+                                        [&](const WeaponFacts& f) { return f.weaponName == w.weaponName; });
+        const WeaponFacts* shown = facts == weaponFacts.end() ? nullptr : &*facts;
+        r.name->text = shown && !shown->title.empty() ? shown->title : w.weaponName;
+        if (r.info) {
+            const std::string when = w.damageOnMove ? "on the move" : "even parked";
+            r.info->text = shown && !shown->reach.empty()
+                               ? fmt::format("{} dmg \u00b7 {} \u00b7 {}", int(std::lround(w.damage)), shown->reach, when)
+                               : fmt::format("{} dmg \u00b7 {}", int(std::lround(w.damage)), when);
+        }
+        if (r.icon && shown) r.icon->picture = shown->picture;
+        if (r.icon) r.icon->gameObject().SetActive(shown && !shown->picture.empty());
         r.price->text = fmt::format("BUY {}", w.weaponPrice);
         r.hp->SetMaxValue(w.weaponMaxHP);
         r.hp->SetValue(w.weaponMaxHP - w.weaponDamaged);

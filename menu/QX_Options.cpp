@@ -22,9 +22,11 @@ RT_REFLECT(QX_Options) {
     t.Field("offColor", &QX_Options::offColor);
     t.Field("masterVolume", &QX_Options::masterVolume);
     t.Field("cameraShake", &QX_Options::cameraShake);
+    t.Field("cameraDistance", &QX_Options::cameraDistance);
     t.Method("SetMasterVolume", &QX_Options::SetMasterVolume);
     t.Method("SetQuality", &QX_Options::SetQuality);
     t.Method("ToggleCameraShake", &QX_Options::ToggleCameraShake);
+    t.Method("CycleCameraDistance", &QX_Options::CycleCameraDistance);
 }
 
 namespace {
@@ -52,6 +54,7 @@ void QX_Options::OnEnable() {
     // Without a notification: showing the panel changes nothing.
     masterVolume->SetValueWithoutNotify(rt::Prefs::GetFloat(kMasterVolume, 1));
     ShowCameraShake();
+    ShowCameraDistance();
 }
 
 void QX_Options::Tint(rt::Image* chosen) {
@@ -83,6 +86,22 @@ void QX_Options::ToggleCameraShake() {
     comfort::SetCameraShake(!comfort::CameraShake());
     ShowCameraShake();
     OnOptionsChanged.Raise();
+}
+
+void QX_Options::CycleCameraDistance() {
+    comfort::CycleCameraDistance();
+    ShowCameraDistance();
+    OnOptionsChanged.Raise();
+}
+
+void QX_Options::ShowCameraDistance() {
+    if (!cameraDistance) return;
+    static constexpr const char* kNames[] = {"Near", "Normal", "Far"};
+    const char* shown = kNames[int(comfort::GetCameraDistance())];
+    for (rt::Transform* child : cameraDistance->transform().children()) {
+        const std::string& name = child->gameObject().name;
+        if (name == "Near" || name == "Normal" || name == "Far") child->gameObject().SetActive(name == shown);
+    }
 }
 
 void QX_Options::ShowCameraShake() {

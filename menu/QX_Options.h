@@ -27,6 +27,7 @@ public:
     rt::Color offColor{0.5f, 0.5f, 0.5f, 1};
     rt::Ref<rt::Slider> masterVolume;  // 0..1
     rt::Ref<rt::Image> cameraShake;    // optional; its children "On" and "Off" tell the state
+    rt::Ref<rt::Image> cameraDistance; // optional; its children "Near", "Normal" and "Far" tell the choice
 
     // Raised after a volume, quality or camera shake change.
     static OptionsChanged OnOptionsChanged;
@@ -34,6 +35,7 @@ public:
     void SetMasterVolume(rt::GameObject* slider);
     void SetQuality(rt::GameObject* toggle);
     void ToggleCameraShake();
+    void CycleCameraDistance();
 
 protected:
     void OnEnable() override;
@@ -42,4 +44,5 @@ protected:
 private:
     void Tint(rt::Image* chosen);
     void ShowCameraShake();
+    void ShowCameraDistance();
 };

@@ -5,11 +5,24 @@
 #include "platform/runtime/core/GameObject.h"
 #include "platform/runtime/core/Reflection.h"
 
+#include <string>
+
 namespace rt {
 class Button;
+class Image;
 class Text;
 class Slider;
 }  // namespace rt
+
+// How the shop presents one weapon, by its name in the loadout: the title on its
+// row, where on the vehicle it reaches zombies, and its picture under assets.
+struct WeaponFacts {
+    RT_RECORD(WeaponFacts)
+    std::string weaponName;
+    std::string title;
+    std::string reach;
+    std::string picture;
+};
 
 struct WeaponButton {
     RT_RECORD(WeaponButton)
@@ -20,7 +33,8 @@ struct WeaponButton {
     rt::Ref<rt::Text> price;
     rt::Ref<rt::Text> repairPrice;
     rt::Ref<rt::Text> name;
-    rt::Ref<rt::Text> info;           // optional: what one hit does and when it hits
+    rt::Ref<rt::Text> info;           // optional: what one hit does, where and when it hits
+    rt::Ref<rt::Image> icon;          // optional: the weapon's picture
     rt::Ref<rt::Slider> hp;           // durability bar
     // The durability bar graphic's own colour, captured on the row's first refresh
     // (all zero until then); the bar blends from red to it as the weapon is mended.

@@ -9,7 +9,7 @@ packages=(
   libbullet-dev libopenal-dev libvorbis-dev libtbb-dev
   libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev
   nlohmann-json3-dev libglm-dev libfmt-dev libspdlog-dev libcli11-dev
-  libimgui-dev libstb-dev fonts-dejavu-core
+  libimgui-dev libstb-dev fonts-dejavu-core fonts-bebas-neue
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
   libnotify-dev libnotify-bin dbus-x11

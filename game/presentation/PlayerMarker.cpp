@@ -31,6 +31,7 @@ RT_REFLECT(PlayerMarker) {
     t.Field("bobRate", &PlayerMarker::bobRate);
     t.Field("arrowFill", &PlayerMarker::arrowFill);
     t.Field("arrowRim", &PlayerMarker::arrowRim);
+    t.Field("vehicleRim", &PlayerMarker::vehicleRim);
 }
 
 namespace {
@@ -45,6 +46,21 @@ void PlayerMarker::OnDisable() { QX_GamePlayManager::OnPlayerSpawned.Unsubscribe
 void PlayerMarker::PlayerSpawned(QX_PlayerManager* player) {
     vehicle = player;
     if (!ringObject || !arrowObject) Build();
+    const auto parts = player->gameObject().GetComponentsInChildren<rt::MeshRenderer>(true);
+    if (vehicleRim.a > 0)
+        for (rt::MeshRenderer* part : parts) part->SetRim(vehicleRim);
+    // The ring's bars take the shape of one of the vehicle's own box parts, so they
+    // join a batch that is drawn whenever the ring is: the ring adds no draw call
+    // however close the camera frames the vehicle.
+    const auto boxy = std::find_if(parts.begin(), parts.end(), [](const rt::MeshRenderer* p) {
+        return p->mesh() == rt::MeshKind::BevelBox || p->mesh() == rt::MeshKind::Box;
+    });
+    if (boxy != parts.end() && ringObject)
+        for (rt::Transform* bar : ringObject->transform().children())
+            if (auto* mesh = bar->gameObject().GetComponent<rt::MeshRenderer>()) {
+                mesh->SetMesh((*boxy)->mesh());
+                mesh->SetBevel((*boxy)->bevel());
+            }
     Follow();
 }
 
@@ -53,7 +69,8 @@ void PlayerMarker::Build() {
     rt::Scene* scene = gameObject().scene();
 
     // The ring: short flat bars around a circle, lit by their own glow and casting
-    // no shadows; they share the box mesh, so they add no draw call of their own.
+    // no shadows; they share a mesh of the vehicle's (see PlayerSpawned), so they add
+    // no draw call of their own.
     rt::GameObject* ringRoot = engine.CreateObject("PlayerMarkerRing", scene);
     ringRoot->layer = gameObject().layer;
     const int n = std::max(ringSegments, 6);

@@ -2,7 +2,8 @@
 // around it and an arrow head bobbing above it, drawn over the world as the
 // interface is, so zombies never hide it. Both are built by code when the vehicle
 // spawns and follow it (not its turns) every frame; they go with the vehicle's
-// destruction. One per wave scene.
+// destruction. The vehicle's own parts get a rim light, so a dark vehicle keeps
+// its outline against a dark crowd. One per wave scene.
 #pragma once
 
 #include "platform/runtime/core/Component.h"
@@ -25,6 +26,7 @@ public:
     float bobRate = 1.4f;          // bobs per second
     rt::Color arrowFill{0.3f, 0.9f, 1, 1};
     rt::Color arrowRim{0.02f, 0.06f, 0.1f, 0.9f};
+    rt::Color vehicleRim{0.55f, 0.85f, 1, 0.45f};  // the vehicle's rim light; alpha: its strength (0: none)
 
     rt::GameObject* ring() const { return ringObject.Get(); }
     rt::GameObject* arrow() const { return arrowObject.Get(); }

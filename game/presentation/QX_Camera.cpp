@@ -22,6 +22,7 @@ RT_REFLECT(QX_Camera) {
     t.Field("maxSidewaysTransform", &QX_Camera::maxSidewaysTransform);
     t.Field("minFOV", &QX_Camera::minFOV);
     t.Field("maxFOV", &QX_Camera::maxFOV);
+    t.Field("portraitWiden", &QX_Camera::portraitWiden);
     t.Field("yawFactor", &QX_Camera::yawFactor);
     t.Field("animationIntro", &QX_Camera::animationIntro);
     t.Field("animationCountDown", &QX_Camera::animationCountDown);
@@ -46,6 +47,8 @@ void QX_Camera::OnEnable() {
     QX_GamePlayManager::OnCountDownStarted.Subscribe(this, &QX_Camera::CountDownStarted);
     QX_GamePlayManager::OnGameStarted.Subscribe(this, &QX_Camera::GameStarted);
     QX_PlayerManager::OnHardHit.Subscribe(this, &QX_Camera::HardHit);
+    QX_GamePlayManager::OnGamePaused.Subscribe(this, &QX_Camera::GamePaused);
+    viewScale = comfort::CameraViewScale();
 }
 
 void QX_Camera::OnDisable() {
@@ -53,7 +56,12 @@ void QX_Camera::OnDisable() {
     QX_GamePlayManager::OnCountDownStarted.Unsubscribe(this, &QX_Camera::CountDownStarted);
     QX_GamePlayManager::OnGameStarted.Unsubscribe(this, &QX_Camera::GameStarted);
     QX_PlayerManager::OnHardHit.Unsubscribe(this, &QX_Camera::HardHit);
+    QX_GamePlayManager::OnGamePaused.Unsubscribe(this, &QX_Camera::GamePaused);
 }
+
+// In a wave the camera distance changes only in the pause panel: it is read again
+// as the game pauses and resumes, never frame by frame.
+void QX_Camera::GamePaused(bool) { viewScale = comfort::CameraViewScale(); }
 
 void QX_Camera::PlayerSpawned(QX_PlayerManager* player) { playerVehicle = &player->gameObject(); }
 
@@ -63,6 +71,7 @@ void QX_Camera::CountDownStarted() {
 
 void QX_Camera::GameStarted() {
     canTrack = true;
+    viewScale = comfort::CameraViewScale();
     const rt::Vec3 p = transform().position();
     transform().SetPosition({p.x, minHeight, p.z});
     orgPos = transform().position();
@@ -128,7 +137,11 @@ void QX_Camera::Track() {
     const rt::Vec3 p = playerVehicle->transform().position();
     distance = glm::length(p - orgPos);
     field = std::clamp((distance - minDistance) / (maxDistance - minDistance), 0.0f, 1.0f);
-    const float targetFov = maxFOV + (minFOV - maxFOV) * field;
+    // The player's camera distance narrows or widens the whole range alike.
+    // A tall screen sees little to the sides at the same vertical angle: it gets a
+    // wider one, so the crowd around the vehicle stays in view.
+    const float tall = cam->aspect() < 1 ? portraitWiden : 1.0f;
+    const float targetFov = (maxFOV + (minFOV - maxFOV) * field) * viewScale * tall;
     const float s = std::clamp(3 * rt::Time::deltaTime(), 0.0f, 1.0f);
     cam->fieldOfView += s * (targetFov - cam->fieldOfView);
 
@@ -136,6 +149,8 @@ void QX_Camera::Track() {
     rig.x += (p.x - rig.x) * maxSidewaysTransform;
     transform().SetPosition(rig);
     transform().LookAt(p, rt::math::Up);
+    // Props that stand between the lens and the vehicle's body fade while they do.
+    cam->focus = p + rt::math::Up * 0.8f;
     const float roll = (rig.x + p.x) * yawFactor;
     transform().SetRotation(transform().rotation() * rt::math::Euler(0, 0, roll));
 }

@@ -4,7 +4,8 @@
 // the vehicle, the higher the rig and the narrower the view, with a small sideways
 // shift and a roll that grows with the sideways positions. A hard hit of the
 // vehicle shakes the view for a moment, harder for harder hits, unless the player
-// has turned camera shake off in the options.
+// has turned camera shake off in the options. The options' camera distance scales
+// the field of view (near, normal, far).
 #pragma once
 
 #include <string>
@@ -30,6 +31,7 @@ public:
     float maxSidewaysTransform = 0.1f;
     float minFOV = 20;  // degrees, vehicle far away
     float maxFOV = 60;  // degrees, vehicle near the origin
+    float portraitWiden = 1.6f;  // the field of view's factor on a screen taller than wide
     float yawFactor = 0.25f;  // degrees of roll per unit of the sideways sum
     std::string animationIntro = "Intro";
     std::string animationCountDown = "CountDown";
@@ -57,12 +59,14 @@ private:
     void GameStarted();
     void Track();
     void HardHit(QX_PlayerManager* player, float impact);
+    void GamePaused(bool paused);
     void ApplyShake();
 
     rt::Ref<rt::Camera> cam;
     rt::Ref<rt::Animator> animator;
     rt::Ref<rt::GameObject> playerVehicle;
     rt::Vec3 orgPos{0};
+    float viewScale = 1;  // the stored camera distance's scale of the view
     float shake = 0;      // 0..1, eased out by shakeDecay
     float shakeTime = 0;  // seconds since the shake began, the phase of its wobble
     bool shaken = false;  // the camera stands off its resting place

@@ -1,5 +1,9 @@
 #include "services/remote/PromoAdsController.h"
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/services/AppServices.h"
@@ -58,7 +62,7 @@ void PromoAdsController::StartCallRequest() {
             Hide();
         } else {
             const int pick = manager->PickOf(slot);
-            StartRoutine(DownloadPicture(MainRemoteManager::Entry(manager->Randomimage, pick)));
+            ShowPicture(MainRemoteManager::Entry(manager->Randomimage, pick));
             OpenUrl = MainRemoteManager::Entry(manager->Randomurl, pick);
         }
         manager->SaveRandomPromo();
@@ -69,7 +73,7 @@ void PromoAdsController::StartCallRequest() {
         Hide();
         return;
     }
-    StartRoutine(DownloadPicture(promo.image));
+    ShowPicture(promo.image);
     OpenUrl = promo.url;
 }
 
@@ -82,6 +86,47 @@ void PromoAdsController::OpenURL() {
         return;
     }
     rt::OpenURL(engine().application(), OpenUrl);
+}
+
+void PromoAdsController::ShowPicture(const std::string& address) {
+    if (address.rfind(kBundledPrefix, 0) != 0) {
+        StartRoutine(DownloadPicture(address));
+        return;
+    }
+    // A bundled picture that is missing will not turn up later: no retries.
+    if (ShowBundledPicture(address)) {
+        if (iconObject) iconObject->SetActive(true);
+    } else {
+        Hide();
+    }
+}
+
+// Only a plain file name under assets/promo is read, whoever wrote the address: a
+// remote document cannot point the game at any other file.
+bool PromoAdsController::ShowBundledPicture(const std::string& address) {
+    const std::string name = address.substr(std::char_traits<char>::length(kBundledPrefix));
+    const bool plain = !name.empty() && name.size() <= 64 && name.front() != '.' &&
+                       std::all_of(name.begin(), name.end(), [](char c) {
+                           return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+                       });
+    if (!plain || name.find("..") != std::string::npos) {
+        rt::log::Warning("Promotions: slot {}: \"{}\" is not a picture of the game's own", SlotName(), address);
+        return false;
+    }
+    const std::filesystem::path file = engine().config().assetsDir / "promo" / name;
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes;
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), {});
+    std::string error = in ? "" : "cannot be read";
+    std::shared_ptr<rt::Picture> picture;
+    if (in && bytes.size() <= kMaxPictureBytes)
+        picture = rt::DecodePicture({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, error);
+    else if (in)
+        error = "too large";
+    if (picture && icon && icon->SetOverridePicture(picture)) return true;
+    rt::log::Warning("Promotions: slot {}: the picture \"{}\" cannot be shown ({})", SlotName(), address,
+                     error.empty() ? "no picture widget" : error);
+    return false;
 }
 
 void PromoAdsController::Hide() {

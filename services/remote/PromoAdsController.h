@@ -5,6 +5,10 @@
 // when tapped. A failed download hides the slot and is retried 4 s later, at most
 // ten times per start.
 //
+// The garage's own promotions ship with the game: a picture address
+// "asset:promo/NAME.png" is read from the assets folder instead of the network, so
+// the design-time tiles show on a first visit with no reply at all.
+//
 // The component sits on the slot's own object; `iconObject` is a child that is
 // shown only while a picture is on display (hiding the slot's own object would
 // stop its retries).
@@ -40,6 +44,8 @@ public:
 
     // A promotion picture is a small file; a larger body is not read to its end.
     static constexpr size_t kMaxPictureBytes = 1024 * 1024;
+    // The address form of a picture bundled under assets/promo.
+    static constexpr const char* kBundledPrefix = "asset:promo/";
 
     // Shows the slot's current promotion: a pick of the random pool when random
     // mode is in force (the banner slot is then hidden), else the fixed promotion.
@@ -62,6 +68,8 @@ protected:
     void Start() override;
 
 private:
+    void ShowPicture(const std::string& address);
+    bool ShowBundledPicture(const std::string& address);
     rt::Routine DownloadPicture(std::string url);
     rt::Routine CountDownForTryAgain();
     void Hide();

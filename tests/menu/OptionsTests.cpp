@@ -119,6 +119,31 @@ TEST_F(Options, CameraShakeIsOneStoredSwitchInTheGarageAndThePausePanel) {
     EXPECT_EQ(state("Canvas/Options/Controls"), "on");
 }
 
+TEST_F(Options, CameraDistanceIsOneStoredChoiceInTheGarageAndThePausePanel) {
+    // The one choice shown under `controls`, or what is wrong with it.
+    const auto shown = [&](const std::string& controls) -> std::string {
+        std::string out;
+        for (const char* name : {"Near", "Normal", "Far"})
+            if (At(controls + "/CameraDistance/" + name).activeSelf()) out += out.empty() ? name : std::string("+") + name;
+        return out.empty() ? "none" : out;
+    };
+    OpenOptions();
+    EXPECT_EQ(shown("Canvas/Options/Controls"), "Normal") << "nothing stored: normal";
+    EXPECT_EQ(At("Canvas/Options/Controls/CameraDistance/Label").GetComponent<rt::Text>()->text, "CAMERA");
+    ASSERT_TRUE(rt::ClickInterfaceObject(At("Canvas/Options/Controls/CameraDistance")));
+    EXPECT_EQ(shown("Canvas/Options/Controls"), "Far");
+    EXPECT_EQ(comfort::GetCameraDistance(), comfort::CameraDistance::Far);
+
+    LoadScene("Level_Wave01");
+    Run(0.04);
+    At("Canvas/Options").SetActive(true);  // as the pause control shows it
+    Run(0.02);
+    EXPECT_EQ(shown("Canvas/Options/Controls"), "Far") << "the pause panel shows what the garage stored";
+    ASSERT_TRUE(rt::ClickInterfaceObject(At("Canvas/Options/Controls/CameraDistance")));
+    EXPECT_EQ(shown("Canvas/Options/Controls"), "Near");
+    EXPECT_EQ(rt::Prefs::GetInt(comfort::kCameraDistance, -1), int(comfort::CameraDistance::Near));
+}
+
 TEST_F(Options, EraseProgressAsksFirst) {
     QX_MainMenuManager& g = OpenGarage();
     g.AddCoins(500);

@@ -14,6 +14,7 @@
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/runtime/ui/Button.h"
 #include "platform/runtime/ui/Slider.h"
+#include "platform/runtime/ui/Image.h"
 #include "platform/runtime/ui/Text.h"
 #include "tests/menu/GarageTest.h"
 #include "tests/platform/runtime/services/StoreLock.h"
@@ -187,18 +188,25 @@ TEST_F(Shop, OneRowPerWeaponOfTheShownVehicle) {
     QX_PlayerVehicles::Instance()->playerVehicles.at(1).vehicle = plain.AddComponent<QX_PlayerManager>();
     QX_MainMenuManager& g = OpenShop({{"Spikes", 300}, {"Saw", 800}, {"Flamer", 2500}});
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Shown(Row(i)), i < 3) << i;
-    EXPECT_EQ(At(Row(0, "Name")).GetComponent<rt::Text>()->text, "Spikes");
+    // The shop's titles and pictures are the garage's, by weapon name; a weapon it
+    // has none for keeps its own name and shows no picture.
+    EXPECT_EQ(At(Row(0, "Name")).GetComponent<rt::Text>()->text, "SPIKES");
+    EXPECT_EQ(At(Row(1, "Name")).GetComponent<rt::Text>()->text, "Saw");
+    EXPECT_TRUE(Shown(Row(0, "Icon")));
+    EXPECT_EQ(At(Row(0, "Icon")).GetComponent<rt::Image>()->picture, "ui/weapon-spikes.png");
+    EXPECT_FALSE(Shown(Row(1, "Icon")));
     EXPECT_EQ(LabelOf(Row(2, "Buy")), "BUY 2500");
     EXPECT_EQ(LabelOf(Row(1, "Repair")), "REPAIR 0");
     EXPECT_TRUE(Shown(Row(0, "Buy")));
     EXPECT_FALSE(Shown(Row(0, "Detach")));
     EXPECT_FALSE(Shown(Row(0, "Repair")));
-    // Each row says what one hit does and whether the weapon hits only on the move.
+    // Each row says what one hit does, where it reaches and whether the weapon hits
+    // only on the move.
     QX_Weapons& loadout = *g.playerVehicle->GetComponent<QX_Weapons>();
     loadout.weapons[1].damage = 17.6f;
     loadout.weapons[1].damageOnMove = false;
     g.CheckButtons();
-    EXPECT_EQ(At(Row(0, "Info")).GetComponent<rt::Text>()->text, "10 dmg \u00b7 on the move");
+    EXPECT_EQ(At(Row(0, "Info")).GetComponent<rt::Text>()->text, "10 dmg \u00b7 front \u00b7 on the move");
     EXPECT_EQ(At(Row(1, "Info")).GetComponent<rt::Text>()->text, "18 dmg \u00b7 even parked");
     g.SelectNext();  // a vehicle without a loadout
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(Shown(Row(i))) << i;

@@ -90,10 +90,10 @@ run(COMMAND dpkg-deb -f ${deb} Version OUTPUT packageVersion)
 if(NOT packageVersion STREQUAL "${VERSION}\n")
   message(FATAL_ERROR "the package's version is \"${packageVersion}\", the project's ${VERSION}")
 endif()
-# The libraries the programs link, the system's font and the link handler.
+# The libraries the programs link, the system's fonts and the link handler.
 run(COMMAND dpkg-deb -f ${deb} Depends OUTPUT depends)
 foreach(package libsdl2-2.0-0 libsdl2-image-2.0-0 libopenal1 libsqlite3-0 libcurl4 libbullet libspdlog1 libcpp-httplib
-                fonts-dejavu-core xdg-utils)
+                fonts-dejavu-core fonts-bebas-neue xdg-utils)
   expect(${package} "${depends}" "Depends")
 endforeach()
 
@@ -172,8 +172,8 @@ endif()
 # The AppStream screenshots, drawn by the installed game in an offscreen window
 # (frames of a tenth of a second, so that few are drawn): the garage once it has
 # loaded, and wave 8 in the town once its crowd is out, with the autopilot
-# driving. Their texts are in DejaVu Sans from the system: the package carries no
-# font.
+# driving. Their texts are in DejaVu Sans and Bebas Neue from the system: the
+# package carries no font.
 foreach(shot "garage;--frames;40" "wave;--wave;8;--autopilot;--frames;115")
   list(POP_FRONT shot name)
   file(REMOVE_RECURSE ${WORK}/shot-data)

@@ -1,8 +1,10 @@
 // deadaxle-backend-pictures OUT_DIR: writes the development backend's promotion
 // pictures (assets/backend/pictures). Each picture is filled with its region's
-// colour (US blue, TR red, OTHER green, GLOBAL purple, house orange) and carries a label such
-// as "TR 2" or "US R4", so a tester can tell at a glance which block the game
-// showed. Run it again after changing the list below.
+// colour (US blue, TR red, OTHER green, GLOBAL purple) and carries a label such as
+// "TR 2" or "US R4", so a tester can tell at a glance which block the game showed.
+// Run it again after changing the list below. The house pictures (house-*.png) are
+// the garage's own finished tiles, painted by deadaxle-art into assets/promo and
+// copied here.
 #include <stb_image_write.h>
 
 #include <array>
@@ -52,13 +54,12 @@ struct Region {
 
 // The pools differ in size on purpose: five entries (four drawn), exactly four,
 // and three, too few to draw from, so the slots fall back to the fixed
-// promotions. The house promotions are the main menu's design-time ones.
-constexpr std::array<Region, 5> kRegions{{
+// promotions.
+constexpr std::array<Region, 4> kRegions{{
     {"us", "US", {40, 90, 200}, 5},
     {"tr", "TR", {200, 40, 40}, 3},
     {"other", "OT", {40, 160, 70}, 4},
     {"global", "GL", {140, 60, 170}, 0},
-    {"house", "DA", {220, 130, 20}, 0},
 }};
 
 constexpr int kScale = 6;  // screen pixels per font pixel

@@ -17,6 +17,7 @@ RT_REFLECT(Camera) {
     t.Field("clearFlags", &Camera::clearFlags);
     t.Field("clearColor", &Camera::clearColor);
     t.Field("cullingMask", &Camera::cullingMask);
+    t.Field("fadeLayers", &Camera::fadeLayers);
 }
 
 namespace {

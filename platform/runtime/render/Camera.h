@@ -3,6 +3,7 @@
 // world and the screen.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/runtime/core/Component.h"
@@ -23,6 +24,10 @@ public:
     CameraClear clearFlags = CameraClear::Sky;  // the scene's sky gradient, or clearColor
     Color clearColor{0.19f, 0.30f, 0.47f, 1};
     LayerMask cullingMask{~0u};  // layers this camera draws
+    // Parts on these layers that stand between the camera and its focus fade out
+    // while they do, so that a prop never hides what the camera follows.
+    LayerMask fadeLayers{0u};
+    std::optional<Vec3> focus;  // what the camera follows (set each frame by its rig), if anything
 
     ~Camera() override;
 

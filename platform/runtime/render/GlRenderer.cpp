@@ -69,7 +69,8 @@ struct GpuMesh {
     GLsizei indexCount = 0;
 };
 
-// The instance stream: a model matrix in locations 2..5, colour in 6, emission in 7.
+// The instance stream: a model matrix in locations 2..5, colour in 6, emission in 7,
+// rim light and fade in 8.
 void PointInstances(GLuint buffer, size_t firstInstance) {
     gl::BindBuffer(GL_ARRAY_BUFFER, buffer);
     const auto stride = GLsizei(sizeof(InstanceData));
@@ -82,6 +83,8 @@ void PointInstances(GLuint buffer, size_t firstInstance) {
                             reinterpret_cast<const void*>(base + offsetof(InstanceData, color)));
     gl::VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
                             reinterpret_cast<const void*>(base + offsetof(InstanceData, emission)));
+    gl::VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(base + offsetof(InstanceData, rim)));
 }
 
 // Particles and decals share the quad and its three instance vectors (locations 1..3).
@@ -215,7 +218,7 @@ struct GlRenderer::State {
         gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indexBuffer);
         gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)),
                        data.indices.data(), GL_STATIC_DRAW);
-        for (GLuint i = 2; i <= 7; ++i) {
+        for (GLuint i = 2; i <= 8; ++i) {
             gl::EnableVertexAttribArray(i);
             gl::VertexAttribDivisor(i, 1);
         }

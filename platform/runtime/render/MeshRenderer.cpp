@@ -24,6 +24,7 @@ RT_REFLECT(MeshRenderer) {
     t.Field("textureScale", &MeshRenderer::patternScale);
     t.Field("smoothness", &MeshRenderer::gloss);
     t.Field("castShadows", &MeshRenderer::casts);
+    t.Field("rim", &MeshRenderer::rimColor);
 }
 
 namespace {

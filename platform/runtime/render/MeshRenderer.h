@@ -37,6 +37,7 @@ public:
     float textureScale() const { return patternScale; }  // pattern repeats per metre
     float smoothness() const { return gloss; }           // 0 matte .. 1 glossy highlights
     bool castShadows() const { return casts; }
+    Color rim() const { return rimColor; }  // rim light round the silhouette; alpha: its strength
 
     void SetMesh(MeshKind v) { Set(meshKind, v); }
     void SetSize(Vec3 v) { Set(shapeSize, v); }
@@ -51,6 +52,7 @@ public:
     void SetTextureScale(float v) { Set(patternScale, v); }
     void SetSmoothness(float v) { Set(gloss, v); }
     void SetCastShadows(bool v) { Set(casts, v); }
+    void SetRim(Color v) { Set(rimColor, v); }
 
     MeshShape shape() const;
     MaterialKey material() const;
@@ -87,6 +89,7 @@ private:
     float patternScale = 1;
     float gloss = 0.2f;
     bool casts = true;
+    Color rimColor{0, 0, 0, 0};
 
     RenderScene* scene = nullptr;  // the render scene it is in, or null
     int sceneSlot = -1;

@@ -31,11 +31,12 @@ struct MaterialKeyHash {
     size_t operator()(const MaterialKey& m) const;
 };
 
-// One drawn copy of a mesh: 24 floats, laid out as the instance vertex stream.
+// One drawn copy of a mesh: 28 floats, laid out as the instance vertex stream.
 struct InstanceData {
     Mat4 model{1};
     Vec4 color{1};     // linear rgb; w: the texture's repeats per metre
     Vec4 emission{0};  // linear rgb premultiplied by intensity; w: smoothness, 0..1
+    Vec4 rim{0};       // linear rgb of the rim light, premultiplied; w: how far faded out, 0..1
 };
 
 // A run of instances drawn with one instanced call.

@@ -85,6 +85,7 @@ struct GatherRecord {
     unsigned long long worldVersion = 0;
     Vec3 centre{0};
     float radius = 0;
+    float fade = 0;  // 0..1, eased towards 1 while the part stands in front of the camera's focus
 };
 
 class RenderScene {

@@ -287,6 +287,8 @@ bool Reshape(RenderScene& scene, GatherRecord& d, InstanceData& instance) {
     instance.color = Vec4(Linear(r.color()), r.textureScale());
     instance.emission =
         Vec4(Linear(r.emission()) * std::max(r.emissionIntensity(), 0.0f), std::clamp(r.smoothness(), 0.0f, 1.0f));
+    const Color rim = r.rim();
+    instance.rim = Vec4(Linear(rim) * std::clamp(rim.a, 0.0f, 4.0f), d.fade);
     return moved;
 }
 
@@ -308,6 +310,11 @@ void Place(GatherRecord& d, const Mat4& w, Mat4& m) {
 // only culled again), then each is tested against both views. True when some
 // renderer changed mesh or material.
 bool RenderSystem::CullRecords(const Camera& camera, const Views& views, const RenderFrame& f) {
+    const bool fading = camera.focus && camera.fadeLayers.value != 0;
+    if (fading) {
+        sightFrom = camera.transform().position();
+        sightTo = *camera.focus;
+    }
     GatherRecord* const records = renderScene.records.data();
     InstanceData* const instances = renderScene.recordInstances.data();
     uint8_t* const seenOf = renderScene.recordSeen.data();
@@ -349,6 +356,7 @@ bool RenderSystem::CullRecords(const Camera& camera, const Views& views, const R
         }
         const Visited& v = visited[figure];
         const bool seen = (v.holds & kSeen) || views.view.Sees(d.centre, d.radius);
+        if (fading && camera.fadeLayers.Contains(d.object->layer)) Fade(d, instances[i], seen);
         const bool casts = f.shadows && d.castShadows && ((v.holds & kCasts) || views.sun.Sees(d.centre, d.radius));
         seenOf[i] = uint8_t((seen ? kSeen : 0) | (casts ? kCasts : 0));
         // Outside when the distance between the centres passes the difference of the radii.
@@ -358,6 +366,29 @@ bool RenderSystem::CullRecords(const Camera& camera, const Views& views, const R
         }
     }
     return reorder;
+}
+
+// A part whose bounds cross the line of sight between the camera and its focus
+// (leaving out the ends: the focus itself, and what stands by the lens) fades
+// out over a few frames, and back in once it stands clear. Drawing only: nothing
+// here reaches the simulation.
+void RenderSystem::Fade(GatherRecord& d, InstanceData& instance, bool seen) const {
+    bool inWay = false;
+    if (seen) {
+        const Vec3 sight = sightTo - sightFrom;
+        const float length2 = glm::dot(sight, sight);
+        const float t = length2 > 1e-6f ? glm::dot(d.centre - sightFrom, sight) / length2 : 0.0f;
+        // Up to a metre short of the focus: a part beside the vehicle's body counts.
+        if (t > 0.02f && (1 - t) * (1 - t) * length2 > 1.0f) {
+            const Vec3 nearest = sightFrom + sight * t;
+            const float reach = d.radius + 0.6f;
+            inWay = glm::dot(d.centre - nearest, d.centre - nearest) < reach * reach;
+        }
+    }
+    constexpr float kStep = 0.12f;  // per frame: gone in about eight frames
+    constexpr float kMost = 0.8f;   // a trace of the part stays, so it does not vanish outright
+    d.fade = std::clamp(d.fade + (inWay ? kStep : -kStep), 0.0f, kMost);
+    instance.rim.w = d.fade;
 }
 
 // The records seen, in batch order: the camera's batches, and the sun's casters,

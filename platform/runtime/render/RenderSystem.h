@@ -54,6 +54,7 @@ private:
     void CullFigures(const Views& views, const RenderFrame& f);
     bool CullRecords(const Camera& camera, const Views& views, const RenderFrame& f);
     void FillBatches(RenderFrame& f) const;
+    void Fade(GatherRecord& d, InstanceData& instance, bool seen) const;
     void GatherParticles(const Camera& camera, RenderFrame& f);
     void GatherDecals(const Camera& camera, RenderFrame& f) const;
     void DrawScene();
@@ -78,6 +79,7 @@ private:
     std::vector<uint32_t> visit;
     std::vector<Visited> visited;
     size_t passedOver = 0;  // figures out of both views in the last cull
+    Vec3 sightFrom{0}, sightTo{0};  // this frame's line from the camera to its focus
     std::vector<std::pair<float, PointLightData>> lightCandidates;
     std::vector<std::pair<float, ParticleInstance>> alphaParticles;
     std::vector<ParticleInstance> additiveParticles;

@@ -31,6 +31,7 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 iModel;
 layout(location = 6) in vec4 iColor;
 layout(location = 7) in vec4 iEmission;
+layout(location = 8) in vec4 iRim;
 
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
@@ -40,6 +41,8 @@ out vec3 vWorldPosition;
 out vec3 vNormal;
 out vec3 vColor;
 out vec3 vEmission;
+flat out vec3 vRim;
+flat out float vFade;
 flat out float vTextureScale;
 flat out float vSmoothness;
 out vec3 vTexPosition;
@@ -55,6 +58,8 @@ void main() {
     vNormal = normal;
     vColor = iColor.rgb;
     vEmission = iEmission.rgb;
+    vRim = iRim.rgb;
+    vFade = iRim.a;
     vTextureScale = iColor.a;
     vSmoothness = iEmission.a;
     // Texture coordinates in metres along the mesh's own axes, so that patterns keep
@@ -71,6 +76,8 @@ in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec3 vColor;
 in vec3 vEmission;
+flat in vec3 vRim;
+flat in float vFade;
 flat in float vTextureScale;
 flat in float vSmoothness;
 in vec3 vTexPosition;
@@ -78,6 +85,15 @@ in vec3 vTexNormal;
 in vec4 vShadowPosition;
 
 layout(location = 0) out vec4 fragColor;
+
+// A 4 x 4 ordered dither: a part fading out drops a growing share of its pixels,
+// which needs no sorting and keeps the depth buffer right.
+float Dither() {
+    ivec2 p = ivec2(gl_FragCoord.xy) & 3;
+    int i = p.x + p.y * 4;
+    int bayer[16] = int[16](0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5);
+    return (float(bayer[i]) + 0.5) / 16.0;
+}
 
 uniform vec3 uCameraPosition;
 uniform vec3 uAmbientSky;
@@ -109,6 +125,7 @@ float SunShadow(float cameraDistance) {
 }
 
 void main() {
+    if (vFade > 0.0 && Dither() < vFade) discard;
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 toCamera = uCameraPosition - vWorldPosition;
@@ -157,6 +174,9 @@ void main() {
     float fresnel = 0.05 + 0.95 * pow(1.0 - max(dot(n, v), 0.0), 5.0);
     specular += wet * fresnel * uAmbientSky * 0.5;
     vec3 color = albedo * diffuse + specular + vEmission;
+    // The rim light: an edge of light round the silhouette, so a dark shape stays
+    // readable against a dark crowd.
+    color += vRim * pow(1.0 - max(dot(n, v), 0.0), 2.0);
     float fog = uFog != 0 ? FogAmount(cameraDistance, uFogRange) : 0.0;
     color = mix(color, uFogColor, fog);
     // Alpha carries the bloom mask: how much of the pixel glows by itself.

@@ -24,6 +24,7 @@ RT_REFLECT(Canvas) {
     t.Field("portraitReferenceResolution", &Canvas::portraitReferenceResolution);
     t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
     t.Field("minimumTextSize", &Canvas::minimumTextSize);
+    t.Field("smallestDrawnText", &Canvas::smallestDrawnText);
     t.Field("sortingOrder", &Canvas::sortingOrder);
 }
 

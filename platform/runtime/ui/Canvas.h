@@ -27,6 +27,10 @@ public:
     Vec2 portraitReferenceResolution{0, 0};   // the same in portrait; zero: the above turned on its side
     float matchWidthOrHeight = 0.5f;          // 0 follows the width, 1 the height
     float minimumTextSize = 12;               // pixels (window units); 0: no floor
+    // Pixels: a text that the scale would draw smaller is drawn at this size instead
+    // (the layout stays; a hint may outgrow its rect a little); 0: none. For canvases
+    // whose layout cannot grow as a whole at small screens.
+    float smallestDrawnText = 0;
     int sortingOrder = 0;                     // higher screen canvases are drawn on top
 
     bool isRootCanvas() const;

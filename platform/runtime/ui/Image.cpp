@@ -8,6 +8,9 @@ RT_REFLECT(Image) {
     t.Field("picture", &Image::picture);
     t.Field("cornerRadius", &Image::cornerRadius);
     t.Field("preserveAspect", &Image::preserveAspect);
+    t.Field("shadow", &Image::shadow);
+    t.Field("border", &Image::border);
+    t.Field("borderColor", &Image::borderColor);
 }
 
 bool Image::SetOverridePicture(std::shared_ptr<const Picture> p) {

@@ -19,6 +19,11 @@ public:
     std::string picture;        // path under assets ("ui/coin.png"); empty: plain colour
     float cornerRadius = 0;     // canvas units
     bool preserveAspect = false;
+    // Depth, for panels and tiles: a soft shadow falling this far below the rect,
+    // and a border of this width in `borderColor` (canvas units; 0: none).
+    float shadow = 0;
+    float border = 0;
+    Color borderColor{1, 1, 1, 0.14f};
 
     // Shows these pixels (RGBA, top row first) instead of `picture`, such as a
     // downloaded picture. False (and nothing changes) when the size does not match

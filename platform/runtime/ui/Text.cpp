@@ -8,6 +8,7 @@ RT_REFLECT(Text) {
     t.Field("alignment", &Text::alignment);
     t.Field("wrap", &Text::wrap);
     t.Field("bold", &Text::bold);
+    t.Field("display", &Text::display);
     t.Method("SetText", &Text::SetText);
 }
 

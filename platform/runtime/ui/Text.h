@@ -1,5 +1,6 @@
-// A text label in the bundled DejaVu Sans: size in canvas units, colour, alignment
-// inside its rect, and wrapping at the rect's width.
+// A text label in the system's DejaVu Sans, or in the display face (Bebas Neue) for
+// titles and numbers: size in canvas units, colour, alignment inside its rect, and
+// wrapping at the rect's width.
 #pragma once
 
 #include <string>
@@ -20,6 +21,7 @@ public:
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wrap = true;     // break lines at the rect's width
     bool bold = false;
+    bool display = false;  // the display face: titles, names, prices and counts
 
     Text() { raycastTarget = false; }  // labels let hits through to their control
     void SetText(std::string value) { text = std::move(value); }

@@ -15,6 +15,8 @@
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/GameObject.h"
 #include "platform/runtime/core/Log.h"
+#include "platform/runtime/ui/Button.h"
+#include "platform/runtime/ui/Canvas.h"
 #include "platform/runtime/ui/Image.h"
 #include "platform/runtime/ui/Selectable.h"
 #include "platform/runtime/ui/Text.h"
@@ -31,6 +33,50 @@ ImU32 ToU32(Color c, float alpha) {
 
 Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
+// Mostly grey: a disabled control keeps a hint of its colour, so it reads as the
+// same control, switched off.
+Color Greyed(Color c) {
+    const float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+    auto toward = [grey](float v) { return v + (grey - v) * 0.75f; };
+    return {toward(c.r), toward(c.g), toward(c.b), c.a};
+}
+
+ImU32 Shade(float white, float alpha) {
+    const int v = int(std::clamp(white, 0.0f, 1.0f) * 255.0f + 0.5f);
+    return IM_COL32(v, v, v, int(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f));
+}
+
+// A soft shadow under a rect: rings that grow and fade, shifted down.
+void DrawShadow(ImDrawList* list, const Rect& r, float size, float rounding, float alpha) {
+    constexpr int kRings = 5;
+    for (int i = kRings; i >= 1; --i) {
+        const float grow = size * float(i) / kRings * 0.6f;
+        const float drop = size * 0.45f;
+        list->AddRectFilled(ImVec2(r.min.x - grow, r.min.y - grow + drop), ImVec2(r.max.x + grow, r.max.y + grow + drop),
+                            Shade(0, 0.09f * alpha), rounding + grow);
+    }
+}
+
+// A button's face: lit from above, with a darker lip along its foot; sunk (the lip
+// gone, a shade inside the top) while pressed; an edge of light under the pointer.
+void DrawButtonFace(ImDrawList* list, const Rect& r, float rounding, float unit, SelectionState state, float alpha) {
+    if (state == SelectionState::Disabled) return;
+    const float h = r.size().y;
+    const float lip = std::min(3.0f * unit, h * 0.12f);
+    if (state == SelectionState::Pressed) {
+        list->AddRectFilled(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.min.y + lip * 1.5f), Shade(0, 0.28f * alpha), rounding,
+                            ImDrawFlags_RoundCornersTop);
+        return;
+    }
+    list->AddRectFilled(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.min.y + h * 0.48f), Shade(1, 0.08f * alpha), rounding,
+                        ImDrawFlags_RoundCornersTop);
+    list->AddRectFilled(ImVec2(r.min.x, r.max.y - lip), ImVec2(r.max.x, r.max.y), Shade(0, 0.32f * alpha), rounding,
+                        ImDrawFlags_RoundCornersBottom);
+    if (state == SelectionState::Highlighted)
+        list->AddRect(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.max.y), Shade(1, 0.6f * alpha), rounding, 0,
+                      std::max(1.5f, 2.0f * unit));
+}
+
 // Keeps the ImGui context that was current (the developer overlay has its own).
 struct ContextScope {
     ImGuiContext* previous;
@@ -45,6 +91,7 @@ std::string FindFont(const std::string& fileName) {
     if (Engine::HasCurrent() && !Engine::Current().config().assetsDir.empty())
         folders.push_back(Engine::Current().config().assetsDir / "fonts");
     folders.push_back("/usr/share/fonts/truetype/dejavu");
+    folders.push_back("/usr/share/fonts/opentype/bebas-neue");
     for (const auto& f : folders) {
         std::error_code ec;
         if (std::filesystem::is_regular_file(f / fileName, ec)) return (f / fileName).string();
@@ -97,6 +144,12 @@ bool Renderer::Init() {
         regular = io.Fonts->AddFontDefault();
     }
     if (!bold) bold = regular;
+    const std::string displayFile = FindFont("BebasNeue-Regular.otf");
+    if (!displayFile.empty()) display = io.Fonts->AddFontFromFileTTF(displayFile.c_str(), 64.0f, &cfg, ranges);
+    if (!display) {
+        log::Warning("The Bebas Neue font was not found; titles use DejaVu Sans Bold");
+        display = bold;
+    }
     const bool ok = ImGui_ImplOpenGL3_Init(kImGuiShaderVersion);
     ImGui::SetCurrentContext(previous);
     if (!ok) {
@@ -156,9 +209,10 @@ unsigned Renderer::TextureOf(const Image& image, Vec2& size) {
     return it->second.texture;
 }
 
-void Renderer::DrawText(ImDrawList* list, const Text& text, const Rect& r, float unitScale, unsigned colour) {
-    ImFont* font = text.bold ? bold : regular;
-    const float size = text.fontSize * unitScale;
+void Renderer::DrawText(ImDrawList* list, const Text& text, const Rect& r, float unitScale, float floor,
+                        unsigned colour) {
+    ImFont* font = text.display ? display : text.bold ? bold : regular;
+    const float size = std::max(text.fontSize * unitScale, text.fontSize > 0 ? floor : 0.0f);
     if (size < 1 || text.text.empty()) return;
     const float scale = size / font->FontSize;
     const float wrapWidth = text.wrap ? std::max(r.size().x, 1.0f) : 0.0f;
@@ -220,10 +274,16 @@ void Renderer::Draw(const UiSystem& ui, Vec2 fbScale, const Selectable* outlined
     }
 
     const auto nodes = ui.Layout();
-    std::map<const Graphic*, Color> tints;
+    struct Tint {
+        Color colour;
+        SelectionState state;
+        bool button;  // a push button's face gets its relief; bars and sliders stay flat
+    };
+    std::map<const Graphic*, Tint> tints;
     for (const Node& n : nodes)
         for (Selectable* s : n.object->GetComponents<Selectable>())
-            if (Graphic* g = s->targetGraphic.Get()) tints[g] = ui.TintOf(*s);
+            if (Graphic* g = s->targetGraphic.Get())
+                tints[g] = {ui.TintOf(*s), ui.StateOf(*s), dynamic_cast<Button*>(s) != nullptr};
 
     std::optional<Rect> outline;
     for (const Node& n : nodes) {
@@ -232,7 +292,9 @@ void Renderer::Draw(const UiSystem& ui, Vec2 fbScale, const Selectable* outlined
             auto* g = dynamic_cast<Graphic*>(c.get());
             if (!g || !g->enabled()) continue;
             const auto tint = tints.find(g);
-            const Color colour = tint == tints.end() ? g->color : Multiply(g->color, tint->second);
+            const Tint* face = tint == tints.end() || !tint->second.button ? nullptr : &tint->second;
+            Color colour = tint == tints.end() ? g->color : Multiply(g->color, tint->second.colour);
+            if (face && face->state == SelectionState::Disabled) colour = Greyed(colour);
             const ImU32 col = ToU32(colour, n.alpha);
             if (auto* image = dynamic_cast<Image*>(g)) {
                 Vec2 picSize(0);
@@ -244,13 +306,19 @@ void Renderer::Draw(const UiSystem& ui, Vec2 fbScale, const Selectable* outlined
                     r = {r.center() - half, r.center() + half};
                 }
                 const float rounding = image->cornerRadius * n.unitScale;
+                const float alpha = colour.a * n.alpha;
+                if (image->shadow > 0 && alpha > 0) DrawShadow(list, r, image->shadow * n.unitScale, rounding, alpha);
                 if (tex)
                     list->AddImageRounded(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), ImVec2(r.min.x, r.min.y),
                                           ImVec2(r.max.x, r.max.y), ImVec2(0, 0), ImVec2(1, 1), col, rounding);
                 else
                     list->AddRectFilled(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.max.y), col, rounding);
+                if (face && !tex && alpha > 0.05f) DrawButtonFace(list, r, rounding, n.unitScale, face->state, alpha);
+                if (image->border > 0 && alpha > 0)
+                    list->AddRect(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.max.y), ToU32(image->borderColor, n.alpha),
+                                  rounding, 0, image->border * n.unitScale);
             } else if (auto* text = dynamic_cast<Text*>(g)) {
-                DrawText(list, *text, n.screen, n.unitScale, col);
+                DrawText(list, *text, n.screen, n.unitScale, n.canvas ? n.canvas->smallestDrawnText : 0, col);
             }
         }
         if (outlined && n.object == &outlined->gameObject()) outline = n.screen;

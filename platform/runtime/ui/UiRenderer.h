@@ -46,11 +46,12 @@ private:
     bool Init();
     unsigned TextureOf(const Image& image, Vec2& pictureSize);
     unsigned Upload(int width, int height, const unsigned char* rgba);
-    void DrawText(ImDrawList* list, const Text& text, const Rect& rect, float unitScale, unsigned colour);
+    void DrawText(ImDrawList* list, const Text& text, const Rect& rect, float unitScale, float floor, unsigned colour);
 
     ImGuiContext* context = nullptr;
     ImFont* regular = nullptr;
     ImFont* bold = nullptr;
+    ImFont* display = nullptr;  // titles and numbers
     bool initFailed = false;
     struct PictureTexture {
         std::weak_ptr<const Picture> picture;  // the texture is dropped with the picture
@@ -64,9 +65,9 @@ private:
     std::map<std::string, FileTexture> fileTextures;
 };
 
-// The interface's font: the assets' fonts/ when it is there, else the system's
-// DejaVu (Debian's fonts-dejavu-core), for the game in the build tree and the
-// installed one alike.
+// The interface's fonts: the assets' fonts/ when it is there, else the system's
+// DejaVu (Debian's fonts-dejavu-core) and Bebas Neue (fonts-bebas-neue), for the
+// game in the build tree and the installed one alike.
 std::string FindFont(const std::string& fileName);
 
 }  // namespace ui

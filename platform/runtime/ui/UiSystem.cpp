@@ -505,12 +505,23 @@ void UiSystem::ApplyPlayerInput(const PlayerInput& in) {
 // [SECTION] Drawing and the window
 // ---------------------------------------------------------------------------
 
-Color UiSystem::TintOf(const Selectable& s) const {
-    if (!s.IsInteractable()) return s.disabledColor;
+SelectionState UiSystem::StateOf(const Selectable& s) const {
+    if (!s.IsInteractable()) return SelectionState::Disabled;
     for (const auto& [id, p] : pressed)
-        if (p.Get() == &s && hoverControl.Get() == &s) return s.pressedColor;
-    if (hoverControl.Get() == &s) return s.highlightedColor;
-    if (showSelection && selection.Get() == &s) return s.selectedColor;
+        if (p.Get() == &s && hoverControl.Get() == &s) return SelectionState::Pressed;
+    if (hoverControl.Get() == &s) return SelectionState::Highlighted;
+    if (showSelection && selection.Get() == &s) return SelectionState::Selected;
+    return SelectionState::Normal;
+}
+
+Color UiSystem::TintOf(const Selectable& s) const {
+    switch (StateOf(s)) {
+        case SelectionState::Disabled: return s.disabledColor;
+        case SelectionState::Pressed: return s.pressedColor;
+        case SelectionState::Highlighted: return s.highlightedColor;
+        case SelectionState::Selected: return s.selectedColor;
+        case SelectionState::Normal: break;
+    }
     return s.normalColor;
 }
 

@@ -19,6 +19,7 @@
 
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/ui/Layout.h"
+#include "platform/runtime/ui/Selectable.h"
 
 union SDL_Event;
 
@@ -166,6 +167,7 @@ public:
     void Draw(Vec2 framebufferScale = {1, 1});
     // The state tint a control gives its target graphic now.
     Color TintOf(const Selectable& control) const;
+    SelectionState StateOf(const Selectable& control) const;
     // With a window: where the screen size comes from (its logical size), instead
     // of the size set by hand.
     void SetWindowSizeSource(std::function<Vec2()> fn) { windowSize = std::move(fn); }

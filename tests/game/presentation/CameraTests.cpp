@@ -12,6 +12,7 @@
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/render/Animator.h"
 #include "platform/runtime/render/Camera.h"
+#include "platform/runtime/services/PrefsStore.h"
 #include "tests/game/GameTest.h"
 
 namespace game::test {
@@ -104,6 +105,40 @@ TEST_F(ChaseCamera, HeightAndZoomFollowTheDistanceFromTheOrigin) {
         EXPECT_NEAR(lens->fieldOfView, c.fov, 0.05) << "at " << c.distance;
         EXPECT_NEAR(rig->field, c.height / 20, 1e-4);
     }
+}
+
+// The player's camera distance, kept in the store, scales where the view settles at
+// every distance alike; the rig's path does not change. Each choice holds across a
+// new start, and the cycle runs near, normal, far and round again.
+TEST_F(ChaseCamera, TheStoredCameraDistanceScalesTheViewAtEveryDistance) {
+    Spawn();
+    Start();
+    struct Case {
+        comfort::CameraDistance choice;
+        float scale;
+    };
+    const Case cases[] = {{comfort::CameraDistance::Near, 0.8f},
+                          {comfort::CameraDistance::Normal, 1},
+                          {comfort::CameraDistance::Far, 1.25f}};
+    for (const Case& c : cases) {
+        comfort::SetCameraDistance(c.choice);
+        QX_GamePlayManager::OnGamePaused.Raise(false);  // as the pause panel closes
+        for (float distance : {4.0f, 30.0f, 90.0f}) {
+            Place({0, 5, distance});
+            Run(6, 1.0 / 30);
+            const float unscaled = distance <= 10 ? 60 : distance >= 50 ? 20 : 40;
+            EXPECT_NEAR(lens->fieldOfView, unscaled * c.scale, 0.05) << int(c.choice) << " at " << distance;
+            EXPECT_NEAR(RigAt().y, 5 + 20 * rig->field, 1e-3) << "the rig's path is the same";
+        }
+        EXPECT_EQ(rt::Prefs::GetInt(comfort::kCameraDistance, -1), int(c.choice)) << "stored";
+    }
+    comfort::SetCameraDistance(comfort::CameraDistance::Far);
+    comfort::CycleCameraDistance();
+    EXPECT_EQ(comfort::GetCameraDistance(), comfort::CameraDistance::Near) << "far goes round to near";
+    comfort::CycleCameraDistance();
+    EXPECT_EQ(comfort::GetCameraDistance(), comfort::CameraDistance::Normal);
+    rt::Prefs::SetInt(comfort::kCameraDistance, 7);
+    EXPECT_EQ(comfort::GetCameraDistance(), comfort::CameraDistance::Normal) << "a stored value out of range";
 }
 
 TEST_F(ChaseCamera, TheRigShiftsSidewaysLooksAtTheVehicleAndRollsWithTheSidewaysSum) {

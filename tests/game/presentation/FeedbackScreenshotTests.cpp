@@ -108,9 +108,12 @@ TEST_P(FeedbackPictures, AHurtVehicleAmongStruckZombiesThenArrowsToTheLastOnes) 
     // box mesh of the scene, and a flash is a colour of each drawn copy.
     auto* renderer = engine->GetSystem<rt::RenderSystem>();
     ASSERT_NE(renderer, nullptr);
+    // Both counts from the same moment (frames of no time), so that nothing else in
+    // view comes or goes in between.
+    engine->Frame(0);
     const int drawsWithAll = renderer->lastDrawCalls();
     engine->FindObjectOfType<PlayerMarker>()->ring()->SetActive(false);
-    Run(0.3, kDt);
+    engine->Frame(0);
     const int drawsWithout = renderer->lastDrawCalls();
     engine->FindObjectOfType<PlayerMarker>()->ring()->SetActive(true);
     RecordProperty("draw_calls", drawsWithAll);

@@ -12,6 +12,9 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -563,6 +566,57 @@ TEST_F(HostilePictures, EachHidesTheSlotAndRetriesWithinAFewMegabytes) {
         // Two downloads, each cut off at the picture cap, against 50 MiB sent.
         const long grown = PeakKiB() - before;
         EXPECT_LT(grown - normal, 8 * 1024) << "peak grew by " << grown << " KiB, a normal run by " << normal;
+    }
+}
+
+// A first visit with no reply at all: the garage's own tiles are read from the
+// assets folder, so every slot shows a finished picture and no picture is asked of
+// the network.
+TEST_F(Promotions, TheGaragesOwnTilesShowOnAFirstVisitWithNoNetwork) {
+    OpenMenuWithNoDocuments();
+    Slots slots{};
+    for (PromoAdsController* c : engine->FindObjectsOfType<PromoAdsController>()) slots[size_t(c->selectPromo)] = c;
+    for (PromoAdsController* c : slots) ASSERT_NE(c, nullptr);
+    RunTo(4);
+    constexpr std::array<const char*, 5> kFiles{"house-one", "house-two", "house-three", "house-four", "house-banner"};
+    for (size_t i = 0; i < slots.size(); ++i) {
+        SCOPED_TRACE(kFiles[i]);
+        ASSERT_TRUE(Shown(*slots[i]));
+        const auto shown = slots[i]->icon->overridePicture();
+        ASSERT_TRUE(shown);
+        std::ifstream in(std::filesystem::path(DEADAXLE_ASSETS_DIR) / "promo" / (std::string(kFiles[i]) + ".png"),
+                         std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        std::string error;
+        const auto expected =
+            rt::DecodePicture({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, error);
+        ASSERT_TRUE(expected) << error;
+        EXPECT_TRUE(shown->pixels == expected->pixels);
+        EXPECT_EQ(slots[i]->link().rfind("https://", 0), 0u) << slots[i]->link();
+    }
+    for (const char* slot : {"one", "two", "three", "four", "banner"})
+        EXPECT_EQ(server->RequestCount(std::string("/pictures/house-") + slot + ".png"), 0) << slot;
+}
+
+// A bundled address reads only a plain file name under assets/promo, whoever wrote
+// it: anything else hides the slot, with a line in the log.
+TEST_F(Promotions, ABundledAddressReadsNothingButTheGamesOwnTiles) {
+    const char* refused[] = {"asset:promo/../project.json", "asset:promo/../../etc/passwd", "asset:promo/",
+                             "asset:promo/sub/house-one.png", "asset:promo/.hidden.png", "asset:promo/missing.png",
+                             "asset:promo/%2e%2e/project.json"};
+    for (const char* address : refused) {
+        SCOPED_TRACE(address);
+        rt::LogCapture log;
+        StartGame([&](MainRemoteManager& m) {
+            m.jsonUrl = server->Url("/missing.json");
+            m.AdsOneAvctive = true;
+            m.AdsOneImage = address;
+        });
+        const Slots slots = AddSlots();
+        RunTo(3);
+        EXPECT_FALSE(Shown(*slots[0]));
+        EXPECT_FALSE(slots[0]->icon->overridePicture());
+        EXPECT_TRUE(log.Contains("Promotions: slot One")) << "the refusal is logged";
     }
 }
 

@@ -120,6 +120,8 @@ TEST_F(Gathering, EachChangeToARendererReachesTheNextFrame) {
              r.SetEmissionIntensity(2);
          },
          [](const RenderFrame& f, size_t i, const RenderSystem&) { EXPECT_EQ(Vec3(f.instances[i].emission), Vec3(2)); }},
+        {"rim light", [](MeshRenderer& r) { r.SetRim({1, 1, 1, 0.5f}); },
+         [](const RenderFrame& f, size_t i, const RenderSystem&) { EXPECT_EQ(Vec3(f.instances[i].rim), Vec3(0.5f)); }},
         {"pattern scale", [](MeshRenderer& r) { r.SetTextureScale(3); },
          [](const RenderFrame& f, size_t i, const RenderSystem&) { EXPECT_EQ(f.instances[i].color.w, 3); }},
         {"smoothness", [](MeshRenderer& r) { r.SetSmoothness(0.7f); },
@@ -178,6 +180,42 @@ TEST_F(Gathering, EachChangeToARendererReachesTheNextFrame) {
         engine.DestroyImmediate(&changed->gameObject());
         engine.DestroyImmediate(&neighbour->gameObject());
     }
+}
+
+// A part on one of the camera's fade layers that stands between the camera and its
+// focus fades out over a few frames and comes back once the line of sight is clear;
+// parts beside the line, parts on other layers and a camera without a focus leave
+// everything drawn whole.
+TEST_F(Gathering, APartInTheWayOfTheCamerasFocusFadesWhileItStandsThere) {
+    constexpr int kProps = 5;
+    GameObject* inWay = AddFigure({0, 1, 0}, {{0, 0, 0}});
+    GameObject* beside = AddFigure({3, 1, 0}, {{0, 0, 0}});
+    GameObject* otherLayer = AddFigure({0, 1, 4}, {{0, 0, 0}});
+    for (GameObject* root : {inWay, beside})
+        for (Transform* part : root->transform().children()) part->gameObject().layer = kProps;
+    camera->fadeLayers.value = 1u << kProps;
+    auto fadeAt = [&](Vec3 position) {
+        const InstanceData* i = At(frame.instances, position);
+        EXPECT_NE(i, nullptr) << "still drawn";
+        return i ? i->rim.w : -1.0f;
+    };
+    for (int i = 0; i < 3; ++i) Gather();
+    EXPECT_EQ(fadeAt({0, 1, 0}), 0) << "no focus, no fading";
+    camera->focus = Vec3(0, 1, 10);
+    for (int i = 0; i < 12; ++i) Gather();
+    const float faded = fadeAt({0, 1, 0});
+    EXPECT_GT(faded, 0.5f);
+    EXPECT_LT(faded, 1.0f) << "a trace stays";
+    EXPECT_EQ(fadeAt({3, 1, 0}), 0) << "beside the line of sight";
+    EXPECT_EQ(fadeAt({0, 1, 4}), 0) << "not on a fade layer";
+    Gather();
+    EXPECT_EQ(fadeAt({0, 1, 0}), faded) << "it holds while the part stays in the way";
+    camera->focus = Vec3(20, 1, 10);  // the line of sight swings clear
+    Gather();
+    EXPECT_LT(fadeAt({0, 1, 0}), faded) << "and comes back gradually";
+    for (int i = 0; i < 12; ++i) Gather();
+    EXPECT_EQ(fadeAt({0, 1, 0}), 0);
+    (void)otherLayer;
 }
 
 TEST_F(Gathering, APartMovedUnderAStillRootAndARootMovedWithItsPartsReachTheNextFrame) {
