@@ -44,6 +44,17 @@ window.pressPad = (button, down) => {
   testPad.timestamp += 1;
 };
 """
+# The colours of the game's canvas, read back within the frame it was drawn in:
+# how many distinct ones a grid of 64x36 points finds.
+CANVAS_COLOURS = """new Promise((done) => requestAnimationFrame(() => {
+  const game = document.getElementById('canvas'), copy = document.createElement('canvas');
+  copy.width = 64; copy.height = 36;
+  const g = copy.getContext('2d');
+  g.drawImage(game, 0, 0, 64, 36);
+  const px = g.getImageData(0, 0, 64, 36).data, seen = new Set();
+  for (let i = 0; i < px.length; i += 4) seen.add((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
+  done(seen.size);
+}))"""
 AUDIO_STATES = "JSON.stringify(Object.values(AL.contexts).map((c) => c.audioCtx.state))"
 
 
@@ -158,6 +169,8 @@ def main(bundle, game, shots):
             desk.wait_for_console(r"^Started Game", 120)
             desk.pump(6)
             desk.screenshot(os.path.join(shots, "wave-desktop.png"))
+            colours = desk.evaluate(CANVAS_COLOURS)
+            check("the wave's canvas is drawn, not blank", (colours or 0) >= 100, f"{colours} colours")
             line = desk.wait_for_console(RESULT, 600)
             check("the autopilot wins wave 1", "result: Success" in line, line)
             native = native_result(game)
