@@ -181,9 +181,11 @@
         args.push('--window-size', Math.max(64, canvas.clientWidth) + 'x' + Math.max(64, canvas.clientHeight));
       Module.callMain(['--assets', '/assets', '--data-dir', dataFolder].concat(args));
       // The game's first frame runs at the next animation frame, before this
-      // callback, which was asked for after it.
-      requestAnimationFrame(() => console.log('First frame ' + Math.round(performance.now()) +
-                                              ' ms after the page was opened'));
+      // callback, which was asked for after it; a game that did not start (broken
+      // content, say) has stopped the runtime (ABORT) and draws none.
+      requestAnimationFrame(() => {
+        if (!ABORT) console.log('First frame ' + Math.round(performance.now()) + ' ms after the page was opened');
+      });
     },
     onAbort: (what) => say('Dead Axle stopped: ' + what),
   };
