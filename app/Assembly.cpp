@@ -9,6 +9,7 @@
 #include <emscripten.h>
 #endif
 
+#include "app/FrameTimes.h"
 #include "app/StateTrace.h"
 #include "app/WaveRunReport.h"
 #include "game/Install.h"
@@ -169,7 +170,9 @@ class FrameLoop {
 public:
     FrameLoop(RunOptions options, std::unique_ptr<rt::Engine> built)
         : opt(std::move(options)), engine(std::move(built)), window(engine->GetSystem<rt::Window>()),
-          ads(&engine->RequireSystem<ads::AdsSystem>()), fixedDt(engine->config().fixedFrameTime) {}
+          ads(&engine->RequireSystem<ads::AdsSystem>()), fixedDt(engine->config().fixedFrameTime) {
+        if (opt.frameTimes) frameTimes.emplace(*engine);
+    }
 
     // Runs one frame; false when the run is over.
     bool Step() {
@@ -178,6 +181,7 @@ public:
         const auto frameBudget = std::chrono::duration<double>(1.0 / 60.0);
         const auto frameStart = Clock::now();
         engine->Frame();
+        if (frameTimes) frameTimes->Add(std::chrono::duration<double>(Clock::now() - frameStart).count());
         if (opt.frames > 0 && engine->time().frameCount >= opt.frames) return false;
         if (opt.maxSeconds > 0 && engine->time().time >= opt.maxSeconds) return false;
 #ifndef __EMSCRIPTEN__
@@ -205,6 +209,8 @@ public:
         StateTrace* trace = engine->GetSystem<StateTrace>();
         const bool traceDiffers = trace && !trace->Finish();
         const bool traceFailed = trace && trace->writeFailedOnce();
+        if (frameTimes) rt::log::Info("{}", frameTimes->Summary());
+        frameTimes.reset();
         engine.reset();
         rt::log::CloseFile();
         // A recording or a trace that did not reach its file is as good as a path that
@@ -219,6 +225,7 @@ private:
     rt::Window* window;
     ads::AdsSystem* ads;
     std::optional<double> fixedDt;
+    std::optional<FrameTimes> frameTimes;
 };
 
 }  // namespace
@@ -252,6 +259,14 @@ int RunGame(const RunOptions& opt) {
         if (wave >= 0) {
             if (opt.scene.empty()) scene = QX_Waves::Instance()->wave[size_t(wave)].sceneName;
             SelectWave(wave);
+            if (opt.zombies > 0) {
+                QX_WaveUnit walkers;
+                walkers.enemy = &engine->templates().Get("Zombie_Walker");
+                walkers.name = "Walker";
+                walkers.amount = opt.zombies;
+                QX_Waves::Instance()->wave[size_t(wave)].waveUnit = {walkers};
+                rt::log::Info("Wave {} has {} walkers for this run", wave + 1, opt.zombies);
+            }
         }
         if (scene.empty()) {
             rt::log::Error("No scene to load: the build list is empty and --scene was not given");

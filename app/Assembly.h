@@ -101,6 +101,8 @@ struct RunOptions {
     std::string logFile;     // empty: the log folder of the data folder
     int wave = 0;            // 1-based: play this wave (0: the scene's, or the store's choice)
     bool logToTerminal = false;  // a windowed run shows every line, not only warnings and errors
+    int zombies = 0;             // > 0: the played wave has this many walkers instead of its own units
+    bool frameTimes = false;     // log the engine's frame times while a wave is played, at the end
 };
 
 // Builds the engine, loads the first scene and runs frames until the game quits or a

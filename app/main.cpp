@@ -49,6 +49,8 @@ struct Options {
     bool autopilot = false;
     bool campaign = false;
     int wave = 0;
+    int zombies = 0;
+    bool frameTimes = false;
     std::string traceHash;
     std::string verifyTrace;
 };
@@ -87,6 +89,8 @@ RunOptions ToRunOptions(const Options& opt) {
     run.logFile = opt.logFile;
     run.logToTerminal = opt.logToTerminal;
     run.wave = opt.wave;
+    run.zombies = opt.zombies;
+    run.frameTimes = opt.frameTimes;
     EngineOptions& e = run.engine;
     e.headless = opt.headless;
     if (opt.fixedDt > 0) e.fixedFrameTime = opt.fixedDt;
@@ -182,6 +186,11 @@ void AddRunOptions(CLI::App& app, Options& opt, bool& windowed) {
                                       "Render --frames frames (default 1), save the last as this PNG and exit");
     app.add_option("--wave", opt.wave, "Play this wave (1-based), unlocking it in the store when needed")
         ->check(CLI::PositiveNumber);
+    app.add_option("--zombies", opt.zombies, "Fill the --wave played with this many walkers instead of its own zombies")
+        ->check(CLI::Range(1, 5000))
+        ->needs(app.get_option("--wave"));
+    app.add_flag("--frame-times", opt.frameTimes,
+                 "Log the engine's frame times while a wave is played, at the end of the run (the wave frame bench)");
     app.add_option("--trace-hash", opt.traceHash, "Write the world's state hash once per second of game time to this file");
     app.add_option("--verify-trace", opt.verifyTrace,
                    "Compare the run with a trace written by --trace-hash; exit status 1 on a difference")

@@ -12,9 +12,11 @@ endif()
 set(web_include "${DEADAXLE_WEB_DEPS}/include")
 
 # The game reports broken content and failed starts with exceptions, which
-# Emscripten only catches when asked to.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# Emscripten only catches when asked to: as WebAssembly's own exceptions, which
+# every current browser runs (a smaller and quicker module than Emscripten's
+# JavaScript ones, which call out of the module at every call that may throw).
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 set(web_lib "${DEADAXLE_WEB_DEPS}/lib")
 
 # An imported interface target with the given include folders, libraries and

@@ -16,7 +16,7 @@ packages=(
   nginx
   desktop-file-utils appstream dpkg-dev file lintian
   gnuplot-nox
-  emscripten tcl chromium python3
+  emscripten tcl chromium python3 python3-fonttools brotli
 )
 
 missing=()

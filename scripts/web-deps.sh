@@ -32,9 +32,9 @@ jobs=${WEB_DEPS_JOBS:-$(nproc)}
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
 
-# --- tools: Emscripten, and tclsh for SQLite's amalgamation
+# --- tools: Emscripten, tclsh for SQLite's amalgamation, fontTools for the page's fonts
 need=()
-for p in emscripten tcl dpkg-dev; do
+for p in emscripten tcl dpkg-dev python3-fonttools; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then

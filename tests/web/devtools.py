@@ -89,7 +89,7 @@ class WebSocket:
 class Browser:
     """Headless Chromium with one page, driven over the DevTools protocol."""
 
-    def __init__(self, width=1280, height=720, touch=False, chromium=None):
+    def __init__(self, width=1280, height=720, touch=False, chromium=None, extra_args=()):
         self.chromium = chromium or shutil.which("chromium") or shutil.which("chromium-browser")
         if not self.chromium:
             raise RuntimeError("Chromium is not installed (Debian's package chromium)")
@@ -102,6 +102,7 @@ class Browser:
             args.insert(1, "--no-sandbox")  # Chromium will not start as root otherwise
         if touch:
             args.insert(1, "--touch-events=enabled")
+        args[1:1] = list(extra_args)
         self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         port = None
         deadline = time.time() + 30
@@ -181,7 +182,19 @@ class Browser:
             self.pump(0.2)
 
     def open(self, url):
+        """Navigates to `url`; returns the index of its first console line, the
+        `start` from which wait_for_console hears only the new page."""
+        start = len(self.console)
         self.call("Page.navigate", url=url)
+        return start
+
+    def add_script_on_new_document(self, source):
+        """Runs `source` in every page opened from now on, before its own scripts;
+        the identifier that remove_script_on_new_document takes."""
+        return self.call("Page.addScriptToEvaluateOnNewDocument", source=source)["identifier"]
+
+    def remove_script_on_new_document(self, identifier):
+        self.call("Page.removeScriptToEvaluateOnNewDocument", identifier=identifier)
 
     def reload(self):
         self.call("Page.reload", ignoreCache=False)

@@ -1,9 +1,5 @@
 #include "platform/runtime/services/DataFolder.h"
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
-
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Folders.h"
 
@@ -16,25 +12,6 @@ std::filesystem::path DefaultDataFolder() {
 std::filesystem::path DataFolderOf(const ApplicationFacts& application) {
     const auto& set = application.dataPath;
     return set.empty() ? DefaultDataFolder() : set;
-}
-
-void PersistDataFolder() {
-#ifdef __EMSCRIPTEN__
-    // One copy at a time; a commit made during one is taken by the next.
-    EM_ASM({
-        if (Module.persisting) { Module.persistAgain = true; return; }
-        const persist = () => {
-            Module.persisting = true;
-            Module.persistAgain = false;
-            FS.syncfs(false, (error) => {
-                Module.persisting = false;
-                if (error) console.error('Cannot keep the saved game in the browser: ' + error);
-                else if (Module.persistAgain) persist();
-            });
-        };
-        persist();
-    });
-#endif
 }
 
 std::filesystem::path DefaultAssetsFolder(const std::filesystem::path& installedRelative,

@@ -14,10 +14,12 @@ std::filesystem::path DefaultDataFolder();
 // The facts' data folder when it has been set, else DefaultDataFolder().
 std::filesystem::path DataFolderOf(const ApplicationFacts& application);
 
-// Writes what changed in the data folder through to lasting storage. The desktop's
-// files are lasting already (the store syncs its own commits); the browser's are in
-// memory, and this starts their copy into the page's IndexedDB.
-void PersistDataFolder();
+// Writes what changed in the data folder through to lasting storage, with
+// `committed` (a file of the folder whose change was just committed) kept before
+// this returns. The desktop's files are lasting already (the store syncs its own
+// commits). The browser's are in memory: there `committed` is copied at once into
+// the page's synchronous storage, and the folder follows into IndexedDB.
+void PersistDataFolder(const std::filesystem::path& committed);
 
 // The assets of an installed game: `installedRelative` (as seen from the folder
 // of the running executable, such as ../share/deadaxle) when it holds a

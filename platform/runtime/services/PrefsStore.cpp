@@ -365,14 +365,15 @@ bool PrefsStore::OpenFile() {
         }
         if (!Prepare()) return fail(sqlite3_errcode(db), "statements");
 #ifdef __EMSCRIPTEN__
-        // The browser keeps files in memory: each commit is written through to the
-        // page's lasting storage. The hook takes over from SQLite's own checkpoints,
-        // so it makes them at the same size.
+        // The browser keeps files in memory, and the page keeps them: each commit is
+        // checkpointed into the database file at once (the page copies one small
+        // file, not a growing -wal) and kept before the commit returns. The hook
+        // takes over from SQLite's own checkpoints.
         sqlite3_wal_hook(
             db,
-            [](void*, sqlite3* connection, const char* name, int pages) {
-                if (pages >= 1000) sqlite3_wal_checkpoint_v2(connection, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-                PersistDataFolder();
+            [](void*, sqlite3* connection, const char* name, int) {
+                sqlite3_wal_checkpoint_v2(connection, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+                if (const char* file = sqlite3_db_filename(connection, name)) PersistDataFolder(file);
                 return SQLITE_OK;
             },
             nullptr);
