@@ -18,7 +18,6 @@
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/core/Scene.h"
-#include "platform/runtime/core/Time.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/runtime/ui/Button.h"
 #include "platform/runtime/ui/Slider.h"
@@ -120,9 +119,9 @@ std::string QX_MainMenuManager::VehicleOwnedKey(int index) {
 }
 
 void QX_MainMenuManager::Awake() {
-    rt::Time::SetTimeScale(QX_Settings::Instance()->timeScale);
-    rt::AudioListener::SetPause(false);
-    rt::AudioListener::SetVolume(rt::Prefs::GetFloat("MasterVolume", 1));
+    engine().time().SetScale(QX_Settings::Instance()->timeScale);
+    rt::AudioListener::SetPause(engine(), false);
+    rt::AudioListener::SetVolume(engine(), rt::Prefs::GetFloat("MasterVolume", 1));
     selectedPlayerVehicleIndex = rt::Prefs::GetInt(kSelectedVehicle, 0);
     // A stored index from a longer table (or edited by hand) shows the first vehicle.
     if (selectedPlayerVehicleIndex < 0 || size_t(selectedPlayerVehicleIndex) >= VehicleTable().size())
@@ -134,7 +133,7 @@ void QX_MainMenuManager::Start() {
     SpawnPlayer();
     started = true;
     // Come back from the ending's wave-list control: the list is open.
-    if (QX_GamePlayManager::TakeWaveListRequest(rt::Engine::Current())) OpenMenu(sceneSelectMenu.Get());
+    if (QX_GamePlayManager::TakeWaveListRequest(engine())) OpenMenu(sceneSelectMenu.Get());
 }
 
 void QX_MainMenuManager::CreateVehicles() {
@@ -255,7 +254,7 @@ void QX_MainMenuManager::ShowVehicleFacts(bool owned) {
 rt::Routine QX_MainMenuManager::CheckSliders() {
     float seconds = 0;
     while (seconds < 5) {
-        const float dt = rt::Time::deltaTime();
+        const float dt = engine().time().delta();
         seconds += dt;
         const float step = std::clamp(dt * 3, 0.f, 1.f);
         for (auto [slider, stat] : {std::pair{hpSlider.Get(), playerVehicle->hp},

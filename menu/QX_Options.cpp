@@ -31,13 +31,13 @@ namespace {
 constexpr const char* kMasterVolume = "MasterVolume";
 }
 
-void QX_Options::Start() { rt::AudioListener::SetVolume(rt::Prefs::GetFloat(kMasterVolume, 1)); }
+void QX_Options::Start() { rt::AudioListener::SetVolume(engine(), rt::Prefs::GetFloat(kMasterVolume, 1)); }
 
 void QX_Options::OnEnable() {
     // The image of the quality table's level that runs now; between the table's
     // levels (one set by --quality), the nearest, the lower on a tie.
     const QualityOptions& levels = QX_Settings::Instance()->mobileQualityOptions;
-    const int now = rt::Quality::level();
+    const int now = rt::Quality::level(engine());
     rt::Image* nearest = nullptr;
     int distance = 0;
     for (auto [index, image] : {std::pair{levels.lowIndex, low.Get()}, std::pair{levels.medIndex, med.Get()},
@@ -65,7 +65,7 @@ void QX_Options::SetMasterVolume(rt::GameObject* slider) {
     if (!slider) throw rt::MissingReference("SetMasterVolume needs the volume slider");
     rt::Slider& s = *rt::Ref<rt::Slider>(slider->GetComponent<rt::Slider>());
     rt::Prefs::SetFloat(kMasterVolume, s.value());
-    rt::AudioListener::SetVolume(rt::Prefs::GetFloat(kMasterVolume, 1));
+    rt::AudioListener::SetVolume(engine(), rt::Prefs::GetFloat(kMasterVolume, 1));
     OnOptionsChanged.Raise();
 }
 
@@ -73,9 +73,9 @@ void QX_Options::SetQuality(rt::GameObject* toggle) {
     if (!toggle) throw rt::MissingReference("SetQuality needs the pressed image");
     Tint(toggle->GetComponent<rt::Image>());
     const QualityOptions& levels = QX_Settings::Instance()->mobileQualityOptions;
-    if (toggle->name == "Low") rt::Quality::SetLevel(levels.lowIndex);
-    else if (toggle->name == "Medium") rt::Quality::SetLevel(levels.medIndex);
-    else if (toggle->name == "High") rt::Quality::SetLevel(levels.highIndex);
+    if (toggle->name == "Low") rt::Quality::SetLevel(engine(), levels.lowIndex);
+    else if (toggle->name == "Medium") rt::Quality::SetLevel(engine(), levels.medIndex);
+    else if (toggle->name == "High") rt::Quality::SetLevel(engine(), levels.highIndex);
     OnOptionsChanged.Raise();
 }
 

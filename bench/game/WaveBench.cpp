@@ -104,8 +104,8 @@ public:
     void TestBody() override {}
     rt::Engine& theEngine() { return *engine; }
     void Frame() {
-        rt::Input::SetAxis("Vertical", 1);
-        rt::Input::SetAxis("Horizontal", 0.35f);
+        rt::Input::SetAxis(*engine, "Vertical", 1);
+        rt::Input::SetAxis(*engine, "Horizontal", 0.35f);
         engine->Frame(kDt);
     }
     // A frame with the autopilot deciding the input. The vehicle is kept whole, so
@@ -126,7 +126,7 @@ public:
         return ThreadSeconds() - t0;
     }
     double TimeGather(size_t& batches) {
-        rt::Camera* camera = rt::Camera::main();
+        rt::Camera* camera = rt::Camera::main(*engine);
         if (!camera) return 0;
         auto& render = engine->RequireSystem<rt::RenderSystem>();
         const double t0 = ThreadSeconds();

@@ -7,7 +7,7 @@
 #include "game/session/ComfortOptions.h"
 #include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
-#include "platform/runtime/core/Time.h"
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/render/Animator.h"
 #include "platform/runtime/render/Camera.h"
 
@@ -109,7 +109,7 @@ void QX_Camera::ApplyShake() {
         }
         return;
     }
-    const float dt = rt::Time::deltaTime();
+    const float dt = engine().time().delta();
     shakeTime += dt;
     const float k = shake * shake;
     const float w = 2 * std::numbers::pi_v<float> * shakeFrequency * shakeTime;
@@ -129,7 +129,7 @@ void QX_Camera::Track() {
     distance = glm::length(p - orgPos);
     field = std::clamp((distance - minDistance) / (maxDistance - minDistance), 0.0f, 1.0f);
     const float targetFov = maxFOV + (minFOV - maxFOV) * field;
-    const float s = std::clamp(3 * rt::Time::deltaTime(), 0.0f, 1.0f);
+    const float s = std::clamp(3 * engine().time().delta(), 0.0f, 1.0f);
     cam->fieldOfView += s * (targetFov - cam->fieldOfView);
 
     rt::Vec3 rig = orgPos + rt::math::Up * (maxHeight * field);

@@ -4,7 +4,6 @@
 
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
-#include "platform/runtime/core/Time.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "services/ads/AdsManager.h"
 #include "platform/runtime/core/SingleInstance.h"
@@ -185,7 +184,7 @@ bool AdsController::ScreenTaken(const char* format) {
 
 template <typename... Args>
 std::function<void(Args...)> AdsController::RelayTo(const std::shared_ptr<ads::Ad>& ad, rt::HookEvent AdsController::*hook) {
-    return Relay<Args...>(ad, [hook](AdsController& c, Args...) { (c.*hook).Invoke(); });
+    return Relay<Args...>(ad, [hook](AdsController& c, Args...) { (c.*hook).Invoke(c.engine()); });
 }
 
 // ---------------------------------------------------------------------------
@@ -242,7 +241,7 @@ void AdsController::RemoveAds() {
     DestroyBannerAd();
 }
 
-void AdsController::PlayGame() { rt::Time::SetTimeScale(1); }
+void AdsController::PlayGame() { engine().time().SetScale(1); }
 
 void AdsController::resetRewardedCount() {
     if (MainRemoteManager* mrm = MainRemoteManager::MRM.Get()) mrm->ResetCountDownRewardAds();
@@ -339,7 +338,7 @@ void AdsController::ShowRewardedAd() {
         // Reported at the next frame, as the SDK reports a show that fails.
         rt::Ref<AdsController> self(this);
         ads::MobileAds::RunOnNextUpdate([self] {
-            if (AdsController* c = self.Get()) c->RewardedAdOnAdFailedToShowEvent.Invoke();
+            if (AdsController* c = self.Get()) c->RewardedAdOnAdFailedToShowEvent.Invoke(c->engine());
         });
         return;
     }

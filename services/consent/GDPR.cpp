@@ -6,7 +6,6 @@
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/GameObject.h"
 #include "platform/runtime/core/Log.h"
-#include "platform/runtime/core/Time.h"
 #include "platform/runtime/services/AppServices.h"
 #include "platform/runtime/services/Http.h"
 #include "platform/runtime/services/JsonReader.h"
@@ -195,7 +194,7 @@ void GDPR::EEAConnected() {
         SetShown(GDPR_Popup_Portatit, false);
         if (manager) SetShown(manager->SplashLandScape, false);
     }
-    rt::Time::SetTimeScale(0);
+    engine().time().SetScale(0);
     EAConnected = true;
 }
 
@@ -225,7 +224,7 @@ void GDPR::Answer(int npa) {
         SetShown(GDPR_Popup_Landscape, false);
         if (manager) SetShown(manager->SplashLandScape, true);
     }
-    rt::Time::SetTimeScale(1);
+    engine().time().SetScale(1);
     EAConnected = false;
 }
 

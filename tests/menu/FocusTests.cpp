@@ -10,7 +10,7 @@
 #include "game/session/QX_Settings.h"
 #include "menu/QX_Options.h"
 #include "platform/runtime/core/Application.h"
-#include "platform/runtime/core/Time.h"
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/input/InputScript.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/runtime/ui/Button.h"
@@ -243,7 +243,7 @@ TEST_F(FocusTest, TheQualityMarkingFollowsThePressedLevelAcrossClosingAndReopeni
         return out;
     };
     Key(SDL_SCANCODE_O);
-    EXPECT_EQ(rt::Quality::level(), 3) << "the game starts at level 3";
+    EXPECT_EQ(rt::Quality::level(*engine), 3) << "the game starts at level 3";
     EXPECT_EQ(marked(), "Medium") << "a fresh start marks the level that runs";
     const QX_QualityOptions& table = QX_Settings::Instance()->mobileQualityOptions;
     for (auto [name, level] : {std::pair{"High", table.highIndex}, std::pair{"Low", table.lowIndex},
@@ -251,7 +251,7 @@ TEST_F(FocusTest, TheQualityMarkingFollowsThePressedLevelAcrossClosingAndReopeni
         SCOPED_TRACE(name);
         Ui().Select(Control(std::string("Canvas/Options/Controls/") + name));
         Key(SDL_SCANCODE_RETURN);
-        EXPECT_EQ(rt::Quality::level(), level);
+        EXPECT_EQ(rt::Quality::level(*engine), level);
         EXPECT_EQ(marked(), name);
         Key(SDL_SCANCODE_ESCAPE);
         ASSERT_FALSE(Shown("Canvas/Options"));

@@ -53,7 +53,7 @@ protected:
     }
     // The object is shown and its rect lies on the screen.
     void ExpectOnScreen(const std::string& path) {
-        const auto r = rt::UiSystem::Get()->ScreenRect(At(path));
+        const auto r = engine->GetSystem<rt::UiSystem>()->ScreenRect(At(path));
         ASSERT_TRUE(r) << path << " is not shown";
         const rt::Vec2 screen = window->size();
         EXPECT_GE(r->min.x, -1) << path;

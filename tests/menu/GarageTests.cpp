@@ -195,13 +195,13 @@ TEST_F(Garage, StatBarsFollowTheShownVehicle) {
 }
 
 TEST_F(Garage, CreationRestoresTimeScaleSoundAndVolume) {
-    rt::Time::SetTimeScale(0);
-    rt::AudioListener::SetPause(true);
+    engine->time().SetScale(0);
+    rt::AudioListener::SetPause(*engine, true);
     rt::Prefs::SetFloat("MasterVolume", 0.25f);
     OpenGarage();
-    EXPECT_EQ(rt::Time::timeScale(), QX_Settings::Instance()->timeScale);
-    EXPECT_FALSE(rt::AudioListener::pause());
-    EXPECT_FLOAT_EQ(rt::AudioListener::volume(), 0.25f);
+    EXPECT_EQ(engine->time().timeScale, QX_Settings::Instance()->timeScale);
+    EXPECT_FALSE(rt::AudioListener::pause(*engine));
+    EXPECT_FLOAT_EQ(rt::AudioListener::volume(*engine), 0.25f);
 }
 
 TEST_F(Garage, MaintenanceOperationsChangeTheStoreAndReload) {
@@ -228,7 +228,7 @@ TEST_F(Garage, MaintenanceOperationsChangeTheStoreAndReload) {
 
 TEST_F(GarageTest, KeysControllerAndTouchReachTheControls) {
     QX_MainMenuManager& g = OpenGarage();
-    rt::UiSystem& ui = *rt::UiSystem::Get();
+    rt::UiSystem& ui = *engine->GetSystem<rt::UiSystem>();
     EXPECT_EQ(ui.selected(), g.nextWaveButton.Get()) << "the play control is selected when the garage shows";
     // Behind the start-up splash nothing is reached; once it has gone the keys work.
     EXPECT_FALSE(ui.IsReachable(*g.nextWaveButton));
@@ -256,7 +256,7 @@ TEST_F(GarageTest, KeysControllerAndTouchReachTheControls) {
 // shows, its controls stay clear of them, at every screen shape.
 TEST_F(GarageTest, ControlsStayClearOfThePromotionSlotsAtEveryScreenShape) {
     QX_MainMenuManager& g = OpenGarage();
-    rt::UiSystem& ui = *rt::UiSystem::Get();
+    rt::UiSystem& ui = *engine->GetSystem<rt::UiSystem>();
     std::vector<rt::GameObject*> slots;
     for (rt::Transform* t : Find("PromoCanvas")->transform().children()) slots.push_back(&t->gameObject());
     ASSERT_EQ(slots.size(), 5u);
@@ -305,7 +305,7 @@ TEST_F(GarageTest, TheRewardedCountdownShowsOnTheWaveOverPanel) {
     Run(1);
     EXPECT_EQ(At("Canvas/WaveOver/RewardCountDown/Count").GetComponent<rt::Text>()->text, "02:03");
     // Below the offer and on the screen, in landscape and in portrait.
-    rt::UiSystem& ui = *rt::UiSystem::Get();
+    rt::UiSystem& ui = *engine->GetSystem<rt::UiSystem>();
     for (const rt::Vec2 shape : {rt::Vec2(1280, 720), rt::Vec2(720, 1280)}) {
         SCOPED_TRACE(testing::Message() << shape.x << " x " << shape.y);
         ui.SetScreenSize(shape);

@@ -34,18 +34,18 @@ protected:
 TEST_F(Options, VolumeIsStoredHeardAndKeptForTheNextStart) {
     QX_Options& o = OpenOptions();
     EXPECT_FLOAT_EQ(o.masterVolume->value(), 1) << "nothing stored: full volume";
-    EXPECT_FLOAT_EQ(rt::AudioListener::volume(), 1);
+    EXPECT_FLOAT_EQ(rt::AudioListener::volume(*engine), 1);
     int changes = 0;
     const auto sub = QX_Options::OnOptionsChanged.Subscribe([&] { ++changes; });
     o.masterVolume->SetValue(0.25f);  // what dragging the slider does
     EXPECT_FLOAT_EQ(rt::Prefs::GetFloat("MasterVolume", 1), 0.25f);
-    EXPECT_FLOAT_EQ(rt::AudioListener::volume(), 0.25f);
+    EXPECT_FLOAT_EQ(rt::AudioListener::volume(*engine), 0.25f);
     EXPECT_EQ(changes, 1);
     QX_Options::OnOptionsChanged.Unsubscribe(sub);
 
-    rt::AudioListener::SetVolume(1);
+    rt::AudioListener::SetVolume(*engine, 1);
     QX_Options& again = OpenOptions();
-    EXPECT_FLOAT_EQ(rt::AudioListener::volume(), 0.25f) << "the garage starts at the stored volume";
+    EXPECT_FLOAT_EQ(rt::AudioListener::volume(*engine), 0.25f) << "the garage starts at the stored volume";
     EXPECT_FLOAT_EQ(again.masterVolume->value(), 0.25f);
 }
 
@@ -57,7 +57,7 @@ TEST_F(Options, TheCurrentQualityLevelIsMarked) {
     const std::pair<int, std::string> cases[] = {{0, "low"}, {1, "low"}, {2, "low"}, {3, "med"}, {4, "med"}, {5, "high"}};
     for (const auto& [level, marked] : cases) {
         SCOPED_TRACE(level);
-        rt::Quality::SetLevel(level);
+        rt::Quality::SetLevel(*engine, level);
         EXPECT_EQ(Marked(OpenOptions()), marked);
     }
 }
@@ -70,7 +70,7 @@ TEST_F(Options, PressingAQualityImageSetsItsLevel) {
     for (auto [name, level, marked] : {std::tuple{"High", table.highIndex, "high"}, std::tuple{"Low", table.lowIndex, "low"},
                                        std::tuple{"Medium", table.medIndex, "med"}}) {
         ASSERT_TRUE(rt::ClickInterfaceObject(At(std::string("Canvas/Options/Controls/") + name)));
-        EXPECT_EQ(rt::Quality::level(), level) << name;
+        EXPECT_EQ(rt::Quality::level(*engine), level) << name;
         EXPECT_EQ(Marked(o), marked);
     }
     EXPECT_EQ(changes, 3);
@@ -85,7 +85,7 @@ TEST_F(Options, TheWavePausePanelOffersTheSameOptions) {
     rt::Slider* volume = controls.transform().Find("Volume")->gameObject().GetComponent<rt::Slider>();
     volume->SetValue(0.5f);
     EXPECT_FLOAT_EQ(rt::Prefs::GetFloat("MasterVolume", 1), 0.5f);
-    EXPECT_FLOAT_EQ(rt::AudioListener::volume(), 0.5f);
+    EXPECT_FLOAT_EQ(rt::AudioListener::volume(*engine), 0.5f);
 }
 
 TEST_F(Options, CameraShakeIsOneStoredSwitchInTheGarageAndThePausePanel) {

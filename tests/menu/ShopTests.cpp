@@ -340,8 +340,8 @@ TEST_F(Shop, APurchaseOrRepairThatCannotBeStoredChangesNothingAndSaysSo) {
             EXPECT_EQ(QX_API::GetCurrency(), 5000);
             EXPECT_FALSE(c.stored());
             EXPECT_EQ(rt::Prefs::GetFloat(spikes + "_Damage", -1), wear) << "the wear is as it was";
-            EXPECT_EQ(At(kToastTitle).GetComponent<rt::Text>()->text, rt::Localisation::Text("NotSavedTitle"));
-            EXPECT_EQ(At(kToastText).GetComponent<rt::Text>()->text, rt::Localisation::Text(c.textId));
+            EXPECT_EQ(At(kToastTitle).GetComponent<rt::Text>()->text, rt::Localisation::Text(*engine, "NotSavedTitle"));
+            EXPECT_EQ(At(kToastText).GetComponent<rt::Text>()->text, rt::Localisation::Text(*engine, c.textId));
             EXPECT_TRUE(failed.Contains("could not be stored; coins and"));
         }
         c.press(g);

@@ -79,13 +79,13 @@ TEST_F(Sound, ClickSoundsFollowTheTimeScale) {
     OpenGarage();
     QX_PlayAudio& clicks = *At("UI Sounds").GetComponent<QX_PlayAudio>();
     clicks.pitchRange = {1, 1};
-    rt::Time::SetTimeScale(0.5f);
+    engine->time().SetScale(0.5f);
     clicks.PlayCurrentSound();
     EXPECT_FLOAT_EQ(clicks.source->pitch, 0.5f);
     EXPECT_FLOAT_EQ(clicks.source->volume, clicks.volume);
 
     clicks.pitchRange = {0.9f, 1.1f};
-    rt::Time::SetTimeScale(1);
+    engine->time().SetScale(1);
     for (int i = 0; i < 20; ++i) {
         clicks.PlayCurrentSound();
         EXPECT_GE(clicks.source->pitch, 0.9f);

@@ -17,11 +17,8 @@ class AudioSystem : public EngineSystem {
 public:
     // Adds the clip folders of the engine's assets and of the build's generated
     // sounds, and resets the listener's volume and pause.
-    explicit AudioSystem(AudioOutput output = AudioOutput::Device);
+    explicit AudioSystem(Engine& engine, AudioOutput output = AudioOutput::Device);
     ~AudioSystem() override;
-
-    // The audio system of the current engine, or null.
-    static AudioSystem* Get();
 
     AudioOutput output() const { return dev->output(); }
     audio::Device& device() { return *dev; }
@@ -41,6 +38,7 @@ public:
     size_t sourceCount() const { return sources.size(); }
 
 private:
+    Engine& engine;
     std::unique_ptr<audio::Device> dev;
     std::vector<Ref<AudioSource>> sources;  // sources with voices
     std::vector<Ref<AudioSource>> keptSources;  // UpdateSources' next list, empty between passes

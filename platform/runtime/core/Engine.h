@@ -227,6 +227,8 @@ private:
     void DestroyNow(GameObject& object);
     void DestroyComponentNow(Component& component);
     void Resume(RoutineState& state);
+    // Dates the wait a sequence has just suspended on by this engine's clock.
+    void DateWait(WaitState& wait) const;
     GameObject* CloneTree(GameObject& original, Transform* parent, CopyContext& ctx);
     static std::string MissingSystemMessage(const std::type_info& type);
 
@@ -291,11 +293,6 @@ template <typename Fn> void Engine::Guard(const GameObject* where, const char* c
 // ---------------------------------------------------------------------------
 // [SECTION] A component's ways to the objects of its engine
 // ---------------------------------------------------------------------------
-
-// The registry of this thread's engine, for the static facades that have not yet
-// been handed their engine (see Engine::Current). Without an engine it is an error:
-// there is no registry kept for the process.
-template <typename T> T& CurrentRegistry() { return Engine::Current().Registry<T>(); }
 
 // A copy of the object of `original` (a component of a template root or of a live
 // object); returns the copy's matching component.

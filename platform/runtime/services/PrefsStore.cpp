@@ -700,7 +700,7 @@ struct SharedStore {
     std::filesystem::path openedFor;  // the engine's data folder when it was opened
 };
 // The engine's handle on the store, closed with the engine.
-SharedStore& Shared() { return CurrentRegistry<SharedStore>(); }
+SharedStore& Shared() { return Engine::Current().Registry<SharedStore>(); }
 }  // namespace
 
 namespace Prefs {

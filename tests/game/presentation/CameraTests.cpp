@@ -129,7 +129,7 @@ TEST_F(ChaseCamera, APausedGameHoldsTheZoomButStillPlacesTheRig) {
     Place({0, 5, 4});
     Run(1, 1.0 / 60);
     const float fov = lens->fieldOfView;
-    rt::Time::SetTimeScale(0);
+    engine->time().SetScale(0);
     Place({20, 5, 60});
     Run(0.5, 1.0 / 60);
     EXPECT_EQ(lens->fieldOfView, fov);

@@ -133,7 +133,7 @@ TEST_P(FeedbackPictures, AHurtVehicleAmongStruckZombiesThenArrowsToTheLastOnes) 
     EXPECT_FALSE(shown.empty());
     const rt::ImageData last = Shoot("last-few");
     const rt::Canvas& canvas = *Find("Canvas")->GetComponent<rt::Canvas>();
-    const float scale = rt::UiSystem::Get()->ScaleFactorOf(canvas);
+    const float scale = engine->GetSystem<rt::UiSystem>()->ScaleFactorOf(canvas);
     const float sx = float(last.width) / window->size().x, sy = float(last.height) / window->size().y;
     const OffscreenArrows& arrows = *engine->FindObjectOfType<OffscreenArrows>();
     for (const OffscreenArrows::Shown& s : shown)

@@ -43,12 +43,12 @@ TEST_F(Session, SpawnsTheVehicleCountsDownThenHandsItToThePlayer) {
     m.StartGame();
     EXPECT_EQ(events, (std::vector<std::string>{"countdown"}));
     m.PauseGame(false);  // toggles whatever it is told: this pauses
-    EXPECT_EQ(rt::Time::timeScale(), 0);
-    EXPECT_TRUE(rt::AudioListener::pause());
+    EXPECT_EQ(engine->time().timeScale, 0);
+    EXPECT_TRUE(rt::AudioListener::pause(*engine));
     Run(5);
     EXPECT_FALSE(log.Contains("Started Game")) << "a paused game holds the countdown";
     m.PauseGame(true);
-    EXPECT_EQ(rt::Time::timeScale(), 1);
+    EXPECT_EQ(engine->time().timeScale, 1);
     Run(2.9);
     EXPECT_FALSE(log.Contains("Started Game"));
     Run(0.2);

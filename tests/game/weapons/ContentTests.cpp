@@ -50,9 +50,9 @@ TEST_F(Content, EveryVehicleCarriesTwoToFourDistinctWeaponKinds) {
             EXPECT_FALSE(t.GetComponentsInChildren<rt::MeshRenderer>(true).empty()) << what << " is visible";
             EXPECT_TRUE(kind.weaponTemplate->particles) << what << " has sparks, dust or fire";
             const std::string& hit = kind.weaponTemplate->hitSound;
-            EXPECT_TRUE(!hit.empty() && rt::AudioClip(hit).data()) << what << ": hit sound \"" << hit << "\"";
+            EXPECT_TRUE(!hit.empty() && rt::AudioClip(hit).data(*engine)) << what << ": hit sound \"" << hit << "\"";
             if (const rt::AudioSource* loop = t.GetComponent<rt::AudioSource>()) {
-                EXPECT_TRUE(loop->clip.data()) << what << ": " << loop->clip.name();
+                EXPECT_TRUE(loop->clip.data(*engine)) << what << ": " << loop->clip.name();
             }
         }
         EXPECT_EQ(templates.size(), loadout->weapons.size()) << vehicle << ": each kind its own template";

@@ -74,7 +74,7 @@ protected:
         return *vehicle->GetComponent<QX_Weapons>();
     }
     rt::ImageData Shoot(const std::string& what, rt::Vec3 offset) {
-        rt::Camera* camera = rt::Camera::main();
+        rt::Camera* camera = rt::Camera::main(*engine);
         const rt::Vec3 target = vehicle->transform().TransformPoint({0, 1, 0});
         const rt::Vec3 eye = vehicle->transform().TransformPoint(offset);
         camera->transform().SetPositionAndRotation(eye, rt::math::LookRotation(target - eye));

@@ -18,7 +18,6 @@
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
-#include "platform/runtime/core/Time.h"
 #include "platform/runtime/core/Types.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/runtime/ui/UiSystem.h"
@@ -66,7 +65,7 @@ protected:
             rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR, .application = {.dataPath = dataDir}});
         engine->AddSystem(std::make_unique<rt::UiSystem>(*engine));
         sdk = engine->AddSystem(std::make_unique<AdsSystem>(*engine, std::move(config), seed));
-        rt::Time::SetTimeScale(1);
+        engine->time().SetScale(1);
     }
 
     TestAdNetwork& network() { return sdk->network(); }

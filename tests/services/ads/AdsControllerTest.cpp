@@ -223,9 +223,9 @@ TEST_F(Controller, OneFullScreenAdIsOnScreenAtATime) {
 
 TEST_F(Controller, PlayGameAndTheRewardedCountdown) {
     ReadyController();
-    rt::Time::SetTimeScale(0);
+    engine->time().SetScale(0);
     controller->PlayGame();
-    EXPECT_EQ(rt::Time::timeScale(), 1);
+    EXPECT_EQ(engine->time().timeScale, 1);
     mrm->AdmobShowBetweenAds = 30;
     controller->resetRewardedCount();
     EXPECT_EQ(mrm->CountDownfoRewardBetween, 30);

@@ -21,9 +21,9 @@ protected:
 
 TEST_F(SceneTrigger, TheMainMenuBeforeTheControllerExistsGetsNothing) {
     rt::Prefs::SetInt("Session", 9);
-    rt::Time::SetTimeScale(0);
+    engine->time().SetScale(0);
     LoadSceneWithTrigger("Level_MainMenu");
-    EXPECT_EQ(rt::Time::timeScale(), 1);
+    EXPECT_EQ(engine->time().timeScale, 1);
     ReadyController();  // created afterwards: nothing is retried
     Run(0.2);
     EXPECT_EQ(network().RequestCount(AdFormat::Banner), 0u);

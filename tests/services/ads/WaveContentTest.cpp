@@ -8,7 +8,7 @@
 #include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
 #include "platform/ads/AdsSystem.h"
-#include "platform/runtime/core/Time.h"
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Transform.h"
 #include "platform/runtime/input/InputScript.h"
 #include "platform/runtime/services/PrefsStore.h"
@@ -124,7 +124,7 @@ TEST_F(WaveContent, ALateInterstitialWaitsForTheNextResultControl) {
     bool coveredPlay = false;
     Settle([&] {
         coveredPlay = coveredPlay || sdk->network().onScreen() != nullptr;
-        return controller->interstitial() && controller->interstitial()->IsLoaded() && rt::Time::time() > 6;
+        return controller->interstitial() && controller->interstitial()->IsLoaded() && engine->time().now() > 6;
     }, 10);
     ASSERT_TRUE(controller->interstitial() && controller->interstitial()->IsLoaded()) << "it did load during play";
     EXPECT_FALSE(coveredPlay) << "no full-screen ad during play";

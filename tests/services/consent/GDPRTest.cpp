@@ -137,7 +137,7 @@ TEST_F(Consent, ConsentAreaWithoutAnAnswerAsksForTheOrientationAndStoresTheAnswe
         EXPECT_FALSE(Shown(other));
         EXPECT_FALSE(Shown(splash));
         EXPECT_TRUE(gdpr.EAConnected);
-        EXPECT_EQ(rt::Time::timeScale(), 0);
+        EXPECT_EQ(engine->time().timeScale, 0);
         EXPECT_FALSE(rt::Prefs::HasKey("npa")) << "nothing is decided before the answer";
         EXPECT_EQ(rt::Prefs::GetString("CountryCode"), c.country);
         EXPECT_EQ(rt::Prefs::GetString("CountryPromo"), "OTHER");
@@ -147,7 +147,7 @@ TEST_F(Consent, ConsentAreaWithoutAnAnswerAsksForTheOrientationAndStoresTheAnswe
         EXPECT_EQ(rt::Prefs::GetInt("npa", -1), c.accept ? 0 : 1);
         EXPECT_FALSE(Shown(shown));
         EXPECT_TRUE(Shown(splash));
-        EXPECT_EQ(rt::Time::timeScale(), 1);
+        EXPECT_EQ(engine->time().timeScale, 1);
         EXPECT_FALSE(gdpr.EAConnected);
     }
 }
@@ -163,7 +163,7 @@ TEST_F(Consent, AStoredAnswerIsNeverAskedAgain) {
         EXPECT_FALSE(Shown(gdpr.GDPR_Popup_Landscape));
         EXPECT_FALSE(Shown(gdpr.GDPR_Popup_Portatit));
         EXPECT_TRUE(Shown(mrm->SplashLandScape));
-        EXPECT_EQ(rt::Time::timeScale(), 1);
+        EXPECT_EQ(engine->time().timeScale, 1);
         EXPECT_EQ(rt::Prefs::GetInt("npa", -1), stored);
     }
 }
@@ -192,7 +192,7 @@ TEST_F(Consent, OutsideTheAreaStoresNoConsentNeededAndTheRegionTag) {
         EXPECT_FALSE(Shown(gdpr.GDPR_Popup_Portatit));
         EXPECT_TRUE(Shown(mrm->SplashPortatit));
         EXPECT_FALSE(Shown(mrm->SplashLandScape));
-        EXPECT_EQ(rt::Time::timeScale(), 1);
+        EXPECT_EQ(engine->time().timeScale, 1);
     }
 }
 
@@ -229,7 +229,7 @@ TEST_F(Consent, AStartThatGetsNoAnswerStoresNothingAndAsksAtTheNextStart) {
         EXPECT_EQ(rt::Prefs::GetString("CountryPromo"), "TR");
         EXPECT_FALSE(Shown(gdpr.GDPR_Popup_Landscape));
         EXPECT_TRUE(Shown(mrm->SplashLandScape));
-        EXPECT_EQ(rt::Time::timeScale(), 1);
+        EXPECT_EQ(engine->time().timeScale, 1);
 
         // The next start reaches the service: the player in Europe is asked.
         server->Stop();
@@ -238,7 +238,7 @@ TEST_F(Consent, AStartThatGetsNoAnswerStoresNothingAndAsksAtTheNextStart) {
         GDPR& next = StartGame("DE");
         Frame();
         EXPECT_TRUE(Shown(next.GDPR_Popup_Landscape));
-        EXPECT_EQ(rt::Time::timeScale(), 0);
+        EXPECT_EQ(engine->time().timeScale, 0);
         next.OnUserClickAccept();
     }
 }
@@ -290,7 +290,7 @@ TEST_F(Consent, OnlyATwoLetterCountryCodeIsAnAnswerAndNoReplyChangesAStoredDecis
             EXPECT_EQ(rt::Prefs::GetString("CountryPromo"), c.code.empty() ? "earlier" : c.region);
             const bool asked = c.asked && stored < 0;
             EXPECT_EQ(Shown(gdpr.GDPR_Popup_Landscape), asked);
-            EXPECT_EQ(rt::Time::timeScale(), asked ? 0 : 1);
+            EXPECT_EQ(engine->time().timeScale, asked ? 0 : 1);
             // Outside the area an answer decides "npa" = 0 when nothing was decided;
             // no answer decides nothing, and a stored decision stays.
             const int npa = stored >= 0 ? stored : (!c.code.empty() && !c.asked ? 0 : -1);
@@ -316,7 +316,7 @@ TEST_F(Consent, ThePrivacyPolicyOpensWithThePopupLeftUp) {
     gdpr.OnUserClickPrivacyPolicy();
     EXPECT_TRUE(log.Contains("Opening link: " + gdpr.privacyPolicy));
     EXPECT_TRUE(Shown(gdpr.GDPR_Popup_Landscape));
-    EXPECT_EQ(rt::Time::timeScale(), 0);
+    EXPECT_EQ(engine->time().timeScale, 0);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ const InstanceData* At(const std::vector<InstanceData>& instances, Vec3 position
 
 class Gathering : public RenderFixture {
 protected:
-    Gathering() { Quality::SetLevel(5); }
+    Gathering() { Quality::SetLevel(engine, 5); }
 
     // Looks along +Z from 10 m before the origin, under a sun that casts shadows.
     Camera* AddCameraAndSun() {
