@@ -31,7 +31,7 @@ namespace {
 constexpr const char* kMasterVolume = "MasterVolume";
 }
 
-void QX_Options::Start() { rt::AudioListener::SetVolume(engine(), rt::Prefs::GetFloat(kMasterVolume, 1)); }
+void QX_Options::Start() { rt::AudioListener::SetVolume(engine(), rt::Prefs::GetFloat(engine(), kMasterVolume, 1)); }
 
 void QX_Options::OnEnable() {
     // The image of the quality table's level that runs now; between the table's
@@ -50,7 +50,7 @@ void QX_Options::OnEnable() {
     }
     Tint(nearest);
     // Without a notification: showing the panel changes nothing.
-    masterVolume->SetValueWithoutNotify(rt::Prefs::GetFloat(kMasterVolume, 1));
+    masterVolume->SetValueWithoutNotify(rt::Prefs::GetFloat(engine(), kMasterVolume, 1));
     ShowCameraShake();
 }
 
@@ -64,8 +64,8 @@ void QX_Options::Tint(rt::Image* chosen) {
 void QX_Options::SetMasterVolume(rt::GameObject* slider) {
     if (!slider) throw rt::MissingReference("SetMasterVolume needs the volume slider");
     rt::Slider& s = *rt::Ref<rt::Slider>(slider->GetComponent<rt::Slider>());
-    rt::Prefs::SetFloat(kMasterVolume, s.value());
-    rt::AudioListener::SetVolume(engine(), rt::Prefs::GetFloat(kMasterVolume, 1));
+    rt::Prefs::SetFloat(engine(), kMasterVolume, s.value());
+    rt::AudioListener::SetVolume(engine(), rt::Prefs::GetFloat(engine(), kMasterVolume, 1));
     OnOptionsChanged.Raise();
 }
 
@@ -80,14 +80,14 @@ void QX_Options::SetQuality(rt::GameObject* toggle) {
 }
 
 void QX_Options::ToggleCameraShake() {
-    comfort::SetCameraShake(!comfort::CameraShake());
+    comfort::SetCameraShake(engine(), !comfort::CameraShake(engine()));
     ShowCameraShake();
     OnOptionsChanged.Raise();
 }
 
 void QX_Options::ShowCameraShake() {
     if (!cameraShake) return;
-    const bool on = comfort::CameraShake();
+    const bool on = comfort::CameraShake(engine());
     cameraShake->color = on ? onColor : offColor;
     for (rt::Transform* child : cameraShake->transform().children()) {
         if (child->gameObject().name == "On") child->gameObject().SetActive(on);

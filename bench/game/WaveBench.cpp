@@ -51,7 +51,7 @@
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/vehicle/Autopilot.h"
 #include "tests/game/GameTest.h"
-#include "tests/game/HeapCount.h"
+#include "tests/support/HeapCount.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ public:
         if (armed) {
             const QX_PlayerManager& vehicle = *QX_PlayerVehicles::Instance()->playerVehicles.at(0).vehicle;
             for (const QX_WeaponData& kind : vehicle.GetComponent<QX_Weapons>()->weapons)
-                rt::Prefs::SetInt(vehicle.gameObject().name + "_" + kind.weaponName, 1);
+                rt::Prefs::SetInt(*engine, vehicle.gameObject().name + "_" + kind.weaponName, 1);
         }
         QX_WaveUnit unit;
         unit.enemy = &engine->templates().Get("Zombie_Walker");

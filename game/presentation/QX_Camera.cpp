@@ -91,7 +91,7 @@ void QX_Camera::HardHit(QX_PlayerManager* player, float impact) {
 }
 
 void QX_Camera::Shake(float strength) {
-    if (strength <= 0 || !comfort::CameraShake()) return;
+    if (strength <= 0 || !comfort::CameraShake(engine())) return;
     if (shake <= 0) shakeTime = 0;
     shake = std::min(1.0f, shake + strength);
 }
@@ -99,7 +99,7 @@ void QX_Camera::Shake(float strength) {
 // Moves the camera off its resting place by a wobble of two unrelated rates per
 // axis, scaled by the square of the strength so small knocks stay small.
 void QX_Camera::ApplyShake() {
-    if (shake > 0 && !comfort::CameraShake()) shake = 0;  // turned off mid-shake
+    if (shake > 0 && !comfort::CameraShake(engine())) shake = 0;  // turned off mid-shake
     rt::Transform& lens = cam->transform();
     if (shake <= 0) {
         if (shaken) {

@@ -4,8 +4,8 @@
 
 namespace comfort {
 
-bool CameraShake() { return rt::Prefs::GetInt(kCameraShake, 1) != 0; }
+bool CameraShake(rt::Engine& engine) { return rt::Prefs::GetInt(engine, kCameraShake, 1) != 0; }
 
-void SetCameraShake(bool on) { rt::Prefs::SetInt(kCameraShake, on ? 1 : 0); }
+void SetCameraShake(rt::Engine& engine, bool on) { rt::Prefs::SetInt(engine, kCameraShake, on ? 1 : 0); }
 
 }  // namespace comfort

@@ -3,12 +3,17 @@
 // options panel holds from the next frame, in the garage and in a wave alike.
 #pragma once
 
+namespace rt {
+class Engine;
+}
+
 namespace comfort {
 
 // The store's key of the camera shake setting: 1 on (the default), 0 off.
 inline constexpr const char* kCameraShake = "CameraShake";
 
-bool CameraShake();
-void SetCameraShake(bool on);
+// In the engine's store.
+bool CameraShake(rt::Engine& engine);
+void SetCameraShake(rt::Engine& engine, bool on);
 
 }  // namespace comfort

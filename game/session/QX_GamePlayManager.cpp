@@ -50,7 +50,7 @@ void QX_GamePlayManager::Start() { SpawnPlayer(); }
 
 void QX_GamePlayManager::SpawnPlayer() {
     rt::log::Info("Spawned Player");
-    selectedPlayerVehicleIndex = rt::Prefs::GetInt("SelectedPlayerVehicleIndex", 0);
+    selectedPlayerVehicleIndex = rt::Prefs::GetInt(engine(), "SelectedPlayerVehicleIndex", 0);
     auto& vehicles = QX_PlayerVehicles::Instance()->playerVehicles;
     int index = selectedPlayerVehicleIndex;
     if (index < 0 || size_t(index) >= vehicles.size()) {
@@ -108,7 +108,7 @@ void QX_GamePlayManager::FinishGame(bool success) {
     {
         // The points, the bonus and the unlocked wave are one commit: a write that
         // fails (a full disk, a store another process holds) keeps none of them.
-        rt::PrefsTransaction payout;
+        rt::PrefsTransaction payout(rt::Prefs::Store(engine()));
         QX_API::AddCurrency(playerScore);
         QX_API::AddCurrency(waveScore);
         // The campaign's totals move with the payout (the ending's panel reads them).

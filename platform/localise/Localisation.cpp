@@ -71,7 +71,7 @@ State& Loaded(Engine& engine) {
     for (const auto& entry : std::filesystem::directory_iterator(s.folder, ec))
         if (entry.path().extension() == ".json") ReadFile(s, entry.path());
     if (!s.languages.contains(kEnglish)) log::Error("Localisation: no English texts in {}", s.folder.string());
-    const std::string stored = Prefs::GetString("Language", "");
+    const std::string stored = Prefs::GetString(engine, "Language", "");
     const std::string system = SystemLanguage();
     if (!stored.empty() && s.languages.contains(stored)) s.current = stored;
     else if (!system.empty() && s.languages.contains(system)) s.current = system;
@@ -114,7 +114,7 @@ bool SetLanguage(Engine& engine, std::string_view code) {
         log::Warning("Localisation: there are no texts for the language \"{}\"", code);
         return false;
     }
-    Prefs::SetString("Language", code);
+    Prefs::SetString(engine, "Language", code);
     if (s.current == code) return true;
     s.current = std::string(code);
     log::Info("Localisation: language {}", s.current);

@@ -245,7 +245,7 @@ bool VehicleController::isPlayerVehicle() const { return activeVehicle == this; 
 
 void VehicleController::LoadCustomization() {
     const std::string key = gameObject().name + "_PaintColor";
-    if (!Prefs::HasKey(key)) {
+    if (!Prefs::HasKey(engine(), key)) {
         SetPaintColor(paintColor, false);
         return;
     }
@@ -253,9 +253,9 @@ void VehicleController::LoadCustomization() {
     ReadContext ctx;
     ctx.mode = ReadContext::Mode::Lenient;
     ctx.source = "the stored " + key;
-    if (FieldCodec<Color>::Read(c, Json(Prefs::GetString(key)), ctx)) SetPaintColor(c, false);
+    if (FieldCodec<Color>::Read(c, Json(Prefs::GetString(engine(), key)), ctx)) SetPaintColor(c, false);
     else log::Warning("The stored paint colour \"{}\" of {} is not a colour; keeping the template's",
-                      Prefs::GetString(key), gameObject().name);
+                      Prefs::GetString(engine(), key), gameObject().name);
 }
 
 void VehicleController::SetPaintColor(Color color, bool save) {
@@ -272,7 +272,7 @@ void VehicleController::SetPaintColor(Color color, bool save) {
             }
         }
     }
-    if (save) Prefs::SetString(gameObject().name + "_PaintColor", ColorToText(color));
+    if (save) Prefs::SetString(engine(), gameObject().name + "_PaintColor", ColorToText(color));
 }
 
 void VehicleController::SetLowBeamHeadlights(bool on) {

@@ -112,7 +112,7 @@ void AdsController::Start() {
     if (duplicate) return;
     _adsController = this;
     CheckSettingsPrefs();
-    npaValue = rt::Prefs::GetInt("npa", 1);
+    npaValue = rt::Prefs::GetInt(engine(), "npa", 1);
     ads::MobileAds::SetiOSAppPauseOnBackground(true);
     ads::RequestConfiguration configuration;
     configuration.tagForChildDirectedTreatment = ads::TagForChildDirectedTreatment::Unspecified;
@@ -125,7 +125,7 @@ void AdsController::Start() {
             if (AdsController* c = self.Get()) c->HandleInitCompleteAction(status);
         });
     });
-    session = rt::Prefs::GetInt("Session", 0);
+    session = rt::Prefs::GetInt(engine(), "Session", 0);
 }
 
 void AdsController::OnDestroy() {
@@ -202,7 +202,7 @@ void AdsController::CheckSettingsPrefs() {
     AndroidRewardedId = IOSRewardedId = mrm->AdmobReward;
     AndroidAppOpenId = IOSAppOpenId = mrm->AdmobAppOpen;
     AndroidNativeBannerId = IOSNativeBannerId = mrm->AdmobNative;
-    if (rt::Prefs::GetInt("RemoveAds", 0) == 1) {
+    if (rt::Prefs::GetInt(engine(), "RemoveAds", 0) == 1) {
         InterstitialActive = RewardedInterstitialActive = BannerActive = NativeBannerActive = AppOpenActive = false;
     } else {
         BannerActive = mrm->AdmobBannerActive;
@@ -224,7 +224,7 @@ void AdsController::CheckSettingsPrefs() {
 ads::AdRequest AdsController::CreateAdRequest() {
     // Consent is read at every request, so an answer given during the run applies
     // to the next one; until the player has answered, requests are non-personalised.
-    npaValue = rt::Prefs::GetInt("npa", 1);
+    npaValue = rt::Prefs::GetInt(engine(), "npa", 1);
     return ads::AdRequest::Builder().AddKeyword("game").AddExtra("npa", std::to_string(npaValue)).Build();
 }
 
@@ -236,7 +236,7 @@ void AdsController::AllRequestAds() {
 }
 
 void AdsController::RemoveAds() {
-    rt::Prefs::SetInt("RemoveAds", 1);
+    rt::Prefs::SetInt(engine(), "RemoveAds", 1);
     InterstitialActive = RewardedInterstitialActive = BannerActive = NativeBannerActive = AppOpenActive = false;
     DestroyBannerAd();
 }

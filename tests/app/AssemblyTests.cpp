@@ -45,7 +45,7 @@ TEST(Engines, ThreeBuiltOneAfterTheOtherShareNoState) {
         EXPECT_TRUE(rt::Canvas::Enabled(*engine).empty());
         EXPECT_EQ(rt::AudioListener::active(*engine), nullptr);
         EXPECT_EQ(rt::Quality::level(*engine), 3) << "the default level, not the last engine's";
-        EXPECT_FALSE(rt::Prefs::HasKey("LastRun")) << "a fresh folder, and no store of the last engine";
+        EXPECT_FALSE(rt::Prefs::HasKey(*engine, "LastRun")) << "a fresh folder, and no store of the last engine";
 
         engine->scenes().LoadSceneNow("Level_Wave01");
         for (int i = 0; i < 20; ++i) engine->Frame(0.02);
@@ -53,7 +53,7 @@ TEST(Engines, ThreeBuiltOneAfterTheOtherShareNoState) {
         EXPECT_FALSE(rt::Canvas::Enabled(*engine).empty());
         EXPECT_NE(rt::AudioListener::active(*engine), nullptr);
         rt::Quality::SetLevel(*engine, run);
-        rt::Prefs::SetInt("LastRun", run);
+        rt::Prefs::SetInt(*engine, "LastRun", run);
         engine.reset();
         EXPECT_FALSE(rt::Engine::HasCurrent());
     }

@@ -197,7 +197,7 @@ TEST_F(FocusTest, WavesAndSelectAnswerForAVehicleStillToBuy) {
     // A click on SELECT says why the vehicle cannot be taken.
     ASSERT_TRUE(Ui().Click(At("Canvas/VehicleSelect/Bar/Select")));
     EXPECT_EQ(At(kToastTitle).GetComponent<rt::Text>()->text, "Vehicle Locked");
-    EXPECT_EQ(rt::Prefs::GetInt("SelectedPlayerVehicleIndex", -1), -1) << "the stored vehicle stays the owned one";
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, "SelectedPlayerVehicleIndex", -1), -1) << "the stored vehicle stays the owned one";
     // WAVES by a finger and by Enter opens the wave list.
     const auto waves = Ui().ScreenRect(At("Canvas/VehicleSelect/Bar/Waves"));
     ASSERT_TRUE(waves);
@@ -211,7 +211,7 @@ TEST_F(FocusTest, WavesAndSelectAnswerForAVehicleStillToBuy) {
     EXPECT_TRUE(Shown("Canvas/WaveList"));
     // The wave picked is played with the selected, owned vehicle.
     ASSERT_TRUE(Ui().Click(At("Canvas/WaveList/Lines/Line1/Wave 1/Play")));
-    EXPECT_EQ(rt::Prefs::GetInt("SelectedPlayerVehicleIndex", 0), 0);
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, "SelectedPlayerVehicleIndex", 0), 0);
 }
 
 TEST_F(FocusTest, TheWeaponShopClosesForTheWaveListAndTheOptions) {

@@ -38,7 +38,7 @@ TEST_F(Options, VolumeIsStoredHeardAndKeptForTheNextStart) {
     int changes = 0;
     const auto sub = QX_Options::OnOptionsChanged.Subscribe([&] { ++changes; });
     o.masterVolume->SetValue(0.25f);  // what dragging the slider does
-    EXPECT_FLOAT_EQ(rt::Prefs::GetFloat("MasterVolume", 1), 0.25f);
+    EXPECT_FLOAT_EQ(rt::Prefs::GetFloat(*engine, "MasterVolume", 1), 0.25f);
     EXPECT_FLOAT_EQ(rt::AudioListener::volume(*engine), 0.25f);
     EXPECT_EQ(changes, 1);
     QX_Options::OnOptionsChanged.Unsubscribe(sub);
@@ -84,7 +84,7 @@ TEST_F(Options, TheWavePausePanelOffersTheSameOptions) {
     ASSERT_NE(controls.GetComponent<QX_Options>(), nullptr);
     rt::Slider* volume = controls.transform().Find("Volume")->gameObject().GetComponent<rt::Slider>();
     volume->SetValue(0.5f);
-    EXPECT_FLOAT_EQ(rt::Prefs::GetFloat("MasterVolume", 1), 0.5f);
+    EXPECT_FLOAT_EQ(rt::Prefs::GetFloat(*engine, "MasterVolume", 1), 0.5f);
     EXPECT_FLOAT_EQ(rt::AudioListener::volume(*engine), 0.5f);
 }
 
@@ -105,8 +105,8 @@ TEST_F(Options, CameraShakeIsOneStoredSwitchInTheGarageAndThePausePanel) {
         << "the label comes from the localisation";
     ASSERT_TRUE(rt::ClickInterfaceObject(At("Canvas/Options/Controls/CameraShake")));
     EXPECT_EQ(state("Canvas/Options/Controls"), "off");
-    EXPECT_EQ(rt::Prefs::GetInt(comfort::kCameraShake, 1), 0);
-    EXPECT_FALSE(comfort::CameraShake());
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, comfort::kCameraShake, 1), 0);
+    EXPECT_FALSE(comfort::CameraShake(*engine));
 
     LoadScene("Level_Wave01");
     Run(0.04);
@@ -115,7 +115,7 @@ TEST_F(Options, CameraShakeIsOneStoredSwitchInTheGarageAndThePausePanel) {
     EXPECT_EQ(state("Canvas/Options/Controls"), "off") << "the pause panel shows what the garage stored";
     ASSERT_TRUE(rt::ClickInterfaceObject(At("Canvas/Options/Controls/CameraShake")));
     EXPECT_EQ(state("Canvas/Options/Controls"), "on");
-    EXPECT_TRUE(comfort::CameraShake());
+    EXPECT_TRUE(comfort::CameraShake(*engine));
     EXPECT_EQ(state("Canvas/Options/Controls"), "on");
 }
 
@@ -127,10 +127,10 @@ TEST_F(Options, EraseProgressAsksFirst) {
     EXPECT_TRUE(Shown("Canvas/Options/Confirm"));
     ASSERT_TRUE(rt::ClickInterfaceObject(At("Canvas/Options/Confirm/Keep")));
     EXPECT_FALSE(Shown("Canvas/Options/Confirm"));
-    EXPECT_EQ(rt::Prefs::GetInt("Currency", 0), 500);
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, "Currency", 0), 500);
     ASSERT_TRUE(rt::ClickInterfaceObject(At("Canvas/Options/Erase")));
     ASSERT_TRUE(rt::ClickInterfaceObject(At("Canvas/Options/Confirm/Erase")));
-    EXPECT_FALSE(rt::Prefs::HasKey("Currency"));
+    EXPECT_FALSE(rt::Prefs::HasKey(*engine, "Currency"));
     Run(0.1);
     EXPECT_FALSE(QX_MainMenuManager::Instance(*engine)->optionsMenu->activeSelf()) << "the garage starts over";
 }

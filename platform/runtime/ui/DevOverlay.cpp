@@ -367,7 +367,7 @@ void DevOverlay::DrawLog() {
 }
 
 void DevOverlay::DrawStore() {
-    PrefsStore& store = Prefs::Store();
+    PrefsStore& store = Prefs::Store(engine);
     ImGui::TextWrapped("%s%s", store.file().string().c_str(), store.inMemory() ? " (in memory only)" : "");
     if (ImGui::BeginTable("prefs", 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_Resizable)) {
         for (const PrefEntry& e : store.Entries()) {

@@ -197,8 +197,8 @@ TEST_F(ChaseCamera, HardHitsShakeTheViewByTheirStrengthUnlessShakeIsTurnedOff) {
     float strongest = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        comfort::SetCameraShake(c.shakeOn);
-        EXPECT_EQ(comfort::CameraShake(), c.shakeOn) << "kept in the store";
+        comfort::SetCameraShake(*engine, c.shakeOn);
+        EXPECT_EQ(comfort::CameraShake(*engine), c.shakeOn) << "kept in the store";
         const float moved = shakeOf(c.otherVehicle ? other->GetComponent<QX_PlayerManager>() : car, c.impact);
         if (!c.shakeOn || c.otherVehicle) {
             EXPECT_EQ(moved, 0);
@@ -212,10 +212,10 @@ TEST_F(ChaseCamera, HardHitsShakeTheViewByTheirStrengthUnlessShakeIsTurnedOff) {
         }
     }
 
-    comfort::SetCameraShake(true);
+    comfort::SetCameraShake(*engine, true);
     QX_PlayerManager::OnHardHit.Raise(car, 30);
     engine->Frame(1.0 / 60);
-    comfort::SetCameraShake(false);
+    comfort::SetCameraShake(*engine, false);
     engine->Frame(1.0 / 60);
     EXPECT_EQ(lens->transform().localPosition(), rest) << "turning shake off stops a shake at once";
 }

@@ -73,8 +73,8 @@ protected:
 };
 
 TEST_P(FeedbackPictures, AHurtVehicleAmongStruckZombiesThenArrowsToTheLastOnes) {
-    rt::Prefs::SetInt("NextWaveIndex", 2);
-    rt::Prefs::SetInt("SelectedWaveIndex", 2);
+    rt::Prefs::SetInt(*engine, "NextWaveIndex", 2);
+    rt::Prefs::SetInt(*engine, "SelectedWaveIndex", 2);
     LoadScene("Level_Wave03");
     Run(0.2, kDt);
     engine->FindObjectOfType<QX_UIManager>()->StartGame();

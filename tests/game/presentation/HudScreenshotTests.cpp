@@ -61,8 +61,8 @@ protected:
 };
 
 TEST_P(HudPictures, EveryPanelIsDrawnOverTheArena) {
-    rt::Prefs::SetInt("NextWaveIndex", 2);  // wave 3: three kinds of zombie
-    rt::Prefs::SetInt("SelectedWaveIndex", 2);
+    rt::Prefs::SetInt(*engine, "NextWaveIndex", 2);  // wave 3: three kinds of zombie
+    rt::Prefs::SetInt(*engine, "SelectedWaveIndex", 2);
     LoadScene("Level_Wave03");
     Run(1.5, kDt);  // into the intro flight
     engine->GetSystem<rt::UiSystem>()->ForceTouchControls(true);

@@ -193,8 +193,8 @@ TEST_F(Hud, TheHealthBarsMaximumIsCutToAWholeNumberButItsValueIsNot) {
 // wave; the wave list control opens the garage on its list.
 TEST_F(Hud, WinningTheLastWaveShowsTheEndingWithTheTotalsAndNoNextWave) {
     const int last = int(QX_Waves::Instance()->wave.size()) - 1;
-    rt::Prefs::SetInt("NextWaveIndex", last);
-    rt::Prefs::SetInt("SelectedWaveIndex", last);
+    rt::Prefs::SetInt(*engine, "NextWaveIndex", last);
+    rt::Prefs::SetInt(*engine, "SelectedWaveIndex", last);
     QX_API::AddToTotals({1000, 50, 3000});
     Play(QX_Waves::Instance()->wave.back().sceneName);
     StartAndWaitForTheWave();
@@ -230,8 +230,8 @@ TEST_F(Hud, WinningTheLastWaveShowsTheEndingWithTheTotalsAndNoNextWave) {
 }
 
 TEST_F(Hud, ALostGameOpensGameOverWithTheScorePaidAndNoBonus) {
-    rt::Prefs::SetInt("NextWaveIndex", 2);
-    rt::Prefs::SetInt("SelectedWaveIndex", 2);
+    rt::Prefs::SetInt(*engine, "NextWaveIndex", 2);
+    rt::Prefs::SetInt(*engine, "SelectedWaveIndex", 2);
     Play("Level_Wave03");
     StartAndWaitForTheWave();
     QX_PlayerManager* car = session->playerVehicle.Get();
@@ -254,14 +254,14 @@ TEST_F(Hud, ALostGameOpensGameOverWithTheScorePaidAndNoBonus) {
 // event and the wave-over panel carry nothing paid, the toast says the coins and
 // progress were not saved, and the store keeps what it had.
 TEST_F(Hud, APayoutThatCannotBeStoredShowsNothingPaidAndSaysSo) {
-    rt::Prefs::SetInt("Currency", 70);
+    rt::Prefs::SetInt(*engine, "Currency", 70);
     Play();
     StartAndWaitForTheWave();
     std::vector<std::tuple<bool, int, int>> finished;
     auto sub = QX_GamePlayManager::OnGameFinished.Subscribe([&](bool s, int p, int w) { finished.emplace_back(s, p, w); });
     session->playerVehicle->currentScore = 40;
     {
-        rt::test::StoreLock other(rt::Prefs::Store().file());
+        rt::test::StoreLock other(rt::Prefs::Store(*engine).file());
         session->FinishGame(true);
     }
     QX_GamePlayManager::OnGameFinished.Unsubscribe(sub);
@@ -275,12 +275,12 @@ TEST_F(Hud, APayoutThatCannotBeStoredShowsNothingPaidAndSaysSo) {
     EXPECT_EQ(TextAt("Toast/Root/Description"), rt::Localisation::Text(*engine, "PayoutNotSaved"));
     EXPECT_TRUE(log.Contains("The payout of the wave could not be stored (40 points, 100 bonus)"));
     EXPECT_EQ(QX_API::GetCurrency(), 70);
-    EXPECT_EQ(rt::Prefs::GetInt("NextWaveIndex", 0), 0);
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, "NextWaveIndex", 0), 0);
 
     // The panel's reward, the points paid once more, is not taken as paid either.
     At("Toast/Root").SetActive(false);
     {
-        rt::test::StoreLock other(rt::Prefs::Store().file());
+        rt::test::StoreLock other(rt::Prefs::Store(*engine).file());
         At("WaveOver/DoubleCoins").GetComponent<QX_UIDoubleCoins>()->PayPointsAgain();
     }
     EXPECT_EQ(QX_API::GetCurrency(), 70);

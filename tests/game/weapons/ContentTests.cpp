@@ -80,8 +80,8 @@ TEST_F(Content, EveryMountedCopyHitsAZombieItTouches) {
     for (size_t v = 0; v < vehicles.size(); ++v) {
         const std::string name = vehicles[v].vehicle->gameObject().name;
         for (const QX_WeaponData& kind : vehicles[v].vehicle->GetComponent<QX_Weapons>()->weapons)
-            rt::Prefs::SetInt(name + "_" + kind.weaponName, 1);
-        rt::Prefs::SetInt("SelectedPlayerVehicleIndex", int(v));
+            rt::Prefs::SetInt(*engine, name + "_" + kind.weaponName, 1);
+        rt::Prefs::SetInt(*engine, "SelectedPlayerVehicleIndex", int(v));
         LoadScene("Level_Wave01");
         Run(1.5);
         QX_PlayerManager* car = QX_GamePlayManager::Instance(*engine)->playerVehicle.Get();

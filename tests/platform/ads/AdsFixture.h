@@ -21,6 +21,7 @@
 #include "platform/runtime/core/Types.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/runtime/ui/UiSystem.h"
+#include "tests/support/PartEngine.h"
 
 namespace ads::test {
 
@@ -61,8 +62,7 @@ protected:
 
     void StartEngine(TestNetworkConfig config = FastConfig(), uint64_t seed = 7) {
         engine.reset();
-        engine = std::make_unique<rt::Engine>(
-            rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR, .application = {.dataPath = dataDir}});
+        engine = std::make_unique<rt::Engine>(rt::test::PartEngineConfig({.dataDir = dataDir}));
         engine->AddSystem(std::make_unique<rt::UiSystem>(*engine));
         sdk = engine->AddSystem(std::make_unique<AdsSystem>(*engine, std::move(config), seed));
         engine->time().SetScale(1);

@@ -19,6 +19,7 @@
 #include "platform/runtime/ui/Text.h"
 #include "platform/runtime/ui/UiSystem.h"
 #include "services/consent/Notify.h"
+#include "tests/support/PartEngine.h"
 
 namespace {
 
@@ -44,8 +45,7 @@ protected:
         std::filesystem::remove_all(dataDir, ec);
     }
     void NewEngine(const std::filesystem::path& assets = kAssets) {
-        engine.reset();
-        engine.emplace(rt::EngineConfig{.assetsDir = assets, .application = {.dataPath = dataDir}});
+        rt::test::BuildPartEngine(engine, {.dataDir = dataDir, .assetsDir = assets});
     }
 
     std::filesystem::path dataDir;
@@ -113,8 +113,8 @@ TEST_F(Localise, TheLanguageIsTheStoredOneElseTheSystemsElseEnglish) {
         SCOPED_TRACE(std::string(c.stored ? c.stored : "-") + " " + c.lang);
         setenv("LANG", c.lang, 1);
         NewEngine();  // it reads the choice on first use
-        rt::Prefs::DeleteAll();
-        if (c.stored) rt::Prefs::SetString("Language", c.stored);
+        rt::Prefs::DeleteAll(*engine);
+        if (c.stored) rt::Prefs::SetString(*engine, "Language", c.stored);
         EXPECT_EQ(rt::Localisation::Language(*engine), c.expected);
     }
 }
@@ -130,7 +130,7 @@ TEST_F(Localise, AMissingTextFallsBackToEnglishWithOneWarningPerIdentifier) {
     EXPECT_EQ(rt::Localisation::Languages(*engine), (std::vector<std::string>{"en", "de"}));
     EXPECT_TRUE(log.Contains("xx.json"));
     ASSERT_TRUE(rt::Localisation::SetLanguage(*engine, "de"));
-    EXPECT_EQ(rt::Prefs::GetString("Language"), "de");
+    EXPECT_EQ(rt::Prefs::GetString(*engine, "Language"), "de");
     EXPECT_EQ(rt::Localisation::Text(*engine, "A"), "ä");
     EXPECT_EQ(rt::Localisation::Text(*engine, "B"), "b");
     EXPECT_EQ(rt::Localisation::Text(*engine, "B"), "b");
@@ -144,7 +144,7 @@ TEST_F(Localise, AMissingTextFallsBackToEnglishWithOneWarningPerIdentifier) {
 
 TEST_F(Localise, LabelsAndTheLanguageChoiceFollowTheLanguage) {
     NewEngine();
-    rt::Prefs::SetString("Language", "en");
+    rt::Prefs::SetString(*engine, "Language", "en");
     rt::GameObject* label = engine->CreateObject("Label");
     auto* text = label->AddComponent<rt::Text>();
     label->AddComponent<rt::LocalisedText>()->id = "UPDATE";

@@ -266,7 +266,7 @@ TEST_F(Driving, TheStoredPaintColourComesBackOnTheNextCopy) {
     VehicleController* first = Car();
     first->chassisObject().AddComponent<PaintProbe>();
     first->SetPaintColor({0.2f, 0.4f, 0.6f, 1});
-    EXPECT_EQ(Prefs::GetString("Vehicle_Test_PaintColor"), "#336699ff");
+    EXPECT_EQ(Prefs::GetString(*engine, "Vehicle_Test_PaintColor"), "#336699ff");
     engine->Destroy(&first->gameObject());
     Seconds(0.1f);
 
@@ -277,7 +277,7 @@ TEST_F(Driving, TheStoredPaintColourComesBackOnTheNextCopy) {
     EXPECT_NEAR(probe->color.b, 0.6f, 0.01f);
 
     // A damaged stored value keeps the template's colour.
-    Prefs::SetString("Vehicle_Test_PaintColor", "blue-ish");
+    Prefs::SetString(*engine, "Vehicle_Test_PaintColor", "blue-ish");
     VehicleController* third = Car(false, {9, 0.3f, 0});
     third->LoadCustomization();
     EXPECT_EQ(third->paintColor, Template().paintColor);

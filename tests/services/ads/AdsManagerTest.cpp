@@ -20,7 +20,7 @@ protected:
 };
 
 TEST_F(SceneTrigger, TheMainMenuBeforeTheControllerExistsGetsNothing) {
-    rt::Prefs::SetInt("Session", 9);
+    rt::Prefs::SetInt(*engine, "Session", 9);
     engine->time().SetScale(0);
     LoadSceneWithTrigger("Level_MainMenu");
     EXPECT_EQ(engine->time().timeScale, 1);
@@ -34,7 +34,7 @@ TEST_F(SceneTrigger, TheMainMenuGivesTheAppOpenAdItsChanceAndAWaveDoesNot) {
     for (const char* scene : {"Level_Wave03", "Level_MainMenu"}) {
         SCOPED_TRACE(scene);
         StartEngine();
-        rt::Prefs::SetInt("Session", 9);
+        rt::Prefs::SetInt(*engine, "Session", 9);
         ReadyController();
         LoadSceneWithTrigger(scene);
         EXPECT_EQ(network().RequestCount(AdFormat::Banner), 1u);

@@ -152,7 +152,7 @@ TEST_F(AdPictures, EveryFormatOverTheGarageAndOverAWave) {
     StartController();
     ShootEveryFormat("garage");
 
-    rt::Prefs::SetInt("SelectedWaveIndex", 0);
+    rt::Prefs::SetInt(*engine, "SelectedWaveIndex", 0);
     LoadScene("Level_Wave01");
     Run(1.5, kDt);
     ShootEveryFormat("wave");

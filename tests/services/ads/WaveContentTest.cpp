@@ -138,10 +138,10 @@ TEST_F(WaveContent, RemoveAdsInTheOptionsTurnsAdsOffForGood) {
     LoadScene("Level_Wave01");
     rt::FindObjectByPath(*engine, "Canvas/Options")->SetActive(true);  // the pause menu
     ASSERT_TRUE(Click("Canvas/Options/RemoveAds"));  // no controller yet: nothing happens
-    EXPECT_EQ(rt::Prefs::GetInt("RemoveAds", 0), 0);
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, "RemoveAds", 0), 0);
     StartController();
     ASSERT_TRUE(Click("Canvas/Options/RemoveAds"));
-    EXPECT_EQ(rt::Prefs::GetInt("RemoveAds", 0), 1);
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, "RemoveAds", 0), 1);
     EXPECT_FALSE(controller->BannerActive || controller->InterstitialActive);
     EXPECT_TRUE(controller->RewardedActive);
     LoadScene("Level_Wave02");

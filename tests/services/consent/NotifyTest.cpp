@@ -14,6 +14,7 @@
 #include "platform/runtime/core/Types.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "tests/platform/runtime/services/TempFolder.h"
+#include "tests/support/PartEngine.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ class Reminders : public ::testing::Test {
 protected:
     void SetUp() override {
         rt::RegisterCoreTypes();
-        engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR, .application = {.dataPath = dataDir}});
-        rt::Prefs::SetString("Language", "en");
+        rt::test::BuildPartEngine(engine, {.dataDir = dataDir});
+        rt::Prefs::SetString(*engine, "Language", "en");
         engine->CreateObject("Notify")->AddComponent<Notify>();
         engine->Frame(0.02);
     }
@@ -53,7 +54,7 @@ protected:
 TEST_F(Reminders, QuittingLeavesSixPendingAndTheNextStartCancelsThem) {
     engine.reset();
     EXPECT_EQ(Pending().size(), 6u) << "the quit counts as going to the background";
-    engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR, .application = {.dataPath = dataDir}});
+    rt::test::BuildPartEngine(engine, {.dataDir = dataDir});
     engine->CreateObject("Notify")->AddComponent<Notify>();
     engine->Frame(0.02);
     EXPECT_TRUE(Pending().empty()) << "the player is back";
