@@ -4,11 +4,11 @@
 // so that a purchase is all or nothing. A damaged file is set aside and a fresh
 // store started, with an error line in the log.
 //
-//   rt::Prefs::SetInt("Coins", coins - price);
+//   rt::Prefs::SetInt(engine(), "Coins", coins - price);
 //   {
-//       rt::PrefsTransaction purchase;          // the engine's store
-//       rt::Prefs::SetInt("Coins", coins - price);
-//       rt::Prefs::SetInt("Vehicle_3_Owned", 1);
+//       rt::PrefsTransaction purchase(rt::Prefs::Store(engine()));  // the engine's store
+//       rt::Prefs::SetInt(engine(), "Coins", coins - price);
+//       rt::Prefs::SetInt(engine(), "Vehicle_3_Owned", 1);
 //       purchase.Commit();                     // nothing is written without it
 //   }
 #pragma once
