@@ -121,23 +121,23 @@ std::unique_ptr<rt::Engine> BuildEngine(const EngineOptions& o) {
     if (!o.orientation.empty()) rt::FixOrientation(cfg.application, rt::ParseOrientation(o.orientation));
     cfg.seed = o.seed;
     auto engine = std::make_unique<rt::Engine>(cfg);
-    if (o.quality) rt::Quality::SetLevel(*o.quality);
+    if (o.quality) rt::Quality::SetLevel(*engine, *o.quality);
     game::Install(*engine);
     menu::Install(*engine);
     if (o.campaign) menu::InstallCampaign(*engine);
     services::Install(*engine, o.services);
 
     rt::Window* window = AddWindow(*engine, o);
-    engine->AddSystem(std::make_unique<rt::AnimationSystem>());
+    engine->AddSystem(std::make_unique<rt::AnimationSystem>(*engine));
     engine->AddSystem(std::make_unique<rt::RenderSystem>(*engine, window));
     if (window && !o.screenshot.empty()) window->ScreenshotAfterFrames(o.screenshot, std::max(1, o.screenshotFrames));
     engine->AddSystem(std::make_unique<rt::HttpSystem>(o.offline));
     // Headless runs mix sound on the frame clock and discard it; a machine without
     // sound hardware runs on silently.
     engine->AddSystem(std::make_unique<rt::AudioSystem>(
-        o.audio.value_or(o.headless ? rt::AudioOutput::Loopback : rt::AudioOutput::Device)));
+        *engine, o.audio.value_or(o.headless ? rt::AudioOutput::Loopback : rt::AudioOutput::Device)));
     engine->AddSystem(std::make_unique<rt::UiSystem>(*engine))->ForceTouchControls(o.touchControls);
-    engine->AddSystem(std::make_unique<rt::DevOverlay>())->SetVisible(o.overlay);
+    engine->AddSystem(std::make_unique<rt::DevOverlay>(*engine))->SetVisible(o.overlay);
     // The advertising SDK's test network draws with the game's seed.
     const std::filesystem::path adsConfig =
         o.adsConfig.empty() ? cfg.assetsDir / ads::kTestNetworkConfigPath : o.adsConfig;

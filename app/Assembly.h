@@ -29,6 +29,11 @@
 //   PhysicsSystem::Of(engine)); a system the engine was not built with is a
 //   rt::MissingSystem error naming it, never added on first use. A component
 //   reaches its engine through engine() (its object's engine()).
+// - read the clock, the input or the store from a component: engine().time().delta()
+//   (and .now(), .unscaledDeltaTime, .SetScale(s)), rt::Input::GetAxis(engine(), name),
+//   rt::Prefs::GetInt(engine(), key); every free function of the runtime that needs
+//   an engine takes it first. Only the static interfaces named on the engine's Current()
+//   (Engine.h) find the engine of their thread.
 // - keep state per engine (a list of enabled things, a cache, a warn-once set):
 //   engine.Registry<T>(). It dies with the engine; the next engine starts clean.
 // - hand the game a fact of the application (version, data folder, orientation,

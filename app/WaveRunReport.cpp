@@ -26,7 +26,7 @@ WaveRunReport::~WaveRunReport() {
 
 void WaveRunReport::Finished(bool success, int points, int bonus) {
     if (result) return;
-    result = Result{success, points, bonus, rt::Time::time()};
+    result = Result{success, points, bonus, engine.time().now()};
     const QX_WaveManager* waves = QX_WaveManager::Instance(engine);
     const QX_GamePlayManager* session = QX_GamePlayManager::Instance(engine);
     // The wave that was played: progress has already moved on when a win was stored.
@@ -41,7 +41,7 @@ void WaveRunReport::Finished(bool success, int points, int bonus) {
 
 void WaveRunReport::EndFrame() {
     if (!endAfterResult) endAfterResult = engine.scenes().GetActiveScene().buildIndex() != 0;
-    if (!result || rt::Time::time() < result->at + kResultShownSeconds) return;
+    if (!result || engine.time().now() < result->at + kResultShownSeconds) return;
     rt::log::Info("{}", line);
     if (*endAfterResult) engine.Quit();
     // A later wave's finish makes the next line.

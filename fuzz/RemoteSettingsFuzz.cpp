@@ -23,10 +23,10 @@ MainRemoteManager& TheManager() {
         std::string folder = (std::filesystem::temp_directory_path() / "deadaxle-fuzz-XXXXXX").string();
         if (!mkdtemp(folder.data())) std::abort();
         auto* engine = new rt::Engine(rt::EngineConfig{.application = {.dataPath = folder}});
-        rt::Prefs::SetInt("SavedGameRemote", 1);
-        rt::Prefs::SetInt("AdmobActive", 1);
-        rt::Prefs::SetString("AdmobAppId", "stored");
-        rt::Prefs::SetInt("AdmobShowBetweenAds", 30);
+        rt::Prefs::SetInt(*engine, "SavedGameRemote", 1);
+        rt::Prefs::SetInt(*engine, "AdmobActive", 1);
+        rt::Prefs::SetString(*engine, "AdmobAppId", "stored");
+        rt::Prefs::SetInt(*engine, "AdmobShowBetweenAds", 30);
         rt::GameObject* host = engine->CreateObject("MainRemoteManager");
         auto* m = host->AddComponent<MainRemoteManager>();
         m->SettingsSaved = true;
@@ -39,9 +39,9 @@ MainRemoteManager& TheManager() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     MainRemoteManager& m = TheManager();
-    rt::PrefsTransaction scratch;  // never committed: the region choice stays off the disk
+    rt::PrefsTransaction scratch(rt::Prefs::Store(m.engine()));  // never committed: the region choice stays off the disk
     for (const char* region : {"OTHER", "TR", "USA"}) {
-        rt::Prefs::SetString("CountryPromo", region);
+        rt::Prefs::SetString(m.engine(), "CountryPromo", region);
         m.processJsonData(std::string(reinterpret_cast<const char*>(data), size));
         m.CancelInvoke();  // the store would be written 3 s later
     }

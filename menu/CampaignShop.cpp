@@ -21,9 +21,10 @@ const std::vector<QX_PlayerVehicles::SelectablePlayerVehicles>& Vehicles() {
     return QX_PlayerVehicles::Instance()->playerVehicles;
 }
 
-bool VehicleOwned(int index) {
+bool VehicleOwned(rt::Engine& engine, int index) {
     const auto& entry = Vehicles().at(size_t(index));
-    return entry.price < 1 || entry.unlocked || rt::Prefs::GetInt(QX_MainMenuManager::VehicleOwnedKey(index), 0) == 1;
+    return entry.price < 1 || entry.unlocked ||
+           rt::Prefs::GetInt(engine, QX_MainMenuManager::VehicleOwnedKey(index), 0) == 1;
 }
 
 QX_Weapons* Loadout(QX_MainMenuManager& garage) {
@@ -43,7 +44,9 @@ std::optional<std::string> RepairOne(QX_MainMenuManager& garage) {
     if (!loadout) return std::nullopt;
     const QX_WeaponData* worst = nullptr;
     for (const QX_WeaponData& w : loadout->weapons) {
-        if (!rt::Prefs::HasKey(loadout->KeyOf(w)) || !w.RepairOffered() || w.RepairCost() > QX_API::GetCurrency()) continue;
+        if (!rt::Prefs::HasKey(garage.engine(), loadout->KeyOf(w)) || !w.RepairOffered() ||
+            w.RepairCost() > QX_API::GetCurrency())
+            continue;
         if (!worst || w.weaponDamaged / w.weaponMaxHP > worst->weaponDamaged / worst->weaponMaxHP) worst = &w;
     }
     if (!worst) return std::nullopt;
@@ -64,14 +67,15 @@ std::optional<std::string> BuyOne(QX_MainMenuManager& garage) {
     int vehicle = -1;
     if (QX_Weapons* loadout = Loadout(garage))
         for (const QX_WeaponData& w : loadout->weapons)
-            if (!rt::Prefs::HasKey(loadout->KeyOf(w)) && w.weaponPrice <= coins && (!price || w.weaponPrice < *price)) {
+            if (!rt::Prefs::HasKey(garage.engine(), loadout->KeyOf(w)) && w.weaponPrice <= coins &&
+                (!price || w.weaponPrice < *price)) {
                 price = w.weaponPrice;
                 weapon = w.weaponName;
                 weaponKey = loadout->KeyOf(w);
             }
     for (int i = 0; i < int(Vehicles().size()); ++i) {
         const int p = Vehicles()[size_t(i)].price;
-        if (!VehicleOwned(i) && p > Vehicles().at(size_t(driven)).price && p <= coins && (!price || p < *price)) {
+        if (!VehicleOwned(garage.engine(), i) && p > Vehicles().at(size_t(driven)).price && p <= coins && (!price || p < *price)) {
             price = p;
             weapon.clear();
             vehicle = i;
@@ -81,12 +85,12 @@ std::optional<std::string> BuyOne(QX_MainMenuManager& garage) {
     if (vehicle < 0) {
         garage.BuyWeapon(weapon);
         if (*price > 0 && QX_API::GetCurrency() == coins) return std::nullopt;  // the purchase was not stored
-        if (!rt::Prefs::HasKey(weaponKey)) return std::nullopt;                 // nor did it give the weapon
+        if (!rt::Prefs::HasKey(garage.engine(), weaponKey)) return std::nullopt;  // nor did it give the weapon
         return fmt::format("bought {} on {} for {} coins", weapon, garage.playerVehicle->gameObject().name, *price);
     }
     ShowVehicle(garage, vehicle);
     garage.BuyVehicle();
-    if (!VehicleOwned(vehicle)) {
+    if (!VehicleOwned(garage.engine(), vehicle)) {
         // The purchase did not go through: back to the vehicle driven, whose play
         // control the garage offers.
         ShowVehicle(garage, driven);
@@ -98,11 +102,11 @@ std::optional<std::string> BuyOne(QX_MainMenuManager& garage) {
 
 // The vehicle to drive: the stored choice when it is owned, else the first owned
 // one (a store edited by hand, or the choice of a vehicle since sold back).
-int DrivenVehicle() {
-    const int stored = std::clamp(rt::Prefs::GetInt(kSelectedVehicle, 0), 0, int(Vehicles().size()) - 1);
-    if (VehicleOwned(stored)) return stored;
+int DrivenVehicle(rt::Engine& engine) {
+    const int stored = std::clamp(rt::Prefs::GetInt(engine, kSelectedVehicle, 0), 0, int(Vehicles().size()) - 1);
+    if (VehicleOwned(engine, stored)) return stored;
     for (int i = 0; i < int(Vehicles().size()); ++i)
-        if (VehicleOwned(i)) return i;
+        if (VehicleOwned(engine, i)) return i;
     return stored;
 }
 
@@ -113,9 +117,9 @@ std::vector<std::string> ShopForCampaign(QX_MainMenuManager& garage) {
     // A garage that has not started has no vehicles to browse yet.
     if (garage.instantiatedPlayerVehicles.size() != Vehicles().size() || Vehicles().empty()) return done;
     // The garage may show another vehicle than the one driven: shop for that one.
-    const int driven = DrivenVehicle();
+    const int driven = DrivenVehicle(garage.engine());
     ShowVehicle(garage, driven);
-    if (rt::Prefs::GetInt(kSelectedVehicle, 0) != driven) {
+    if (rt::Prefs::GetInt(garage.engine(), kSelectedVehicle, 0) != driven) {
         garage.SelectVehicle();
         done.push_back(
             fmt::format("drives {}, the stored choice is not owned", garage.playerVehicle->gameObject().name));

@@ -18,7 +18,6 @@
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/core/Scene.h"
-#include "platform/runtime/core/Time.h"
 #include "platform/runtime/input/InputSystem.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/runtime/ui/Button.h"
@@ -132,10 +131,10 @@ std::string QX_MainMenuManager::VehicleOwnedKey(int index) {
 }
 
 void QX_MainMenuManager::Awake() {
-    rt::Time::SetTimeScale(QX_Settings::Instance()->timeScale);
-    rt::AudioListener::SetPause(false);
-    rt::AudioListener::SetVolume(rt::Prefs::GetFloat("MasterVolume", 1));
-    selectedPlayerVehicleIndex = rt::Prefs::GetInt(kSelectedVehicle, 0);
+    engine().time().SetScale(QX_Settings::Instance()->timeScale);
+    rt::AudioListener::SetPause(engine(), false);
+    rt::AudioListener::SetVolume(engine(), rt::Prefs::GetFloat(engine(), "MasterVolume", 1));
+    selectedPlayerVehicleIndex = rt::Prefs::GetInt(engine(), kSelectedVehicle, 0);
     // A stored index from a longer table (or edited by hand) shows the first vehicle.
     if (selectedPlayerVehicleIndex < 0 || size_t(selectedPlayerVehicleIndex) >= VehicleTable().size())
         selectedPlayerVehicleIndex = 0;
@@ -146,7 +145,7 @@ void QX_MainMenuManager::Start() {
     SpawnPlayer();
     started = true;
     // Come back from the ending's wave-list control: the list is open.
-    if (QX_GamePlayManager::TakeWaveListRequest(rt::Engine::Current())) OpenMenu(sceneSelectMenu.Get());
+    if (QX_GamePlayManager::TakeWaveListRequest(engine())) OpenMenu(sceneSelectMenu.Get());
 }
 
 void QX_MainMenuManager::CreateVehicles() {
@@ -164,14 +163,14 @@ void QX_MainMenuManager::CreateVehicles() {
 void QX_MainMenuManager::SpawnPlayer() {
     const auto& entry = VehicleTable().at(size_t(selectedPlayerVehicleIndex));
     const std::string key = VehicleOwnedKey(selectedPlayerVehicleIndex);
-    if (entry.price < 1 || entry.unlocked) rt::Prefs::SetInt(key, 1);
+    if (entry.price < 1 || entry.unlocked) rt::Prefs::SetInt(engine(), key, 1);
 
     rt::Text* label = LabelOf(*buyVehicleButton);
     // The wave list opens whichever vehicle is shown (a wave is played with the
     // selected one, which is always owned), so the player is never left with a
     // control that does nothing.
     selectWaveButton->interactable = true;
-    if (rt::Prefs::GetInt(key, 0) == 1) {
+    if (rt::Prefs::GetInt(engine(), key, 0) == 1) {
         if (label) label->text.clear();
         buyVehicleButton->gameObject().SetActive(false);
         nextWaveButton->gameObject().SetActive(true);
@@ -186,7 +185,7 @@ void QX_MainMenuManager::SpawnPlayer() {
     shown.SetActive(true);
     playerVehicle = shown.GetComponent<QX_PlayerManager>();
     rt::VehicleController::SetActivePlayerVehicle(shown.GetComponent<rt::VehicleController>());
-    ShowVehicleFacts(rt::Prefs::GetInt(key, 0) == 1);
+    ShowVehicleFacts(rt::Prefs::GetInt(engine(), key, 0) == 1);
 
     AssignButtons();
     StartRoutine(CheckSliders());
@@ -199,9 +198,9 @@ void QX_MainMenuManager::BuyVehicle() {
     if (balance >= entry.price) {
         {
             // The coins and the ownership go to the store together or not at all.
-            rt::PrefsTransaction purchase;
+            rt::PrefsTransaction purchase(rt::Prefs::Store(engine()));
             QX_API::ConsumeCurrency(entry.price);
-            rt::Prefs::SetInt(VehicleOwnedKey(selectedPlayerVehicleIndex), 1);
+            rt::Prefs::SetInt(engine(), VehicleOwnedKey(selectedPlayerVehicleIndex), 1);
             if (!purchase.Commit()) {
                 rt::log::Error("The purchase of {} for {} coins could not be stored; coins and ownership are as before",
                                VehicleOwnedKey(selectedPlayerVehicleIndex), entry.price);
@@ -233,12 +232,12 @@ void QX_MainMenuManager::SelectNext() {
 void QX_MainMenuManager::SelectVehicle() {
     // A vehicle still to buy cannot be taken into a wave: the selection stays on
     // the last owned one, and the player is told why.
-    if (rt::Prefs::GetInt(VehicleOwnedKey(selectedPlayerVehicleIndex), 0) != 1) {
+    if (rt::Prefs::GetInt(engine(), VehicleOwnedKey(selectedPlayerVehicleIndex), 0) != 1) {
         if (QX_UIInfo* info = QX_UIInfo::Instance(engine()))
             info->Show("Vehicle Locked", "Buy this vehicle first! Until then you drive your selected one.");
         return;
     }
-    rt::Prefs::SetInt(kSelectedVehicle, selectedPlayerVehicleIndex);
+    rt::Prefs::SetInt(engine(), kSelectedVehicle, selectedPlayerVehicleIndex);
 }
 
 void QX_MainMenuManager::ShowVehicleFacts(bool owned) {
@@ -247,7 +246,7 @@ void QX_MainMenuManager::ShowVehicleFacts(bool owned) {
     if (vehicleLine) vehicleLine->text = entry.description;
 
     // A vehicle to buy is compared with the one the player drives now.
-    const int driven = rt::Prefs::GetInt(kSelectedVehicle, 0);
+    const int driven = rt::Prefs::GetInt(engine(), kSelectedVehicle, 0);
     const QX_PlayerManager* current = nullptr;
     if (!owned && driven >= 0 && size_t(driven) < instantiatedPlayerVehicles.size() &&
         driven != selectedPlayerVehicleIndex)
@@ -267,7 +266,7 @@ void QX_MainMenuManager::ShowVehicleFacts(bool owned) {
 rt::Routine QX_MainMenuManager::CheckSliders() {
     float seconds = 0;
     while (seconds < 5) {
-        const float dt = rt::Time::deltaTime();
+        const float dt = engine().time().delta();
         seconds += dt;
         const float step = std::clamp(dt * 3, 0.f, 1.f);
         for (auto [slider, stat] : {std::pair{hpSlider.Get(), playerVehicle->hp},
@@ -297,7 +296,7 @@ void QX_MainMenuManager::DeleteAll() {
     // first, they cannot write it back into the erased store as the scene ends.
     for (const auto& copy : instantiatedPlayerVehicles)
         if (copy) copy->SetActive(false);
-    rt::Prefs::DeleteAll();
+    rt::Prefs::DeleteAll(engine());
     ReloadActiveScene(engine());
 }
 

@@ -58,7 +58,7 @@ void QX_MainMenuManager::CheckWeaponRows(QX_Weapons& loadout) {
     for (size_t i = 0; i < loadout.weapons.size(); ++i) {
         const QX_WeaponData& w = loadout.weapons[i];
         WeaponButton& r = weaponButtons.at(i);
-        const bool owned = rt::Prefs::HasKey(loadout.KeyOf(w));
+        const bool owned = rt::Prefs::HasKey(engine(), loadout.KeyOf(w));
         r.buyButton->gameObject().SetActive(!owned);
         const auto facts = std::find_if(weaponFacts.begin(), weaponFacts.end(),
                                         [&](const WeaponFacts& f) { return f.weaponName == w.weaponName; });
@@ -118,15 +118,15 @@ void QX_MainMenuManager::BuildWaveList() {
 void QX_MainMenuManager::BuyWeapon(std::string weaponName) {
     QX_Weapons& loadout = *rt::Ref<QX_Weapons>(Loadout());
     const std::string key = playerVehicle->gameObject().name + "_" + weaponName;
-    if (rt::Prefs::HasKey(key)) return;
+    if (rt::Prefs::HasKey(engine(), key)) return;
     const int balance = QX_API::GetCurrency();
     for (const QX_WeaponData& w : loadout.weapons) {
         if (w.weaponName != weaponName) continue;
         if (balance >= w.weaponPrice) {
             // The coins and the ownership go to the store together or not at all.
-            rt::PrefsTransaction purchase;
+            rt::PrefsTransaction purchase(rt::Prefs::Store(engine()));
             QX_API::ConsumeCurrency(w.weaponPrice);
-            rt::Prefs::SetInt(key, 1);
+            rt::Prefs::SetInt(engine(), key, 1);
             if (!purchase.Commit()) {
                 rt::log::Error("The purchase of {} for {} coins could not be stored; coins and ownership are as before",
                                key, w.weaponPrice);
@@ -147,7 +147,7 @@ void QX_MainMenuManager::RepairWeapon(std::string weaponName) {
         const int cost = w.RepairCost();
         // Repair refuses what the coins do not cover; past that, a false is a
         // commit that failed.
-        if (cost <= QX_API::GetCurrency() && !w.Repair()) {
+        if (cost <= QX_API::GetCurrency() && !w.Repair(engine())) {
             rt::log::Error("The repair of {} for {} coins could not be stored; coins and wear are as before",
                            loadout.KeyOf(w), cost);
             QX_UIInfo::ShowNotSaved(engine(), "RepairNotSaved");

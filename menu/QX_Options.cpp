@@ -33,13 +33,13 @@ namespace {
 constexpr const char* kMasterVolume = "MasterVolume";
 }
 
-void QX_Options::Start() { rt::AudioListener::SetVolume(rt::Prefs::GetFloat(kMasterVolume, 1)); }
+void QX_Options::Start() { rt::AudioListener::SetVolume(engine(), rt::Prefs::GetFloat(engine(), kMasterVolume, 1)); }
 
 void QX_Options::OnEnable() {
     // The image of the quality table's level that runs now; between the table's
     // levels (one set by --quality), the nearest, the lower on a tie.
     const QualityOptions& levels = QX_Settings::Instance()->mobileQualityOptions;
-    const int now = rt::Quality::level();
+    const int now = rt::Quality::level(engine());
     rt::Image* nearest = nullptr;
     int distance = 0;
     for (auto [index, image] : {std::pair{levels.lowIndex, low.Get()}, std::pair{levels.medIndex, med.Get()},
@@ -52,7 +52,7 @@ void QX_Options::OnEnable() {
     }
     Tint(nearest);
     // Without a notification: showing the panel changes nothing.
-    masterVolume->SetValueWithoutNotify(rt::Prefs::GetFloat(kMasterVolume, 1));
+    masterVolume->SetValueWithoutNotify(rt::Prefs::GetFloat(engine(), kMasterVolume, 1));
     ShowCameraShake();
     ShowCameraDistance();
 }
@@ -67,8 +67,8 @@ void QX_Options::Tint(rt::Image* chosen) {
 void QX_Options::SetMasterVolume(rt::GameObject* slider) {
     if (!slider) throw rt::MissingReference("SetMasterVolume needs the volume slider");
     rt::Slider& s = *rt::Ref<rt::Slider>(slider->GetComponent<rt::Slider>());
-    rt::Prefs::SetFloat(kMasterVolume, s.value());
-    rt::AudioListener::SetVolume(rt::Prefs::GetFloat(kMasterVolume, 1));
+    rt::Prefs::SetFloat(engine(), kMasterVolume, s.value());
+    rt::AudioListener::SetVolume(engine(), rt::Prefs::GetFloat(engine(), kMasterVolume, 1));
     OnOptionsChanged.Raise();
 }
 
@@ -76,20 +76,20 @@ void QX_Options::SetQuality(rt::GameObject* toggle) {
     if (!toggle) throw rt::MissingReference("SetQuality needs the pressed image");
     Tint(toggle->GetComponent<rt::Image>());
     const QualityOptions& levels = QX_Settings::Instance()->mobileQualityOptions;
-    if (toggle->name == "Low") rt::Quality::SetLevel(levels.lowIndex);
-    else if (toggle->name == "Medium") rt::Quality::SetLevel(levels.medIndex);
-    else if (toggle->name == "High") rt::Quality::SetLevel(levels.highIndex);
+    if (toggle->name == "Low") rt::Quality::SetLevel(engine(), levels.lowIndex);
+    else if (toggle->name == "Medium") rt::Quality::SetLevel(engine(), levels.medIndex);
+    else if (toggle->name == "High") rt::Quality::SetLevel(engine(), levels.highIndex);
     OnOptionsChanged.Raise();
 }
 
 void QX_Options::ToggleCameraShake() {
-    comfort::SetCameraShake(!comfort::CameraShake());
+    comfort::SetCameraShake(engine(), !comfort::CameraShake(engine()));
     ShowCameraShake();
     OnOptionsChanged.Raise();
 }
 
 void QX_Options::CycleCameraDistance() {
-    comfort::CycleCameraDistance();
+    comfort::CycleCameraDistance(engine());
     ShowCameraDistance();
     OnOptionsChanged.Raise();
 }
@@ -97,7 +97,7 @@ void QX_Options::CycleCameraDistance() {
 void QX_Options::ShowCameraDistance() {
     if (!cameraDistance) return;
     static constexpr const char* kNames[] = {"Near", "Normal", "Far"};
-    const char* shown = kNames[int(comfort::GetCameraDistance())];
+    const char* shown = kNames[int(comfort::GetCameraDistance(engine()))];
     for (rt::Transform* child : cameraDistance->transform().children()) {
         const std::string& name = child->gameObject().name;
         if (name == "Near" || name == "Normal" || name == "Far") child->gameObject().SetActive(name == shown);
@@ -106,7 +106,7 @@ void QX_Options::ShowCameraDistance() {
 
 void QX_Options::ShowCameraShake() {
     if (!cameraShake) return;
-    const bool on = comfort::CameraShake();
+    const bool on = comfort::CameraShake(engine());
     cameraShake->color = on ? onColor : offColor;
     for (rt::Transform* child : cameraShake->transform().children()) {
         if (child->gameObject().name == "On") child->gameObject().SetActive(on);

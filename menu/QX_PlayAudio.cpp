@@ -4,7 +4,6 @@
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Random.h"
-#include "platform/runtime/core/Time.h"
 
 RT_REFLECT(QX_PlayAudio) {
     t.Field("sounds", &QX_PlayAudio::sounds);
@@ -22,7 +21,7 @@ void QX_PlayAudio::PlayCurrentSound() {
     }
     const rt::AudioClip& clip = sounds.at(size_t(engine().random().Range(0, int(sounds.size()))));
     if (clip.empty()) return;
-    source->pitch = engine().random().Range(pitchRange.x, pitchRange.y) * rt::Time::timeScale();
+    source->pitch = engine().random().Range(pitchRange.x, pitchRange.y) * engine().time().timeScale;
     source->volume = volume;
     source->PlayOneShot(clip, volume);
 }

@@ -1,7 +1,7 @@
 #include "menu/Turntable.h"
 
 #include "platform/runtime/core/Math.h"
-#include "platform/runtime/core/Time.h"
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Transform.h"
 #include "platform/vehicle/VehicleController.h"
 
@@ -13,7 +13,7 @@ RT_REFLECT(Turntable) {
 
 void Turntable::Update() {
     // Real time: the showroom keeps turning while a panel has paused the game's clock.
-    Turn(degreesPerSecond * rt::Time::unscaledDeltaTime());
+    Turn(degreesPerSecond * engine().time().unscaledDeltaTime);
 }
 
 void Turntable::Turn(float degrees) {

@@ -51,7 +51,7 @@
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/vehicle/Autopilot.h"
 #include "tests/game/GameTest.h"
-#include "tests/game/HeapCount.h"
+#include "tests/support/HeapCount.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ public:
         if (armed) {
             const QX_PlayerManager& vehicle = *QX_PlayerVehicles::Instance()->playerVehicles.at(0).vehicle;
             for (const QX_WeaponData& kind : vehicle.GetComponent<QX_Weapons>()->weapons)
-                rt::Prefs::SetInt(vehicle.gameObject().name + "_" + kind.weaponName, 1);
+                rt::Prefs::SetInt(*engine, vehicle.gameObject().name + "_" + kind.weaponName, 1);
         }
         QX_WaveUnit unit;
         unit.enemy = &engine->templates().Get("Zombie_Walker");
@@ -104,8 +104,8 @@ public:
     void TestBody() override {}
     rt::Engine& theEngine() { return *engine; }
     void Frame() {
-        rt::Input::SetAxis("Vertical", 1);
-        rt::Input::SetAxis("Horizontal", 0.35f);
+        rt::Input::SetAxis(*engine, "Vertical", 1);
+        rt::Input::SetAxis(*engine, "Horizontal", 0.35f);
         engine->Frame(kDt);
     }
     // A frame with the autopilot deciding the input. The vehicle is kept whole, so
@@ -126,7 +126,7 @@ public:
         return ThreadSeconds() - t0;
     }
     double TimeGather(size_t& batches) {
-        rt::Camera* camera = rt::Camera::main();
+        rt::Camera* camera = rt::Camera::main(*engine);
         if (!camera) return 0;
         auto& render = engine->RequireSystem<rt::RenderSystem>();
         const double t0 = ThreadSeconds();

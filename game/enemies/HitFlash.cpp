@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/runtime/core/GameObject.h"
-#include "platform/runtime/core/Time.h"
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/render/MeshRenderer.h"
 
 RT_REFLECT(HitFlash) {
@@ -27,7 +27,7 @@ void HitFlash::Flash() {
 }
 
 void HitFlash::Update() {
-    remaining -= rt::Time::deltaTime();
+    remaining -= engine().time().delta();
     if (remaining <= 0) {
         Restore();
         SetEnabled(false);

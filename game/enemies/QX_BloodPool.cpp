@@ -17,7 +17,7 @@ void QX_BloodPool::OnEnable() {
 }
 
 void QX_BloodPool::Update() {
-    elapsed += rt::Time::deltaTime();
+    elapsed += engine().time().delta();
     float share = 1;
     if (elapsed < spreadTime) share = 0.1f + 0.9f * std::sqrt(elapsed / spreadTime);  // fast, then slowing
     else if (elapsed > spreadTime + stayTime) share = 1 - (elapsed - spreadTime - stayTime) / std::max(fadeTime, 0.01f);

@@ -135,7 +135,7 @@ void QX_Enemy::Update() {
     if (canAttack && !onAttackNow) StartRoutine(AttackSequence());
 }
 
-void QX_Enemy::Move() { transform().Translate({0, 0, moveSpeed * rt::Time::deltaTime()}, rt::Space::Self); }
+void QX_Enemy::Move() { transform().Translate({0, 0, moveSpeed * engine().time().delta()}, rt::Space::Self); }
 
 void QX_Enemy::Rotate() {
     const rt::Vec3 forward = transform().forward();
@@ -144,7 +144,7 @@ void QX_Enemy::Rotate() {
     const float s = glm::dot(rt::math::Up, glm::cross(forward, target));
     if (s == 0) return;
     const float side = s > 0 ? 1.0f : -1.0f;
-    transform().Rotate(rt::math::Up, side * rotateSpeed * rt::Time::deltaTime(), rt::Space::Self);
+    transform().Rotate(rt::math::Up, side * rotateSpeed * engine().time().delta(), rt::Space::Self);
 }
 
 rt::Routine QX_Enemy::AttackSequence() {
@@ -155,7 +155,7 @@ rt::Routine QX_Enemy::AttackSequence() {
     float elapsed = 0;
     while (elapsed < attackRate * 0.5f) {
         co_await rt::NextFrame();
-        elapsed += rt::Time::deltaTime();
+        elapsed += engine().time().delta();
     }
     if (canAttack && !onHitNow) {
         if (canThrowObjects) {
@@ -168,7 +168,7 @@ rt::Routine QX_Enemy::AttackSequence() {
     }
     while (elapsed < attackRate) {
         co_await rt::NextFrame();
-        elapsed += rt::Time::deltaTime();
+        elapsed += engine().time().delta();
     }
     onAttackNow = false;
 }
@@ -185,7 +185,7 @@ rt::Routine QX_Enemy::HitSequence() {
     float elapsed = 0;
     while (elapsed < standUpRate) {
         co_await rt::NextFrame();
-        elapsed += rt::Time::deltaTime();
+        elapsed += engine().time().delta();
     }
     if (bloodParticles) bloodParticles->SetEmission(false);
     if (died) {

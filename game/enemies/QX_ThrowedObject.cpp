@@ -14,7 +14,7 @@ RT_REFLECT(QX_ThrowedObject) {
 
 void QX_ThrowedObject::OnEnable() { Destroy(&gameObject(), lifeTime); }
 
-void QX_ThrowedObject::Update() { transform().Translate({0, 0, speed * rt::Time::deltaTime()}, rt::Space::Self); }
+void QX_ThrowedObject::Update() { transform().Translate({0, 0, speed * engine().time().delta()}, rt::Space::Self); }
 
 void QX_ThrowedObject::OnTriggerEnter(rt::Collider& other) {
     if (spent) return;

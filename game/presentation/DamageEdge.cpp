@@ -6,7 +6,7 @@
 
 #include "game/presentation/InterfacePictures.h"
 #include "game/session/QX_PlayerManager.h"
-#include "platform/runtime/core/Time.h"
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/ui/Image.h"
 
 RT_REFLECT(DamageEdge) {
@@ -41,7 +41,7 @@ void DamageEdge::Damaged(QX_PlayerManager* damaged, float amount, bool armour) {
 }
 
 void DamageEdge::Update() {
-    const float dt = rt::Time::deltaTime();
+    const float dt = engine().time().delta();
     flare = std::max(0.0f, flare - dt / std::max(fadeTime, 1e-3f));
     float pulse = 0;
     if (player && !player->hasDied() && player->hp < lowHealth) {

@@ -65,18 +65,18 @@ rt::Image* OffscreenArrows::ArrowAt(size_t index) {
 
 void OffscreenArrows::LateUpdate() {
     current.clear();
-    const rt::Camera* camera = rt::Camera::main();
+    const rt::Camera* camera = rt::Camera::main(engine());
     // The wave's own count rules out a big horde without listing it every frame.
     const QX_WaveManager* wave = QX_WaveManager::Instance(engine());
     const bool many = wave && wave->totalEnemies - wave->killedEnemies > maxZombies;
     const std::vector<QX_Enemy*> living = camera && !many ? QX_Enemy::Living(engine()) : std::vector<QX_Enemy*>{};
     if (!living.empty() && int(living.size()) <= maxZombies) {
         const rt::Canvas* canvas = GetComponentInParent<rt::Canvas>();
-        const rt::UiSystem* ui = rt::UiSystem::Get();
+        const rt::UiSystem* ui = engine().GetSystem<rt::UiSystem>();
         const float scale = canvas && ui ? std::max(ui->ScaleFactorOf(*canvas), 1e-3f) : 1;
         for (QX_Enemy* zombie : living) {
             const rt::Vec3 aim = zombie->transform().position() + rt::math::Up * aimHeight;
-            const rt::Vec2 screen = rt::Camera::ScreenSize();
+            const rt::Vec2 screen = rt::Camera::ScreenSize(engine());
             const auto placed = Place(camera->WorldToScreenPoint(aim), screen, margin * scale);
             if (placed)
                 current.push_back({placed->position / scale, placed->angle, placed->edge,

@@ -10,7 +10,6 @@
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Scene.h"
 #include "platform/runtime/core/GameObject.h"
-#include "platform/runtime/core/Time.h"
 #include "platform/runtime/render/Camera.h"
 #include "platform/runtime/render/MeshRenderer.h"
 #include "platform/runtime/ui/Canvas.h"
@@ -117,7 +116,7 @@ void PlayerMarker::LateUpdate() {
         Destroy(arrowObject.Get());
         return;
     }
-    bobTime += rt::Time::deltaTime();
+    bobTime += engine().time().delta();
     Follow();
 }
 
@@ -133,7 +132,7 @@ void PlayerMarker::Follow() {
     // Far off (the chase camera pulls back and narrows its view) the arrow grows so
     // that it keeps a readable size on the screen.
     float side = arrowSize;
-    if (const rt::Camera* camera = rt::Camera::main()) {
+    if (const rt::Camera* camera = rt::Camera::main(engine())) {
         const float distance = glm::length(p - camera->transform().position());
         const float viewHeight = 2 * distance * std::tan(glm::radians(camera->fieldOfView) / 2);
         side = std::max(side, arrowMinScreen * viewHeight);

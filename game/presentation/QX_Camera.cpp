@@ -7,7 +7,7 @@
 #include "game/session/ComfortOptions.h"
 #include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
-#include "platform/runtime/core/Time.h"
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/render/Animator.h"
 #include "platform/runtime/render/Camera.h"
 
@@ -48,7 +48,7 @@ void QX_Camera::OnEnable() {
     QX_GamePlayManager::OnGameStarted.Subscribe(this, &QX_Camera::GameStarted);
     QX_PlayerManager::OnHardHit.Subscribe(this, &QX_Camera::HardHit);
     QX_GamePlayManager::OnGamePaused.Subscribe(this, &QX_Camera::GamePaused);
-    viewScale = comfort::CameraViewScale();
+    viewScale = comfort::CameraViewScale(engine());
 }
 
 void QX_Camera::OnDisable() {
@@ -61,7 +61,7 @@ void QX_Camera::OnDisable() {
 
 // In a wave the camera distance changes only in the pause panel: it is read again
 // as the game pauses and resumes, never frame by frame.
-void QX_Camera::GamePaused(bool) { viewScale = comfort::CameraViewScale(); }
+void QX_Camera::GamePaused(bool) { viewScale = comfort::CameraViewScale(engine()); }
 
 void QX_Camera::PlayerSpawned(QX_PlayerManager* player) { playerVehicle = &player->gameObject(); }
 
@@ -71,7 +71,7 @@ void QX_Camera::CountDownStarted() {
 
 void QX_Camera::GameStarted() {
     canTrack = true;
-    viewScale = comfort::CameraViewScale();
+    viewScale = comfort::CameraViewScale(engine());
     const rt::Vec3 p = transform().position();
     transform().SetPosition({p.x, minHeight, p.z});
     orgPos = transform().position();
@@ -100,7 +100,7 @@ void QX_Camera::HardHit(QX_PlayerManager* player, float impact) {
 }
 
 void QX_Camera::Shake(float strength) {
-    if (strength <= 0 || !comfort::CameraShake()) return;
+    if (strength <= 0 || !comfort::CameraShake(engine())) return;
     if (shake <= 0) shakeTime = 0;
     shake = std::min(1.0f, shake + strength);
 }
@@ -108,7 +108,7 @@ void QX_Camera::Shake(float strength) {
 // Moves the camera off its resting place by a wobble of two unrelated rates per
 // axis, scaled by the square of the strength so small knocks stay small.
 void QX_Camera::ApplyShake() {
-    if (shake > 0 && !comfort::CameraShake()) shake = 0;  // turned off mid-shake
+    if (shake > 0 && !comfort::CameraShake(engine())) shake = 0;  // turned off mid-shake
     rt::Transform& lens = cam->transform();
     if (shake <= 0) {
         if (shaken) {
@@ -118,7 +118,7 @@ void QX_Camera::ApplyShake() {
         }
         return;
     }
-    const float dt = rt::Time::deltaTime();
+    const float dt = engine().time().delta();
     shakeTime += dt;
     const float k = shake * shake;
     const float w = 2 * std::numbers::pi_v<float> * shakeFrequency * shakeTime;
@@ -142,7 +142,7 @@ void QX_Camera::Track() {
     // wider one, so the crowd around the vehicle stays in view.
     const float tall = cam->aspect() < 1 ? portraitWiden : 1.0f;
     const float targetFov = (maxFOV + (minFOV - maxFOV) * field) * viewScale * tall;
-    const float s = std::clamp(3 * rt::Time::deltaTime(), 0.0f, 1.0f);
+    const float s = std::clamp(3 * engine().time().delta(), 0.0f, 1.0f);
     cam->fieldOfView += s * (targetFov - cam->fieldOfView);
 
     rt::Vec3 rig = orgPos + rt::math::Up * (maxHeight * field);

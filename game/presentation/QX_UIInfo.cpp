@@ -21,7 +21,7 @@ QX_UIInfo* QX_UIInfo::Instance(rt::Engine& engine) { return rt::CachedInstance<Q
 
 void QX_UIInfo::ShowNotSaved(rt::Engine& engine, std::string_view textId) {
     if (QX_UIInfo* info = Instance(engine))
-        info->Show(rt::Localisation::Text("NotSavedTitle"), rt::Localisation::Text(textId));
+        info->Show(rt::Localisation::Text(engine, "NotSavedTitle"), rt::Localisation::Text(engine, textId));
 }
 
 void QX_UIInfo::Awake() { animator = GetComponent<rt::Animator>(); }
@@ -43,7 +43,7 @@ rt::Routine QX_UIInfo::ShowNum(std::string titleText, std::string descriptionTex
     description->text = descriptionText;
     float remaining = activeTime;
     while (remaining > 0) {
-        remaining -= rt::Time::deltaTime();
+        remaining -= engine().time().delta();
         co_await rt::NextFrame();
     }
     root->gameObject().SetActive(false);

@@ -5,7 +5,6 @@
 
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/GameObject.h"
-#include "platform/runtime/core/Time.h"
 #include "platform/runtime/ui/Canvas.h"
 #include "platform/runtime/ui/CanvasGroup.h"
 #include "platform/runtime/ui/Text.h"
@@ -98,7 +97,7 @@ void QX_UIPoints::Restyle() {
 
 // Rises from its spot, fades at the end of its life and settles after a swell.
 void QX_UIPoints::Update() {
-    const float dt = rt::Time::deltaTime();
+    const float dt = engine().time().delta();
     age += dt;
     pop = std::max(0.0f, pop - 6 * dt);
     Place();

@@ -1,5 +1,6 @@
 #include "game/presentation/TouchDrivingControls.h"
 
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/input/Input.h"
 #include "platform/runtime/ui/Selectable.h"
 #include "platform/runtime/ui/UiSystem.h"
@@ -19,7 +20,7 @@ RT_REFLECT(TouchDrivingControls) {
 }
 
 void TouchDrivingControls::Update() {
-    const rt::UiSystem* ui = rt::UiSystem::Get();
+    const rt::UiSystem* ui = engine().GetSystem<rt::UiSystem>();
     const bool wanted = ui && ui->TouchControlsWanted();
     if (pad->activeSelf() != wanted) pad->SetActive(wanted);
     if (!wanted) {
@@ -35,12 +36,12 @@ void TouchDrivingControls::Update() {
 void TouchDrivingControls::OnDisable() { Send(0, 0, false); }
 
 void TouchDrivingControls::Send(float vertical, float horizontal, bool handbrakeHeld, bool recoverHeld) {
-    if (vertical != sentVertical) rt::Input::SetAxis(verticalAxis, vertical);
-    if (horizontal != sentHorizontal) rt::Input::SetAxis(horizontalAxis, horizontal);
-    if (handbrakeHeld != sentHandbrake) rt::Input::SetButton(handbrakeButton, handbrakeHeld);
+    if (vertical != sentVertical) rt::Input::SetAxis(engine(), verticalAxis, vertical);
+    if (horizontal != sentHorizontal) rt::Input::SetAxis(engine(), horizontalAxis, horizontal);
+    if (handbrakeHeld != sentHandbrake) rt::Input::SetButton(engine(), handbrakeButton, handbrakeHeld);
     sentVertical = vertical;
     sentHorizontal = horizontal;
-    if (recoverHeld != sentRecover) rt::Input::SetButton(recoverButton, recoverHeld);
+    if (recoverHeld != sentRecover) rt::Input::SetButton(engine(), recoverButton, recoverHeld);
     sentHandbrake = handbrakeHeld;
     sentRecover = recoverHeld;
 }

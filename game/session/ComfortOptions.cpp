@@ -4,21 +4,25 @@
 
 namespace comfort {
 
-bool CameraShake() { return rt::Prefs::GetInt(kCameraShake, 1) != 0; }
+bool CameraShake(rt::Engine& engine) { return rt::Prefs::GetInt(engine, kCameraShake, 1) != 0; }
 
-void SetCameraShake(bool on) { rt::Prefs::SetInt(kCameraShake, on ? 1 : 0); }
+void SetCameraShake(rt::Engine& engine, bool on) { rt::Prefs::SetInt(engine, kCameraShake, on ? 1 : 0); }
 
-CameraDistance GetCameraDistance() {
-    const int stored = rt::Prefs::GetInt(kCameraDistance, int(CameraDistance::Normal));
+CameraDistance GetCameraDistance(rt::Engine& engine) {
+    const int stored = rt::Prefs::GetInt(engine, kCameraDistance, int(CameraDistance::Normal));
     return stored >= 0 && stored <= 2 ? CameraDistance(stored) : CameraDistance::Normal;
 }
 
-void SetCameraDistance(CameraDistance distance) { rt::Prefs::SetInt(kCameraDistance, int(distance)); }
+void SetCameraDistance(rt::Engine& engine, CameraDistance distance) {
+    rt::Prefs::SetInt(engine, kCameraDistance, int(distance));
+}
 
-void CycleCameraDistance() { SetCameraDistance(CameraDistance((int(GetCameraDistance()) + 1) % 3)); }
+void CycleCameraDistance(rt::Engine& engine) {
+    SetCameraDistance(engine, CameraDistance((int(GetCameraDistance(engine)) + 1) % 3));
+}
 
-float CameraViewScale() {
-    switch (GetCameraDistance()) {
+float CameraViewScale(rt::Engine& engine) {
+    switch (GetCameraDistance(engine)) {
         case CameraDistance::Near: return 0.8f;
         case CameraDistance::Normal: return 1;
         case CameraDistance::Far: return 1.25f;

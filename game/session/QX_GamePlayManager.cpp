@@ -42,15 +42,15 @@ RT_REFLECT(QX_GamePlayManager) {
 QX_GamePlayManager* QX_GamePlayManager::Instance(rt::Engine& engine) { return rt::CachedInstance<QX_GamePlayManager>(engine); }
 
 void QX_GamePlayManager::Awake() {
-    rt::Time::SetTimeScale(QX_Settings::Instance()->timeScale);
-    rt::AudioListener::SetPause(false);
+    engine().time().SetScale(QX_Settings::Instance()->timeScale);
+    rt::AudioListener::SetPause(engine(), false);
 }
 
 void QX_GamePlayManager::Start() { SpawnPlayer(); }
 
 void QX_GamePlayManager::SpawnPlayer() {
     rt::log::Info("Spawned Player");
-    selectedPlayerVehicleIndex = rt::Prefs::GetInt("SelectedPlayerVehicleIndex", 0);
+    selectedPlayerVehicleIndex = rt::Prefs::GetInt(engine(), "SelectedPlayerVehicleIndex", 0);
     auto& vehicles = QX_PlayerVehicles::Instance()->playerVehicles;
     int index = selectedPlayerVehicleIndex;
     if (index < 0 || size_t(index) >= vehicles.size()) {
@@ -84,7 +84,7 @@ void QX_GamePlayManager::StartGame() {
 rt::Routine QX_GamePlayManager::StartGameWithCountDown() {
     co_await rt::WaitForSeconds(float(countDown));
     rt::log::Info("Started Game");
-    startedAt = rt::Time::time();
+    startedAt = engine().time().now();
     rt::VehicleController::RegisterPlayerVehicle(*playerVehicle->GetComponent<rt::VehicleController>(), true, true);
     OnGameStarted.Raise();
 }
@@ -108,13 +108,13 @@ void QX_GamePlayManager::FinishGame(bool success) {
     {
         // The points, the bonus and the unlocked wave are one commit: a write that
         // fails (a full disk, a store another process holds) keeps none of them.
-        rt::PrefsTransaction payout;
+        rt::PrefsTransaction payout(rt::Prefs::Store(engine()));
         QX_API::AddCurrency(playerScore);
         QX_API::AddCurrency(waveScore);
         // The campaign's totals move with the payout (the ending's panel reads them).
         const long long earned = (long long)playerScore + waveScore;
         QX_API::AddToTotals({int(std::clamp<long long>(earned, 0, std::numeric_limits<int>::max())), kills,
-                             startedAt < 0 ? 0.0f : float(rt::Time::time() - startedAt)});
+                             startedAt < 0 ? 0.0f : float(engine().time().now() - startedAt)});
         if (success) QX_API::ClearedWave(playedWave);
         payoutFailed = !payout.Commit();
     }
@@ -133,14 +133,14 @@ void QX_GamePlayManager::FinishGame(bool success) {
 
 void QX_GamePlayManager::PauseGame(bool state) {
     rt::log::Info("Paused Game {}", state ? "True" : "False");
-    if (rt::Time::timeScale() != 0) {
-        rt::Time::SetTimeScale(0);
-        rt::AudioListener::SetPause(true);
+    if (engine().time().timeScale != 0) {
+        engine().time().SetScale(0);
+        rt::AudioListener::SetPause(engine(), true);
     } else {
-        rt::Time::SetTimeScale(QX_Settings::Instance()->timeScale);
-        rt::AudioListener::SetPause(false);
+        engine().time().SetScale(QX_Settings::Instance()->timeScale);
+        rt::AudioListener::SetPause(engine(), false);
     }
-    OnGamePaused.Raise(rt::AudioListener::pause());
+    OnGamePaused.Raise(rt::AudioListener::pause(engine()));
 }
 
 void QX_GamePlayManager::RestartGame() {
@@ -175,7 +175,7 @@ struct WaveListRequest {
 }  // namespace
 
 void QX_GamePlayManager::QuitToWaveList() {
-    rt::Engine::Current().Registry<WaveListRequest>().open = true;
+    engine().Registry<WaveListRequest>().open = true;
     QuitGame();
 }
 

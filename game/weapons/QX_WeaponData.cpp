@@ -30,7 +30,7 @@ int QX_WeaponData::RepairCost() const {
     return int(std::floor(float(weaponPrice) * worn));
 }
 
-bool QX_WeaponData::Repair() {
+bool QX_WeaponData::Repair(rt::Engine& engine) {
     const int cost = RepairCost();
     if (QX_API::GetCurrency() < cost) return false;
     if (ownershipKey.empty()) {
@@ -41,9 +41,9 @@ bool QX_WeaponData::Repair() {
     }
     // Paid and cleared together: a crash in between must not charge the player
     // for a weapon that is still worn when the game comes back.
-    rt::PrefsTransaction repair;
+    rt::PrefsTransaction repair(rt::Prefs::Store(engine));
     QX_API::ConsumeCurrency(cost);
-    rt::Prefs::SetFloat(damageKey(), 0);
+    rt::Prefs::SetFloat(engine, damageKey(), 0);
     if (!repair.Commit()) return false;
     weaponDamaged = 0;
     return true;

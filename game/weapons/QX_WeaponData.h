@@ -42,8 +42,9 @@ struct QX_WeaponData {
     // Pays for clearing the wear: weaponPrice times the share of weaponMaxHP worn,
     // rounded down. With too few coins nothing happens. The coins and the stored
     // wear change together in one store transaction; the copies show again at
-    // the next CheckWeapons. True when the repair was paid.
-    bool Repair();
+    // the next CheckWeapons. True when the repair was paid. The wear is kept in
+    // `engine`'s store.
+    bool Repair(rt::Engine& engine);
     // What Repair would take now.
     int RepairCost() const;
     // Whether the garage offers the repair: less than a third of weaponMaxHP is left.

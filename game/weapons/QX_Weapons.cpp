@@ -60,7 +60,7 @@ void QX_Weapons::Spawn() {
             copy->durability = kind.durability;
             copy->attack = kind.damage;
             copy->attackOnMove = kind.damageOnMove;
-            kind.weaponEnabled = rt::Prefs::HasKey(key);
+            kind.weaponEnabled = rt::Prefs::HasKey(engine(), key);
             copy->gameObject().SetActive(false);
             kind.spawnedWeapons.emplace_back(copy);
         }
@@ -69,13 +69,13 @@ void QX_Weapons::Spawn() {
 
 void QX_Weapons::CheckWeapons() {
     for (QX_WeaponData& kind : weapons) {
-        kind.weaponEnabled = rt::Prefs::HasKey(KeyOf(kind));
+        kind.weaponEnabled = rt::Prefs::HasKey(engine(), KeyOf(kind));
         ShowCopies(kind, kind.weaponEnabled && kind.weaponDamaged < kind.weaponMaxHP);
     }
 }
 
 void QX_Weapons::DetachWeapon(const std::string& weaponName) {
-    rt::Prefs::DeleteKey(gameObject().name + "_" + weaponName);
+    rt::Prefs::DeleteKey(engine(), gameObject().name + "_" + weaponName);
     CheckWeapons();
 }
 
@@ -91,11 +91,11 @@ void QX_Weapons::Damage(QX_Weapon* weapon, float damage) {
 void QX_Weapons::LoadStats() {
     for (QX_WeaponData& kind : weapons) {
         kind.ownershipKey = KeyOf(kind);
-        kind.weaponDamaged = rt::Prefs::GetFloat(kind.damageKey(), 0);
+        kind.weaponDamaged = rt::Prefs::GetFloat(engine(), kind.damageKey(), 0);
         if (kind.weaponDamaged > kind.weaponMaxHP) ShowCopies(kind, false);
     }
 }
 
 void QX_Weapons::SaveStats() {
-    for (QX_WeaponData& kind : weapons) rt::Prefs::SetFloat(KeyOf(kind) + "_Damage", kind.weaponDamaged);
+    for (QX_WeaponData& kind : weapons) rt::Prefs::SetFloat(engine(), KeyOf(kind) + "_Damage", kind.weaponDamaged);
 }

@@ -16,7 +16,7 @@ rt::Routine QX_ExplosionPhysicsForce::Explode() {
     // A body with several colliders in reach is pushed once, in the order its
     // first collider was found.
     std::vector<rt::Rigidbody*> bodies;
-    for (rt::Collider* c : rt::Physics::OverlapSphere(transform().position(), kRadius)) {
+    for (rt::Collider* c : rt::Physics::OverlapSphere(engine(), transform().position(), kRadius)) {
         rt::Rigidbody* body = c->attachedRigidbody();
         if (body && std::find(bodies.begin(), bodies.end(), body) == bodies.end()) bodies.push_back(body);
     }

@@ -3,7 +3,6 @@
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Math.h"
 #include "platform/runtime/core/Random.h"
-#include "platform/runtime/core/Time.h"
 #include "platform/runtime/core/Transform.h"
 #include "platform/runtime/render/Light.h"
 
@@ -21,7 +20,7 @@ void QX_FireLight::Start() {
 void QX_FireLight::Update() {
     if (!m_Burning) return;
     using rt::math::PerlinNoise;
-    const float t = float(rt::Time::time());
+    const float t = float(engine().time().now());
     m_Light->intensity = 2 * PerlinNoise(m_Rnd + t, m_Rnd + 1 + t);
     // Wanders within half a unit of a point one unit above the parent's origin,
     // twice as fast as the brightness changes.

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/runtime/core/Math.h"
-#include "platform/runtime/core/Time.h"
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Transform.h"
 #include "platform/runtime/render/DecalLayer.h"
 #include "platform/runtime/render/ParticleSystem.h"
@@ -44,7 +44,7 @@ void WheelTrail::LateUpdate() {
         following = vehicle;
         wheels.clear();
     }
-    const float seconds = rt::Time::deltaTime();
+    const float seconds = engine().time().delta();
     if (vehicle && seconds > 0) Follow(*vehicle, seconds);
 }
 

@@ -15,7 +15,7 @@ rt::MainThreadQueue* liveQueue = nullptr;
 
 AdsSystem::AdsSystem(rt::Engine& e, TestNetworkConfig config, uint64_t seed)
     : engine(e),
-      net(std::make_shared<TestAdNetwork>(std::move(config), seed)),
+      net(std::make_shared<TestAdNetwork>(e, std::move(config), seed)),
       mainThreadId(std::this_thread::get_id()) {
     std::lock_guard lock(liveMutex);
     liveQueue = &engine.mainThread();

@@ -30,7 +30,8 @@ std::string Describe(const AdRequest& request) {
 bool Rewards(AdFormat format) { return format == AdFormat::Rewarded || format == AdFormat::RewardedInterstitial; }
 }  // namespace
 
-TestAdNetwork::TestAdNetwork(TestNetworkConfig config, uint64_t seed) : settings(std::move(config)), random(seed) {
+TestAdNetwork::TestAdNetwork(rt::Engine& engine, TestNetworkConfig config, uint64_t seed)
+    : home(&engine), settings(std::move(config)), random(seed) {
 #ifndef __EMSCRIPTEN__
     worker = std::thread([this] { WorkerLoop(); });
 #endif
@@ -49,6 +50,7 @@ void TestAdNetwork::Stop() {
     // The creatives are objects of the engine and end with it.
     screen.reset();
     banners.clear();
+    home = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -181,9 +183,10 @@ void TestAdNetwork::Show(const std::shared_ptr<Ad>& ad) {
 }
 
 void TestAdNetwork::ShowCreative(const std::shared_ptr<Ad>& ad) {
+    if (!home) return;
     if (ad->format() != AdFormat::Banner) ad->current = AdState::Showing;
     std::weak_ptr<TestAdNetwork> self = weak_from_this();
-    FullScreenCreative built = BuildFullScreenCreative(ad->format(), ad->unitId(), [self] {
+    FullScreenCreative built = BuildFullScreenCreative(*home, ad->format(), ad->unitId(), [self] {
         if (const auto n = self.lock()) n->CloseCreative();
     });
     screen = Screen{ad, -1, built.root, built.close, built.countdown};
@@ -193,7 +196,7 @@ void TestAdNetwork::CloseCreative() {
     if (!screen) return;
     Screen closing = std::move(*screen);
     screen.reset();
-    if (closing.root && rt::Engine::HasCurrent()) rt::Engine::Current().Destroy(closing.root.Get());
+    if (closing.root && home) home->Destroy(closing.root.Get());
     const std::shared_ptr<Ad>& ad = closing.ad;
     const bool watched = closing.shownAt >= 0 && lastNow - closing.shownAt >= double(settings.displayTime) - 1e-6;
     if (ad->format() != AdFormat::Banner && !ad->IsDestroyed()) ad->current = AdState::Shown;
@@ -212,7 +215,7 @@ rt::GameObject* TestAdNetwork::creative() const { return screen ? screen->root.G
 void TestAdNetwork::Released(Ad& ad) {
     // The creative of a destroyed advertisement leaves at once, without events.
     if (screen && screen->ad.get() == &ad) {
-        if (screen->root && rt::Engine::HasCurrent()) rt::Engine::Current().Destroy(screen->root.Get());
+        if (screen->root && home) home->Destroy(screen->root.Get());
         screen.reset();
     }
     SyncBanners();
@@ -241,11 +244,12 @@ void TestAdNetwork::Tick(double now, bool headless) {
 }
 
 void TestAdNetwork::SyncBanners() {
+    if (!home) return;
     // Banners that were destroyed leave the screen; loaded ones appear.
     for (auto it = banners.begin(); it != banners.end();) {
         const auto ad = it->ad.lock();
         if (!ad || ad->IsDestroyed() || !it->root) {
-            if (it->root && rt::Engine::HasCurrent()) rt::Engine::Current().Destroy(it->root.Get());
+            if (it->root && home) home->Destroy(it->root.Get());
             it = banners.erase(it);
         } else {
             ++it;
@@ -258,7 +262,7 @@ void TestAdNetwork::SyncBanners() {
         auto* view = static_cast<BannerView*>(ad.get());
         std::weak_ptr<TestAdNetwork> self = weak_from_this();
         std::weak_ptr<Ad> tapped = ad;
-        rt::GameObject* root = BuildBannerView(ad->unitId(), view->size(), view->position(), [self, tapped] {
+        rt::GameObject* root = BuildBannerView(*home, ad->unitId(), view->size(), view->position(), [self, tapped] {
             const auto n = self.lock();
             const auto a = tapped.lock();
             if (n && a) n->Show(a);

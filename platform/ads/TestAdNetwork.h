@@ -34,6 +34,7 @@
 #include "platform/runtime/core/Handle.h"
 
 namespace rt {
+class Engine;
 class GameObject;
 class Text;
 }  // namespace rt
@@ -42,7 +43,8 @@ namespace ads {
 
 class TestAdNetwork : public std::enable_shared_from_this<TestAdNetwork> {
 public:
-    TestAdNetwork(TestNetworkConfig config, uint64_t seed);
+    // The engine whose objects the creatives are (the ads system's).
+    TestAdNetwork(rt::Engine& engine, TestNetworkConfig config, uint64_t seed);
     ~TestAdNetwork();
     TestAdNetwork(const TestAdNetwork&) = delete;
     TestAdNetwork& operator=(const TestAdNetwork&) = delete;
@@ -103,6 +105,7 @@ private:
     void SyncBanners();
     void ShowCreative(const std::shared_ptr<Ad>& ad);
 
+    rt::Engine* home;  // null once stopped: the engine is going
     TestNetworkConfig settings;
     std::mt19937_64 random;
     RequestConfiguration requestConfig;

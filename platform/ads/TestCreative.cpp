@@ -12,7 +12,7 @@ namespace ads {
 namespace {
 
 rt::GameObject* Child(rt::GameObject& parent, const std::string& name) {
-    rt::GameObject* o = rt::Engine::Current().CreateObject(name);
+    rt::GameObject* o = parent.engine().CreateObject(name);
     o->transform().SetParent(&parent.transform(), false);
     return o;
 }
@@ -50,8 +50,7 @@ rt::Button* MakeButton(rt::GameObject& o, rt::Color colour, std::function<void()
     return button;
 }
 
-rt::GameObject* KeptCanvas(const std::string& name, int sortingOrder, bool scaled) {
-    rt::Engine& engine = rt::Engine::Current();
+rt::GameObject* KeptCanvas(rt::Engine& engine, const std::string& name, int sortingOrder, bool scaled) {
     rt::GameObject* root = engine.CreateObject(name);
     engine.DontDestroyOnLoad(root);
     auto* canvas = root->AddComponent<rt::Canvas>();
@@ -62,9 +61,9 @@ rt::GameObject* KeptCanvas(const std::string& name, int sortingOrder, bool scale
 
 }  // namespace
 
-FullScreenCreative BuildFullScreenCreative(AdFormat format, const std::string& unitId, std::function<void()> onClose) {
+FullScreenCreative BuildFullScreenCreative(rt::Engine& engine, AdFormat format, const std::string& unitId, std::function<void()> onClose) {
     FullScreenCreative out;
-    rt::GameObject* root = KeptCanvas("TestAd", kCreativeSortingOrder, true);
+    rt::GameObject* root = KeptCanvas(engine, "TestAd", kCreativeSortingOrder, true);
     out.root = root;
     // The backdrop takes every hit, so the game under the advertisement gets none.
     rt::GameObject* back = Child(*root, "Backdrop");
@@ -101,9 +100,9 @@ FullScreenCreative BuildFullScreenCreative(AdFormat format, const std::string& u
     return out;
 }
 
-rt::GameObject* BuildBannerView(const std::string& unitId, AdSize size, AdPosition position, std::function<void()> onTap) {
+rt::GameObject* BuildBannerView(rt::Engine& engine, const std::string& unitId, AdSize size, AdPosition position, std::function<void()> onTap) {
     // One canvas unit is one pixel here: a banner has the size it was asked for.
-    rt::GameObject* root = KeptCanvas("TestBanner", kBannerSortingOrder, false);
+    rt::GameObject* root = KeptCanvas(engine, "TestBanner", kBannerSortingOrder, false);
     rt::GameObject* banner = Child(*root, "Banner");
     const float y = position == AdPosition::Top ? 1.0f : 0.0f;
     if (size.fullWidth)

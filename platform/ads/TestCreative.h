@@ -11,6 +11,7 @@
 #include "platform/runtime/core/Handle.h"
 
 namespace rt {
+class Engine;
 class GameObject;
 class Text;
 }  // namespace rt
@@ -23,10 +24,10 @@ struct FullScreenCreative {
     rt::Ref<rt::Text> countdown;        // "TestAd/Countdown"
 };
 
-FullScreenCreative BuildFullScreenCreative(AdFormat format, const std::string& unitId, std::function<void()> onClose);
+FullScreenCreative BuildFullScreenCreative(rt::Engine& engine, AdFormat format, const std::string& unitId, std::function<void()> onClose);
 
 // "TestBanner" with its "Banner" child; `onTap` runs when the player taps it.
-rt::GameObject* BuildBannerView(const std::string& unitId, AdSize size, AdPosition position, std::function<void()> onTap);
+rt::GameObject* BuildBannerView(rt::Engine& engine, const std::string& unitId, AdSize size, AdPosition position, std::function<void()> onTap);
 
 // Sorting orders of the test network's canvases: above every game canvas.
 inline constexpr int kBannerSortingOrder = 900;

@@ -34,10 +34,7 @@ struct State {
     std::set<std::string, std::less<>> warned;  // "language/id" already reported
 };
 
-std::filesystem::path DefaultFolder() {
-    if (Engine::HasCurrent()) return Engine::Current().config().assetsDir / "localisation";
-    return "assets/localisation";
-}
+std::filesystem::path DefaultFolder(const Engine& engine) { return engine.config().assetsDir / "localisation"; }
 
 // A broken file is reported and left out, so the game goes on in English.
 void ReadFile(State& s, const std::filesystem::path& file) {
@@ -65,16 +62,16 @@ std::string SystemLanguage() {
     return {};
 }
 
-State& Loaded() {
-    State& s = CurrentRegistry<State>();
+State& Loaded(Engine& engine) {
+    State& s = engine.Registry<State>();
     if (s.loaded) return s;
     s.loaded = true;
-    s.folder = DefaultFolder();
+    s.folder = DefaultFolder(engine);
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(s.folder, ec))
         if (entry.path().extension() == ".json") ReadFile(s, entry.path());
     if (!s.languages.contains(kEnglish)) log::Error("Localisation: no English texts in {}", s.folder.string());
-    const std::string stored = Prefs::GetString("Language", "");
+    const std::string stored = Prefs::GetString(engine, "Language", "");
     const std::string system = SystemLanguage();
     if (!stored.empty() && s.languages.contains(stored)) s.current = stored;
     else if (!system.empty() && s.languages.contains(system)) s.current = system;
@@ -96,8 +93,8 @@ void WarnOnce(State& s, std::string_view language, std::string_view id, std::str
 
 }  // namespace
 
-std::string TextIn(std::string_view language, std::string_view id) {
-    State& s = Loaded();
+std::string TextIn(Engine& engine, std::string_view language, std::string_view id) {
+    State& s = Loaded(engine);
     if (const std::string* text = Find(s, language, id)) return *text;
     if (const std::string* english = Find(s, kEnglish, id)) {
         WarnOnce(s, language, id, fmt::format("has no text in {}; the English one is shown", language));
@@ -107,17 +104,17 @@ std::string TextIn(std::string_view language, std::string_view id) {
     return std::string(id);
 }
 
-std::string Text(std::string_view id) { return TextIn(Loaded().current, id); }
+std::string Text(Engine& engine, std::string_view id) { return TextIn(engine, Loaded(engine).current, id); }
 
-const std::string& Language() { return Loaded().current; }
+const std::string& Language(Engine& engine) { return Loaded(engine).current; }
 
-bool SetLanguage(std::string_view code) {
-    State& s = Loaded();
+bool SetLanguage(Engine& engine, std::string_view code) {
+    State& s = Loaded(engine);
     if (!s.languages.contains(code)) {
         log::Warning("Localisation: there are no texts for the language \"{}\"", code);
         return false;
     }
-    Prefs::SetString("Language", code);
+    Prefs::SetString(engine, "Language", code);
     if (s.current == code) return true;
     s.current = std::string(code);
     log::Info("Localisation: language {}", s.current);
@@ -125,22 +122,22 @@ bool SetLanguage(std::string_view code) {
     return true;
 }
 
-std::vector<std::string> Languages() {
+std::vector<std::string> Languages(Engine& engine) {
     std::vector<std::string> codes;
-    for (const auto& [code, file] : Loaded().languages) codes.push_back(code);
+    for (const auto& [code, file] : Loaded(engine).languages) codes.push_back(code);
     std::stable_partition(codes.begin(), codes.end(), [](const std::string& c) { return c == kEnglish; });
     return codes;
 }
 
-std::string LanguageName(std::string_view code) {
-    const State& s = Loaded();
+std::string LanguageName(Engine& engine, std::string_view code) {
+    const State& s = Loaded(engine);
     const auto lang = s.languages.find(code);
     return lang == s.languages.end() ? std::string(code) : lang->second.name;
 }
 
-std::vector<std::string> Identifiers() {
+std::vector<std::string> Identifiers(Engine& engine) {
     std::vector<std::string> ids;
-    const State& s = Loaded();
+    const State& s = Loaded(engine);
     if (const auto en = s.languages.find(kEnglish); en != s.languages.end())
         for (const auto& [id, text] : en->second.texts) ids.push_back(id);
     return ids;
@@ -154,6 +151,6 @@ std::string LocaleLanguage(std::string_view locale) {
     return lang;
 }
 
-std::filesystem::path Folder() { return Loaded().folder; }
+std::filesystem::path Folder(Engine& engine) { return Loaded(engine).folder; }
 
 }  // namespace rt::Localisation

@@ -25,7 +25,7 @@ void RegisterLocalisationTypes() {
 }
 
 void LocalisedText::Refresh() {
-    if (Text* label = GetComponent<Text>()) label->text = Localisation::Text(id);
+    if (Text* label = GetComponent<Text>()) label->text = Localisation::Text(engine(), id);
 }
 
 void LocalisedText::OnEnable() {
@@ -43,20 +43,21 @@ void LanguageChoice::OnEnable() {
 void LanguageChoice::OnDisable() { Localisation::OnLanguageChanged.Unsubscribe(this, &LanguageChoice::Show); }
 
 void LanguageChoice::Show() {
-    if (Text* label = GetComponentInChildren<Text>(true)) label->text = Localisation::LanguageName(Localisation::Language());
+    if (Text* label = GetComponentInChildren<Text>(true))
+        label->text = Localisation::LanguageName(engine(), Localisation::Language(engine()));
 }
 
 void LanguageChoice::Step(int by) {
-    const std::vector<std::string> codes = Localisation::Languages();
+    const std::vector<std::string> codes = Localisation::Languages(engine());
     if (codes.empty()) return;
-    const auto at = std::find(codes.begin(), codes.end(), Localisation::Language());
+    const auto at = std::find(codes.begin(), codes.end(), Localisation::Language(engine()));
     const int index = at == codes.end() ? 0 : int(at - codes.begin());
     const int n = int(codes.size());
-    Localisation::SetLanguage(codes[size_t(((index + by) % n + n) % n)]);
+    Localisation::SetLanguage(engine(), codes[size_t(((index + by) % n + n) % n)]);
 }
 
 void LanguageChoice::Next() { Step(1); }
 void LanguageChoice::Previous() { Step(-1); }
-void LanguageChoice::SetLanguage(std::string code) { Localisation::SetLanguage(code); }
+void LanguageChoice::SetLanguage(std::string code) { Localisation::SetLanguage(engine(), code); }
 
 }  // namespace rt

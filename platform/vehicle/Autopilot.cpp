@@ -7,7 +7,6 @@
 #include "platform/runtime/core/GameObject.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/core/Scene.h"
-#include "platform/runtime/core/Time.h"
 #include "platform/runtime/input/Input.h"
 #include "platform/runtime/input/InputScript.h"
 #include "platform/runtime/input/InputSystem.h"
@@ -130,14 +129,14 @@ void Autopilot::PressStart() {
 // What the driver presses reaches the game as a player's input would, and a
 // recording of the run holds it.
 void Autopilot::SetAxis(const char* axis, float value, float& sent) {
-    Input::SetAxis(axis, value);
+    Input::SetAxis(engine, axis, value);
     if (value == sent) return;
     sent = value;
     if (auto* recorder = engine.GetSystem<InputRecorder>()) recorder->RecordAxis(axis, value);
 }
 
 void Autopilot::SetButton(const char* button, bool held) {
-    Input::SetButton(button, held);
+    Input::SetButton(engine, button, held);
     if (auto* recorder = engine.GetSystem<InputRecorder>()) recorder->RecordButton(button, held);
 }
 
@@ -198,7 +197,7 @@ void Autopilot::PollInput() {
         SetButton("Recover", false);
         recovering = false;
     }
-    const float dt = Time::deltaTime();
+    const float dt = engine.time().delta();
     const double now = engine.time().unscaledTime;
     VehicleController* car = VehicleController::activePlayerVehicle();
     if (!car || !car->canControl() || !car->engineRunning()) {
@@ -238,7 +237,7 @@ void Autopilot::WaitForCar(double now) {
     if (state != Mode::Starting) nextStartPress = now + kFirstPressDelay;
     state = Mode::Starting;
     Drive(0, 0);
-    if (now >= nextStartPress && Time::timeScale() > 0) {
+    if (now >= nextStartPress && engine.time().timeScale > 0) {
         nextStartPress = now + kStartRetry;
         PressStart();
     }

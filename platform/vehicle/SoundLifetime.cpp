@@ -3,7 +3,6 @@
 #include "platform/runtime/audio/AudioSource.h"
 #include "platform/runtime/audio/AudioSystem.h"
 #include "platform/runtime/core/Engine.h"
-#include "platform/runtime/core/Time.h"
 
 namespace rt {
 
@@ -20,9 +19,9 @@ void SoundLifetime::Update() {
         started = true;
         return;
     }
-    elapsed += Time::deltaTime();
-    const bool done = AudioSystem::Get() ? !source->isPlaying()
-                                         : elapsed >= source->clip.length() / std::max(0.01f, source->pitch);
+    elapsed += engine().time().delta();
+    const bool done = engine().GetSystem<AudioSystem>() ? !source->isPlaying()
+                                         : elapsed >= source->clip.length(engine()) / std::max(0.01f, source->pitch);
     if (done) Destroy(&gameObject());
 }
 

@@ -15,7 +15,6 @@
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/core/Scene.h"
-#include "platform/runtime/core/Time.h"
 #include "platform/runtime/input/Input.h"
 #include "platform/runtime/physics/PhysicsSystem.h"
 #include "platform/runtime/physics/Rigidbody.h"
@@ -116,7 +115,7 @@ struct VehicleRig {
 bool VehicleController::BuildRig() {
     rig.reset();
     Rigidbody* rb = body.Get();
-    PhysicsSystem* physics = PhysicsSystem::Find();
+    PhysicsSystem* physics = engine().GetSystem<PhysicsSystem>();
     if (!rb || !physics) return false;
     btRigidBody* chassisBody = physics->world().BulletBody(rb->bodyId());
     if (!chassisBody) return false;
@@ -197,7 +196,7 @@ void VehicleController::Start() {
 }
 
 void VehicleController::OnDisable() {
-    if (PhysicsSystem* physics = PhysicsSystem::Find()) physics->RemovePreStepListener(preStepListener);
+    if (PhysicsSystem* physics = engine().GetSystem<PhysicsSystem>()) physics->RemovePreStepListener(preStepListener);
     preStepListener = 0;
     rig.reset();
 }
@@ -247,7 +246,7 @@ bool VehicleController::isPlayerVehicle() const { return activeVehicle == this; 
 
 void VehicleController::LoadCustomization() {
     const std::string key = gameObject().name + "_PaintColor";
-    if (!Prefs::HasKey(key)) {
+    if (!Prefs::HasKey(engine(), key)) {
         SetPaintColor(paintColor, false);
         return;
     }
@@ -255,9 +254,9 @@ void VehicleController::LoadCustomization() {
     ReadContext ctx;
     ctx.mode = ReadContext::Mode::Lenient;
     ctx.source = "the stored " + key;
-    if (FieldCodec<Color>::Read(c, Json(Prefs::GetString(key)), ctx)) SetPaintColor(c, false);
+    if (FieldCodec<Color>::Read(c, Json(Prefs::GetString(engine(), key)), ctx)) SetPaintColor(c, false);
     else log::Warning("The stored paint colour \"{}\" of {} is not a colour; keeping the template's",
-                      Prefs::GetString(key), gameObject().name);
+                      Prefs::GetString(engine(), key), gameObject().name);
 }
 
 void VehicleController::SetPaintColor(Color color, bool save) {
@@ -274,7 +273,7 @@ void VehicleController::SetPaintColor(Color color, bool save) {
             }
         }
     }
-    if (save) Prefs::SetString(gameObject().name + "_PaintColor", ColorToText(color));
+    if (save) Prefs::SetString(engine(), gameObject().name + "_PaintColor", ColorToText(color));
 }
 
 void VehicleController::SetLowBeamHeadlights(bool on) {
@@ -333,9 +332,9 @@ void VehicleController::ReadInputs() {
     float v = 0, h = 0;
     bool hb = false;
     if (driven && isPlayerVehicle()) {
-        v = Input::GetAxis("Vertical");
-        h = Input::GetAxis("Horizontal");
-        hb = Input::GetButton("Handbrake");
+        v = Input::GetAxis(engine(), "Vertical");
+        h = Input::GetAxis(engine(), "Horizontal");
+        hb = Input::GetButton(engine(), "Handbrake");
     } else if (driven) {
         v = codeThrottle;
         h = codeSteer;
@@ -365,7 +364,7 @@ void VehicleController::ReadInputs() {
 
 void VehicleController::PreStep(float dt) {
     Rigidbody* rb = body.Get();
-    PhysicsSystem* physics = PhysicsSystem::Find();
+    PhysicsSystem* physics = engine().GetSystem<PhysicsSystem>();
     if (!rb || !physics) return;
     btRigidBody* chassisBody = physics->world().BulletBody(rb->bodyId());
     bool stale = !rig || rig->chassis != chassisBody;
@@ -519,21 +518,21 @@ void VehicleController::WatchForRecovery() {
         stuckSeconds = 0;
         return;
     }
-    if (isPlayerVehicle() && Input::GetButtonDown("Recover") && Recover("asked for")) return;
+    if (isPlayerVehicle() && Input::GetButtonDown(engine(), "Recover") && Recover("asked for")) return;
     const float up = transform().up().y;
     const char* why = up < kUpsideDown ? "upside down"
                       : up < kOnItsSide ? "on its side"
                       : std::abs(throttleInput) > kPushing && std::abs(speed()) < kWedgedSpeed ? "wedged"
                                                                                                 : nullptr;
-    stuckSeconds = why ? stuckSeconds + Time::deltaTime() : 0;
+    stuckSeconds = why ? stuckSeconds + engine().time().delta() : 0;
     if (why && stuckSeconds >= recoverAfter) Recover(why);
 }
 
-bool VehicleController::CanRecover() const { return Time::time() - lastRecovery >= recoverCooldown; }
+bool VehicleController::CanRecover() const { return engine().time().now() - lastRecovery >= recoverCooldown; }
 
 bool VehicleController::Recover(const char* why) {
     if (!CanRecover()) return false;
-    lastRecovery = Time::time();
+    lastRecovery = engine().time().now();
     stuckSeconds = 0;
     Transform& tf = transform();
     // The heading on the ground; straight up or down, the roof's way round.

@@ -4,7 +4,6 @@
 
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
-#include "platform/runtime/core/Time.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "services/ads/AdsManager.h"
 #include "platform/runtime/core/SingleInstance.h"
@@ -113,7 +112,7 @@ void AdsController::Start() {
     if (duplicate) return;
     _adsController = this;
     CheckSettingsPrefs();
-    npaValue = rt::Prefs::GetInt("npa", 1);
+    npaValue = rt::Prefs::GetInt(engine(), "npa", 1);
     ads::MobileAds::SetiOSAppPauseOnBackground(true);
     ads::RequestConfiguration configuration;
     configuration.tagForChildDirectedTreatment = ads::TagForChildDirectedTreatment::Unspecified;
@@ -126,7 +125,7 @@ void AdsController::Start() {
             if (AdsController* c = self.Get()) c->HandleInitCompleteAction(status);
         });
     });
-    session = rt::Prefs::GetInt("Session", 0);
+    session = rt::Prefs::GetInt(engine(), "Session", 0);
 }
 
 void AdsController::OnDestroy() {
@@ -185,7 +184,7 @@ bool AdsController::ScreenTaken(const char* format) {
 
 template <typename... Args>
 std::function<void(Args...)> AdsController::RelayTo(const std::shared_ptr<ads::Ad>& ad, rt::HookEvent AdsController::*hook) {
-    return Relay<Args...>(ad, [hook](AdsController& c, Args...) { (c.*hook).Invoke(); });
+    return Relay<Args...>(ad, [hook](AdsController& c, Args...) { (c.*hook).Invoke(c.engine()); });
 }
 
 // ---------------------------------------------------------------------------
@@ -203,7 +202,7 @@ void AdsController::CheckSettingsPrefs() {
     AndroidRewardedId = IOSRewardedId = mrm->AdmobReward;
     AndroidAppOpenId = IOSAppOpenId = mrm->AdmobAppOpen;
     AndroidNativeBannerId = IOSNativeBannerId = mrm->AdmobNative;
-    if (rt::Prefs::GetInt("RemoveAds", 0) == 1) {
+    if (rt::Prefs::GetInt(engine(), "RemoveAds", 0) == 1) {
         InterstitialActive = RewardedInterstitialActive = BannerActive = NativeBannerActive = AppOpenActive = false;
     } else {
         BannerActive = mrm->AdmobBannerActive;
@@ -225,7 +224,7 @@ void AdsController::CheckSettingsPrefs() {
 ads::AdRequest AdsController::CreateAdRequest() {
     // Consent is read at every request, so an answer given during the run applies
     // to the next one; until the player has answered, requests are non-personalised.
-    npaValue = rt::Prefs::GetInt("npa", 1);
+    npaValue = rt::Prefs::GetInt(engine(), "npa", 1);
     return ads::AdRequest::Builder().AddKeyword("game").AddExtra("npa", std::to_string(npaValue)).Build();
 }
 
@@ -237,12 +236,12 @@ void AdsController::AllRequestAds() {
 }
 
 void AdsController::RemoveAds() {
-    rt::Prefs::SetInt("RemoveAds", 1);
+    rt::Prefs::SetInt(engine(), "RemoveAds", 1);
     InterstitialActive = RewardedInterstitialActive = BannerActive = NativeBannerActive = AppOpenActive = false;
     DestroyBannerAd();
 }
 
-void AdsController::PlayGame() { rt::Time::SetTimeScale(1); }
+void AdsController::PlayGame() { engine().time().SetScale(1); }
 
 void AdsController::resetRewardedCount() {
     if (MainRemoteManager* mrm = MainRemoteManager::MRM.Get()) mrm->ResetCountDownRewardAds();
@@ -339,7 +338,7 @@ void AdsController::ShowRewardedAd() {
         // Reported at the next frame, as the SDK reports a show that fails.
         rt::Ref<AdsController> self(this);
         ads::MobileAds::RunOnNextUpdate([self] {
-            if (AdsController* c = self.Get()) c->RewardedAdOnAdFailedToShowEvent.Invoke();
+            if (AdsController* c = self.Get()) c->RewardedAdOnAdFailedToShowEvent.Invoke(c->engine());
         });
         return;
     }

@@ -2,13 +2,12 @@
 
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Scene.h"
-#include "platform/runtime/core/Time.h"
 #include "services/ads/AdsController.h"
 
 RT_REFLECT(AdsManager) { t.Method("Showgecis", &AdsManager::Showgecis); }
 
 void AdsManager::Start() {
-    rt::Time::SetTimeScale(1);
+    engine().time().SetScale(1);
     // Before the controller exists (its first seconds) nothing is asked or retried.
     AdsController* controller = AdsController::_adsController.Get();
     if (!controller) return;

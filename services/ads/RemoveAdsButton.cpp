@@ -8,7 +8,7 @@
 RT_REFLECT(RemoveAdsButton) { t.Method("RemoveAds", &RemoveAdsButton::RemoveAds); }
 
 void RemoveAdsButton::OnEnable() {
-    if (rt::Prefs::GetInt("RemoveAds", 0) == 1) gameObject().SetActive(false);
+    if (rt::Prefs::GetInt(engine(), "RemoveAds", 0) == 1) gameObject().SetActive(false);
 }
 
 void RemoveAdsButton::RemoveAds() {

@@ -53,7 +53,7 @@ void RewardedAdOffer::Earned() {
     // The reward may come before or after the close; it is paid on its first report.
     if (!showOpen || paid) return;
     paid = true;
-    OnRewardEarned.Invoke();
+    OnRewardEarned.Invoke(engine());
     if (closed) showOpen = false;
 }
 

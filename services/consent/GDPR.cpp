@@ -6,7 +6,6 @@
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/GameObject.h"
 #include "platform/runtime/core/Log.h"
-#include "platform/runtime/core/Time.h"
 #include "platform/runtime/services/AppServices.h"
 #include "platform/runtime/services/Http.h"
 #include "platform/runtime/services/JsonReader.h"
@@ -152,11 +151,11 @@ rt::Routine GDPR::DetectCountry() {
     replied = true;
     textCountrycode = local = code;
     {
-        rt::PrefsTransaction country;
-        rt::Prefs::SetString("CountryCode", code);
-        rt::Prefs::SetString("Country", reply.country_name);
-        rt::Prefs::SetString("City", reply.city);
-        rt::Prefs::SetString("CountryPromo", RegionTag(local));
+        rt::PrefsTransaction country(rt::Prefs::Store(engine()));
+        rt::Prefs::SetString(engine(), "CountryCode", code);
+        rt::Prefs::SetString(engine(), "Country", reply.country_name);
+        rt::Prefs::SetString(engine(), "City", reply.city);
+        rt::Prefs::SetString(engine(), "CountryPromo", RegionTag(local));
         if (!country.Commit()) rt::log::Error("Consent: the country could not be stored");
     }
     rt::log::Info("{}", reply.country_name);
@@ -173,13 +172,13 @@ void GDPR::CheckCountry() {
     rt::log::Info("{}Completed", local);
     // A decision already stored (an answer given in the area, say) stays: a reply
     // from elsewhere never turns a refusal into consent.
-    if (replied && rt::Prefs::GetInt("npa", -1) == -1) rt::Prefs::SetInt("npa", 0);
+    if (replied && rt::Prefs::GetInt(engine(), "npa", -1) == -1) rt::Prefs::SetInt(engine(), "npa", 0);
     ShowSplashScree();
 }
 
 void GDPR::EEAConnected() {
     EAConnected = true;
-    if (rt::Prefs::GetInt("npa", -1) != -1) {
+    if (rt::Prefs::GetInt(engine(), "npa", -1) != -1) {
         ShowSplashScree();
         return;
     }
@@ -195,7 +194,7 @@ void GDPR::EEAConnected() {
         SetShown(GDPR_Popup_Portatit, false);
         if (manager) SetShown(manager->SplashLandScape, false);
     }
-    rt::Time::SetTimeScale(0);
+    engine().time().SetScale(0);
     EAConnected = true;
 }
 
@@ -216,7 +215,7 @@ void GDPR::ShowSplashScree() {
 }
 
 void GDPR::Answer(int npa) {
-    rt::Prefs::SetInt("npa", npa);
+    rt::Prefs::SetInt(engine(), "npa", npa);
     MainRemoteManager* manager = Manager(engine());
     if (ScreenShape(engine()) == Shape::Portrait) {
         SetShown(GDPR_Popup_Portatit, false);
@@ -225,7 +224,7 @@ void GDPR::Answer(int npa) {
         SetShown(GDPR_Popup_Landscape, false);
         if (manager) SetShown(manager->SplashLandScape, true);
     }
-    rt::Time::SetTimeScale(1);
+    engine().time().SetScale(1);
     EAConnected = false;
 }
 

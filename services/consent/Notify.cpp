@@ -23,7 +23,7 @@ const char* WordIDName(WordIDs id) {
     return i >= 0 && i < kWordIDCount ? kWordNames[i] : "";
 }
 
-std::string Localise(WordIDs id) { return rt::Localisation::Text(WordIDName(id)); }
+std::string Localise(rt::Engine& engine, WordIDs id) { return rt::Localisation::Text(engine, WordIDName(id)); }
 
 RT_REFLECT(Notify) {}
 
@@ -49,7 +49,7 @@ void Notify::OnApplicationPause(bool paused) {
     if (!kept) return;  // a copy on its way out
     std::map<WordIDs, std::string> texts;
     for (int id = int(WordIDs::NotifiyTittleOne); id <= int(WordIDs::NotifiyDescSix); ++id)
-        texts[WordIDs(id)] = Localise(WordIDs(id));
+        texts[WordIDs(id)] = Localise(engine(), WordIDs(id));
     rt::Notifications::CancelAll(engine());
     if (!paused) return;
     using Clock = std::chrono::system_clock;

@@ -40,7 +40,7 @@ inline constexpr int kWordIDCount = 16;
 // The identifier's name, as the localisation files spell it.
 const char* WordIDName(WordIDs id);
 // Its text in the current language.
-std::string Localise(WordIDs id);
+std::string Localise(rt::Engine& engine, WordIDs id);
 
 class Notify : public rt::Behaviour {
     RT_TYPE(Notify, rt::Behaviour)

@@ -1,7 +1,7 @@
 #include "services/consent/RemoteSettingsGate.h"
 
 #include "platform/runtime/core/GameObject.h"
-#include "platform/runtime/core/Time.h"
+#include "platform/runtime/core/Engine.h"
 #include "services/remote/MainRemoteManager.h"
 
 RT_REFLECT(RemoteSettingsGate) {
@@ -11,7 +11,7 @@ RT_REFLECT(RemoteSettingsGate) {
 
 void RemoteSettingsGate::Update() {
     if (opened) return;
-    waited += rt::Time::unscaledDeltaTime();
+    waited += engine().time().unscaledDeltaTime;
     const MainRemoteManager* mrm = MainRemoteManager::MRM.Get();
     // A failed fetch starts the retry countdown once it has loaded the stored copy.
     const bool settled = mrm && (mrm->GameRemoteSettigsLoaded || mrm->CountDownforTryAgainGameSettings > 0);

@@ -103,7 +103,7 @@ std::optional<MRM_JsonDataClass> ReadPromotionDocument(const std::string& text, 
 }
 
 // The player's region as the consent component stored it.
-std::string RegionKey() { return rt::Prefs::GetString("CountryPromo", "OTHER"); }
+std::string RegionKey(rt::Engine& engine) { return rt::Prefs::GetString(engine, "CountryPromo", "OTHER"); }
 
 template <typename Fn> void ForEachSetting(Fn&& fn) {
     for (const auto& s : kSwitches) fn(s);
@@ -113,9 +113,13 @@ template <typename Fn> void ForEachSetting(Fn&& fn) {
 
 // A stored setting over `value`, which an absent key (or, for a switch, a value
 // other than 1 or 0) leaves as it is.
-void ReadStored(const char* key, bool& value) { ApplyStoredFlag(value, rt::Prefs::GetInt(key, -1)); }
-void ReadStored(const char* key, std::string& value) { value = rt::Prefs::GetString(key, value); }
-void ReadStored(const char* key, int& value) { value = rt::Prefs::GetInt(key, value); }
+void ReadStored(rt::Engine& engine, const char* key, bool& value) {
+    ApplyStoredFlag(value, rt::Prefs::GetInt(engine, key, -1));
+}
+void ReadStored(rt::Engine& engine, const char* key, std::string& value) {
+    value = rt::Prefs::GetString(engine, key, value);
+}
+void ReadStored(rt::Engine& engine, const char* key, int& value) { value = rt::Prefs::GetInt(engine, key, value); }
 
 // A reply without any settings block ({}, {"error": "unauthorized"}, an API
 // gateway's error object) is no settings document, though it is JSON: reading it
@@ -241,10 +245,10 @@ void MainRemoteManager::SetAddresses(rt::Engine& engine, RemoteAddresses address
 void MainRemoteManager::Start() {
     if (duplicate) return;
     MRM = this;
-    rt::Prefs::SetInt("Session", rt::Prefs::GetInt("Session", 0) + 1);
-    ApplyStoredFlag(SettingsSaved, rt::Prefs::GetInt("SavedGameRemote", 0));
-    ApplyStoredFlag(LocalPromoSaved, rt::Prefs::GetInt("LocalPromoSaved", 0));
-    ApplyStoredFlag(RandomPromoSaved, rt::Prefs::GetInt("RandomPromoSaved", 0));
+    rt::Prefs::SetInt(engine(), "Session", rt::Prefs::GetInt(engine(), "Session", 0) + 1);
+    ApplyStoredFlag(SettingsSaved, rt::Prefs::GetInt(engine(), "SavedGameRemote", 0));
+    ApplyStoredFlag(LocalPromoSaved, rt::Prefs::GetInt(engine(), "LocalPromoSaved", 0));
+    ApplyStoredFlag(RandomPromoSaved, rt::Prefs::GetInt(engine(), "RandomPromoSaved", 0));
     Invoke("StartAds", 7);
     StartRoutine(getData());
 }
@@ -312,7 +316,7 @@ bool MainRemoteManager::processJsonData(const std::string& text) {
     // A member the block leaves out takes its default; a member that is there but
     // cannot be read (wrong type, out of range) keeps the value in force, so a
     // slip in the document never overwrites a good stored copy with 0 or "".
-    const std::string region = RegionKey();
+    const std::string region = RegionKey(engine());
     const MRM_Values& block = document.SettingsFor(region);
     const auto members = doc.find(MRM_JsonDataClass::SettingsKeyFor(region));
     const bool hasBlock = members != doc.end() && members->is_object();
@@ -332,7 +336,7 @@ MRM_Values MainRemoteManager::ValuesInForce() const {
     MRM_Values values;
     ForEachSetting([&](const auto& s) {
         values.*s.block = this->*s.field;
-        if (SettingsSaved) ReadStored(s.key, values.*s.block);
+        if (SettingsSaved) ReadStored(engine(), s.key, values.*s.block);
     });
     values.DONTCHANCE = DONTCHANCE;
     return values;
@@ -356,20 +360,20 @@ void MainRemoteManager::SaveGameRemoteSettigs() {
     if (!DONTCHANCE) return;
     {
         // One commit: a copy is stored whole or not at all.
-        rt::PrefsTransaction copy;
-        for (const auto& s : kSwitches) rt::Prefs::SetInt(s.key, this->*s.field ? 1 : 0);
-        for (const auto& s : kTexts) rt::Prefs::SetString(s.key, this->*s.field);
-        for (const auto& s : kNumbers) rt::Prefs::SetInt(s.key, this->*s.field);
-        rt::Prefs::SetInt("SavedGameRemote", 1);
+        rt::PrefsTransaction copy(rt::Prefs::Store(engine()));
+        for (const auto& s : kSwitches) rt::Prefs::SetInt(engine(), s.key, this->*s.field ? 1 : 0);
+        for (const auto& s : kTexts) rt::Prefs::SetString(engine(), s.key, this->*s.field);
+        for (const auto& s : kNumbers) rt::Prefs::SetInt(engine(), s.key, this->*s.field);
+        rt::Prefs::SetInt(engine(), "SavedGameRemote", 1);
         if (!copy.Commit()) rt::log::Error("Remote settings: the settings could not be stored");
     }
     StartPromotionFetch();
 }
 
 void MainRemoteManager::LoadGameRemoteSettings() {
-    for (const auto& s : kSwitches) ApplyStoredFlag(this->*s.field, rt::Prefs::GetInt(s.key, 0));
-    for (const auto& s : kTexts) this->*s.field = rt::Prefs::GetString(s.key, this->*s.field);
-    for (const auto& s : kNumbers) this->*s.field = rt::Prefs::GetInt(s.key, this->*s.field);
+    for (const auto& s : kSwitches) ApplyStoredFlag(this->*s.field, rt::Prefs::GetInt(engine(), s.key, 0));
+    for (const auto& s : kTexts) this->*s.field = rt::Prefs::GetString(engine(), s.key, this->*s.field);
+    for (const auto& s : kNumbers) this->*s.field = rt::Prefs::GetInt(engine(), s.key, this->*s.field);
     rt::log::Info("Remote settings: the stored copy is in force");
     StartPromotionFetch();
 }
@@ -422,7 +426,7 @@ rt::Routine MainRemoteManager::FetchPromotions(std::string MainRemoteManager::*a
 bool MainRemoteManager::processLocalPromoJsonData(const std::string& text) {
     const auto document = ReadPromotionDocument(text, LocalPromojsonUrl);
     if (!document) return false;
-    const std::string region = RegionKey();
+    const std::string region = RegionKey(engine());
     const MRM_LocalPromo& block = document->LocalPromoFor(region);
     for (const FixedSlot& s : kFixedSlots) {
         this->*s.active = block.*s.blockActive;
@@ -436,21 +440,21 @@ bool MainRemoteManager::processLocalPromoJsonData(const std::string& text) {
 
 void MainRemoteManager::SaveLocalPromo() {
     if (!DONTCHANCE) return;
-    rt::PrefsTransaction copy;
-    for (const FixedSlot& s : kFixedSlots) rt::Prefs::SetInt(s.activeKey, this->*s.active ? 1 : 0);
+    rt::PrefsTransaction copy(rt::Prefs::Store(engine()));
+    for (const FixedSlot& s : kFixedSlots) rt::Prefs::SetInt(engine(), s.activeKey, this->*s.active ? 1 : 0);
     for (const FixedSlot& s : kFixedSlots) {
-        rt::Prefs::SetString(s.imageKey, this->*s.image);
-        rt::Prefs::SetString(s.urlKey, this->*s.url);
+        rt::Prefs::SetString(engine(), s.imageKey, this->*s.image);
+        rt::Prefs::SetString(engine(), s.urlKey, this->*s.url);
     }
-    rt::Prefs::SetInt("LocalPromoSaved", 1);
+    rt::Prefs::SetInt(engine(), "LocalPromoSaved", 1);
     if (!copy.Commit()) rt::log::Error("Promotions: the fixed promotions could not be stored");
 }
 
 void MainRemoteManager::LoadLocalPromo() {
     for (const FixedSlot& s : kFixedSlots) {
-        ApplyStoredFlag(this->*s.active, rt::Prefs::GetInt(s.activeKey, 0));
-        this->*s.image = rt::Prefs::GetString(s.imageKey, this->*s.image);
-        this->*s.url = rt::Prefs::GetString(s.urlKey, this->*s.url);
+        ApplyStoredFlag(this->*s.active, rt::Prefs::GetInt(engine(), s.activeKey, 0));
+        this->*s.image = rt::Prefs::GetString(engine(), s.imageKey, this->*s.image);
+        this->*s.url = rt::Prefs::GetString(engine(), s.urlKey, this->*s.url);
     }
     rt::log::Info("Promotions: the stored fixed promotions are in force");
 }
@@ -461,7 +465,7 @@ bool MainRemoteManager::processRandomPromoJsonData(const std::string& text) {
     Randomimage.clear();
     Randomurl.clear();
     picksMatchPool = false;
-    const std::string region = RegionKey();
+    const std::string region = RegionKey(engine());
     for (const MRM_RandomPromo& entry : document->RandomPoolFor(region)) {
         Randomimage.push_back(entry.image);
         Randomurl.push_back(entry.url);
@@ -494,13 +498,13 @@ void MainRemoteManager::RandomList() {
 }
 
 void MainRemoteManager::SaveRandomPromo() {
-    rt::PrefsTransaction copy;
+    rt::PrefsTransaction copy(rt::Prefs::Store(engine()));
     for (const SavedPick& s : kSavedPicks) {
         const int pick = this->*s.pick;
-        rt::Prefs::SetString(s.imageKey, Entry(Randomimage, pick));
-        rt::Prefs::SetString(s.urlKey, Entry(Randomurl, pick));
+        rt::Prefs::SetString(engine(), s.imageKey, Entry(Randomimage, pick));
+        rt::Prefs::SetString(engine(), s.urlKey, Entry(Randomurl, pick));
     }
-    rt::Prefs::SetInt("RandomPromoSaved", 1);
+    rt::Prefs::SetInt(engine(), "RandomPromoSaved", 1);
     if (!copy.Commit()) rt::log::Error("Promotions: the random promotion picks could not be stored");
 }
 
@@ -514,8 +518,8 @@ void MainRemoteManager::LoadRandomPromo() {
     // the lists would otherwise sit at the picks' places.
     Randomimage.clear();
     Randomurl.clear();
-    for (const SavedPick& s : kSavedPicks) Randomimage.push_back(rt::Prefs::GetString(s.imageKey, ""));
-    for (const SavedPick& s : kSavedPicks) Randomurl.push_back(rt::Prefs::GetString(s.urlKey, ""));
+    for (const SavedPick& s : kSavedPicks) Randomimage.push_back(rt::Prefs::GetString(engine(), s.imageKey, ""));
+    for (const SavedPick& s : kSavedPicks) Randomurl.push_back(rt::Prefs::GetString(engine(), s.urlKey, ""));
     picksMatchPool = true;
     rt::log::Info("Promotions: the four stored random promotions are in force");
     // Slots that decided before the fetch failed show the restored picks now.

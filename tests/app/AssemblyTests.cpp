@@ -41,19 +41,19 @@ TEST(Engines, ThreeBuiltOneAfterTheOtherShareNoState) {
         EXPECT_EQ(app.orientation, run == 0 ? rt::ScreenOrientation::Portrait : rt::ScreenOrientation::LandscapeLeft);
         rt::Random unseeded;
         EXPECT_EQ(engine->random().NextBits(), unseeded.NextBits()) << "not where the last engine's wave left it";
-        EXPECT_TRUE(rt::Camera::allCameras().empty());
-        EXPECT_TRUE(rt::Canvas::Enabled().empty());
-        EXPECT_EQ(rt::AudioListener::active(), nullptr);
-        EXPECT_EQ(rt::Quality::level(), 3) << "the default level, not the last engine's";
-        EXPECT_FALSE(rt::Prefs::HasKey("LastRun")) << "a fresh folder, and no store of the last engine";
+        EXPECT_TRUE(rt::Camera::allCameras(*engine).empty());
+        EXPECT_TRUE(rt::Canvas::Enabled(*engine).empty());
+        EXPECT_EQ(rt::AudioListener::active(*engine), nullptr);
+        EXPECT_EQ(rt::Quality::level(*engine), 3) << "the default level, not the last engine's";
+        EXPECT_FALSE(rt::Prefs::HasKey(*engine, "LastRun")) << "a fresh folder, and no store of the last engine";
 
         engine->scenes().LoadSceneNow("Level_Wave01");
         for (int i = 0; i < 20; ++i) engine->Frame(0.02);
-        EXPECT_FALSE(rt::Camera::allCameras().empty());
-        EXPECT_FALSE(rt::Canvas::Enabled().empty());
-        EXPECT_NE(rt::AudioListener::active(), nullptr);
-        rt::Quality::SetLevel(run);
-        rt::Prefs::SetInt("LastRun", run);
+        EXPECT_FALSE(rt::Camera::allCameras(*engine).empty());
+        EXPECT_FALSE(rt::Canvas::Enabled(*engine).empty());
+        EXPECT_NE(rt::AudioListener::active(*engine), nullptr);
+        rt::Quality::SetLevel(*engine, run);
+        rt::Prefs::SetInt(*engine, "LastRun", run);
         engine.reset();
         EXPECT_FALSE(rt::Engine::HasCurrent());
     }

@@ -95,8 +95,8 @@ WaveRun RenderWave(const std::string& group) {
     // spikes and saw blades.
     QX_API::UnlockWave(11);
     QX_API::SetWave(11);
-    rt::Prefs::SetInt("Vehicle_Scout_Spikes", 1);
-    rt::Prefs::SetInt("Vehicle_Scout_SawBlades", 1);
+    rt::Prefs::SetInt(*engine, "Vehicle_Scout_Spikes", 1);
+    rt::Prefs::SetInt(*engine, "Vehicle_Scout_SawBlades", 1);
     engine->scenes().LoadSceneNow("Level_Wave12");
     for (int frame = 0; frame < int(kSeconds * 50); ++frame) {
         engine->Frame();

@@ -3,7 +3,7 @@
 #include <random>
 
 #include "game/session/QX_GamePlayManager.h"
-#include "platform/runtime/core/Time.h"
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "tests/support/ChildProcess.h"
 
@@ -47,7 +47,7 @@ GameTest::GameTest(EngineOptions options)
     : dataDir(options.dataDir.empty() ? MakeDataFolder() : options.dataDir) {
     options.dataDir = dataDir;
     engine = BuildEngine(options);
-    rt::Time::SetTimeScale(1);
+    engine->time().SetScale(1);
 }
 
 GameTest::~GameTest() {

@@ -1,11 +1,10 @@
 // A steady wave frame allocates nothing on the heap: 300 zombies chase the player's
 // vehicle and crowd round it, bumping each other and the car, with nothing
-// spawning or dying. The counting operator new (HeapCount) makes this an
-// executable of its own; on failure it names the call stacks the allocations
-// came from.
+// spawning or dying; neither does Bullet inside its step (its heap serves freed
+// blocks again, and takes nothing new from the system). The counting operator new
+// (HeapCount) makes this an executable of its own; on failure it names the call
+// stacks the allocations came from.
 #include <gtest/gtest.h>
-
-#include <iostream>
 
 #include "game/enemies/QX_Enemy.h"
 #include "game/enemies/QX_WaveManager.h"
@@ -14,7 +13,7 @@
 #include "game/session/QX_Waves.h"
 #include "platform/runtime/core/Scene.h"
 #include "tests/game/GameTest.h"
-#include "tests/game/HeapCount.h"
+#include "tests/support/HeapCount.h"
 
 namespace {
 
@@ -48,7 +47,13 @@ protected:
         QX_GamePlayManager* session = QX_GamePlayManager::Instance(*engine);
         session->countDown = 0;
         session->StartGame();
+        // The horde's bodies are made here: Bullet's heap takes blocks for them, so
+        // the count of those is live.
+        heapcount::Start();
         ASSERT_TRUE(RunUntil([this] { return QX_WaveManager::Instance(*engine)->totalEnemies == kZombies; }, 5, kDt));
+        engine->Frame(kDt);  // their bodies join the world
+        heapcount::Stop();
+        spawnBulletBlocks = heapcount::BulletCount();
         vehicle = session->playerVehicle.Get();
         ASSERT_NE(vehicle, nullptr);
         // Until the horde has reached the car and the crowd round it has settled,
@@ -66,6 +71,7 @@ protected:
     }
 
     QX_PlayerManager* vehicle = nullptr;
+    int64_t spawnBulletBlocks = 0;
 };
 
 TEST_F(SteadyWave, AFrameWithNothingSpawningOrDyingAllocatesNothing) {
@@ -75,9 +81,8 @@ TEST_F(SteadyWave, AFrameWithNothingSpawningOrDyingAllocatesNothing) {
     for (int i = 0; i < kFrames; ++i) engine->Frame(kDt);
     heapcount::Stop();
     const int64_t allocations = heapcount::Count();
-    // Bullet's own (a new pair of compound shapes, its solver's arrays) are told,
-    // not held against the frame: they are Bullet's to keep.
-    std::cout << "Bullet's own allocations over the frames: " << heapcount::BulletCount() << "\n";
+    const int64_t bulletBlocks = heapcount::BulletCount();
+    ASSERT_GT(spawnBulletBlocks, 0) << "the blocks Bullet's heap takes are counted";
     // Still the frame meant: the whole horde alive, near the car, nothing made or gone.
     EXPECT_EQ(QX_WaveManager::Instance(*engine)->killedEnemies, 0);
     EXPECT_EQ(int(QX_Enemy::Living(*engine).size()), kZombies);
@@ -86,6 +91,9 @@ TEST_F(SteadyWave, AFrameWithNothingSpawningOrDyingAllocatesNothing) {
     EXPECT_LT(MeanDistance(), 10);
     EXPECT_EQ(allocations, 0) << "over " << kFrames << " steady frames; where they come from:\n"
                               << heapcount::Report();
+    EXPECT_EQ(bulletBlocks, 0) << "blocks Bullet's heap took from the system over " << kFrames
+                               << " steady frames; where they come from:\n"
+                               << heapcount::Report();
 }
 
 }  // namespace

@@ -67,18 +67,18 @@ TEST_F(CampaignShop, RepairsFirstThenBuysTheCheapestAffordableUpgradeWhileItCan)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        rt::Prefs::DeleteAll();
+        rt::Prefs::DeleteAll(*engine);
         QX_API::AddCurrency(c.coins);
-        for (int w : c.owned) rt::Prefs::SetInt(Key(0, w), 1);
-        if (c.wear > 0) rt::Prefs::SetFloat(Key(0, 0) + "_Damage", c.wear);
+        for (int w : c.owned) rt::Prefs::SetInt(*engine, Key(0, w), 1);
+        if (c.wear > 0) rt::Prefs::SetFloat(*engine, Key(0, 0) + "_Damage", c.wear);
         QX_MainMenuManager& garage = OpenGarage();
         EXPECT_EQ(ShopForCampaign(garage), c.steps);
         EXPECT_EQ(QX_API::GetCurrency(), c.coinsLeft);
-        EXPECT_EQ(rt::Prefs::GetInt("SelectedPlayerVehicleIndex", 0), c.driven);
+        EXPECT_EQ(rt::Prefs::GetInt(*engine, "SelectedPlayerVehicleIndex", 0), c.driven);
         EXPECT_EQ(garage.selectedPlayerVehicleIndex, c.driven) << "the garage shows the vehicle it drives";
-        for (const std::string& key : c.ownedAfter) EXPECT_TRUE(rt::Prefs::HasKey(key)) << key;
+        for (const std::string& key : c.ownedAfter) EXPECT_TRUE(rt::Prefs::HasKey(*engine, key)) << key;
         if (c.wear > 66) {
-            EXPECT_EQ(rt::Prefs::GetFloat(Key(0, 0) + "_Damage", -1), 0) << "repaired for good";
+            EXPECT_EQ(rt::Prefs::GetFloat(*engine, Key(0, 0) + "_Damage", -1), 0) << "repaired for good";
         }
     }
 }

@@ -16,7 +16,7 @@ namespace menu::test {
 class FocusTest : public GarageTest {
 protected:
     FocusTest();
-    rt::UiSystem& Ui() { return *rt::UiSystem::Get(); }
+    rt::UiSystem& Ui() { return *engine->GetSystem<rt::UiSystem>(); }
     // A key pressed for one frame and let go in the next.
     void Key(SDL_Scancode key);
     // A controller button pressed for one frame and let go in the next.

@@ -10,7 +10,7 @@
 #include "game/session/QX_Settings.h"
 #include "menu/QX_Options.h"
 #include "platform/runtime/core/Application.h"
-#include "platform/runtime/core/Time.h"
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/input/InputScript.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/runtime/ui/Button.h"
@@ -197,7 +197,7 @@ TEST_F(FocusTest, WavesAndSelectAnswerForAVehicleStillToBuy) {
     // A click on SELECT says why the vehicle cannot be taken.
     ASSERT_TRUE(Ui().Click(At("Canvas/VehicleSelect/Bar/Select")));
     EXPECT_EQ(At(kToastTitle).GetComponent<rt::Text>()->text, "Vehicle Locked");
-    EXPECT_EQ(rt::Prefs::GetInt("SelectedPlayerVehicleIndex", -1), -1) << "the stored vehicle stays the owned one";
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, "SelectedPlayerVehicleIndex", -1), -1) << "the stored vehicle stays the owned one";
     // WAVES by a finger and by Enter opens the wave list.
     const auto waves = Ui().ScreenRect(At("Canvas/VehicleSelect/Bar/Waves"));
     ASSERT_TRUE(waves);
@@ -211,7 +211,7 @@ TEST_F(FocusTest, WavesAndSelectAnswerForAVehicleStillToBuy) {
     EXPECT_TRUE(Shown("Canvas/WaveList"));
     // The wave picked is played with the selected, owned vehicle.
     ASSERT_TRUE(Ui().Click(At("Canvas/WaveList/Lines/Line1/Wave 1/Play")));
-    EXPECT_EQ(rt::Prefs::GetInt("SelectedPlayerVehicleIndex", 0), 0);
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, "SelectedPlayerVehicleIndex", 0), 0);
 }
 
 // N (the controller's right stick) plays the next wave even while a vehicle still to
@@ -227,7 +227,7 @@ TEST_F(FocusTest, TheNextWaveKeyPlaysOverAVehicleStillToBuy) {
         else Key(SDL_SCANCODE_N);
         EXPECT_EQ(At(kToastTitle).GetComponent<rt::Text>()->text, "Vehicle Locked");
         ASSERT_TRUE(RunUntil([&] { return engine->scenes().GetActiveScene().name() == "Level_Wave01"; }, 10));
-        EXPECT_EQ(rt::Prefs::GetInt("SelectedPlayerVehicleIndex", 0), 0) << "the owned vehicle drives";
+        EXPECT_EQ(rt::Prefs::GetInt(*engine, "SelectedPlayerVehicleIndex", 0), 0) << "the owned vehicle drives";
     }
 }
 
@@ -260,7 +260,7 @@ TEST_F(FocusTest, TheQualityMarkingFollowsThePressedLevelAcrossClosingAndReopeni
         return out;
     };
     Key(SDL_SCANCODE_O);
-    EXPECT_EQ(rt::Quality::level(), 3) << "the game starts at level 3";
+    EXPECT_EQ(rt::Quality::level(*engine), 3) << "the game starts at level 3";
     EXPECT_EQ(marked(), "Medium") << "a fresh start marks the level that runs";
     const QX_QualityOptions& table = QX_Settings::Instance()->mobileQualityOptions;
     for (auto [name, level] : {std::pair{"High", table.highIndex}, std::pair{"Low", table.lowIndex},
@@ -268,7 +268,7 @@ TEST_F(FocusTest, TheQualityMarkingFollowsThePressedLevelAcrossClosingAndReopeni
         SCOPED_TRACE(name);
         Ui().Select(Control(std::string("Canvas/Options/Controls/") + name));
         Key(SDL_SCANCODE_RETURN);
-        EXPECT_EQ(rt::Quality::level(), level);
+        EXPECT_EQ(rt::Quality::level(*engine), level);
         EXPECT_EQ(marked(), name);
         Key(SDL_SCANCODE_ESCAPE);
         ASSERT_FALSE(Shown("Canvas/Options"));

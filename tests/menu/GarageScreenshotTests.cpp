@@ -53,7 +53,7 @@ protected:
     }
     // The object is shown and its rect lies on the screen.
     void ExpectOnScreen(const std::string& path) {
-        const auto r = rt::UiSystem::Get()->ScreenRect(At(path));
+        const auto r = engine->GetSystem<rt::UiSystem>()->ScreenRect(At(path));
         ASSERT_TRUE(r) << path << " is not shown";
         const rt::Vec2 screen = window->size();
         EXPECT_GE(r->min.x, -1) << path;
@@ -70,10 +70,10 @@ TEST_P(GaragePictures, EveryPanelFitsTheScreen) {
     // The free vehicle's first weapon bought and worn, for the shop.
     rt::GameObject& scout = QX_PlayerVehicles::Instance()->playerVehicles.at(0).vehicle->gameObject();
     const QX_WeaponData& first = scout.GetComponent<QX_Weapons>()->weapons.at(0);
-    rt::Prefs::SetInt(scout.name + "_" + first.weaponName, 1);
-    rt::Prefs::SetFloat(scout.name + "_" + first.weaponName + "_Damage", first.weaponMaxHP * 0.75f);
-    rt::Prefs::SetInt("Currency", 1250);
-    rt::Prefs::SetInt("NextWaveIndex", 3);
+    rt::Prefs::SetInt(*engine, scout.name + "_" + first.weaponName, 1);
+    rt::Prefs::SetFloat(*engine, scout.name + "_" + first.weaponName + "_Damage", first.weaponMaxHP * 0.75f);
+    rt::Prefs::SetInt(*engine, "Currency", 1250);
+    rt::Prefs::SetInt(*engine, "NextWaveIndex", 3);
     QX_MainMenuManager& g = OpenGarage();
     // The start-up splash covers the garage for its first seconds: the pictures are
     // of the garage the player sees once it is gone.

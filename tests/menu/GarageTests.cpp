@@ -40,7 +40,7 @@ TEST_F(Garage, AFreshGarageShowsTheFreeVehicleOwnedAndSelected) {
     EXPECT_TRUE(g.instantiatedPlayerVehicles[0]->activeSelf());
     for (size_t i = 1; i < g.instantiatedPlayerVehicles.size(); ++i)
         EXPECT_FALSE(g.instantiatedPlayerVehicles[i]->activeSelf()) << "only the shown copy is visible";
-    EXPECT_EQ(rt::Prefs::GetInt(QX_MainMenuManager::VehicleOwnedKey(0), 0), 1) << "free vehicles are owned when shown";
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, QX_MainMenuManager::VehicleOwnedKey(0), 0), 1) << "free vehicles are owned when shown";
     EXPECT_FALSE(Shown(kBuy));
     EXPECT_TRUE(Shown(kPlay));
     EXPECT_EQ(LabelOf(kPlay), "Play\nWave 1");
@@ -59,10 +59,10 @@ TEST_F(Garage, PriceZeroOrUnlockedIsOwnedOnFirstShow) {
     Vehicles()[2].unlocked = true;
     QX_MainMenuManager& g = OpenGarage();
     for (int i : {1, 2}) {
-        EXPECT_FALSE(rt::Prefs::HasKey(QX_MainMenuManager::VehicleOwnedKey(i))) << "written when shown, not before";
+        EXPECT_FALSE(rt::Prefs::HasKey(*engine, QX_MainMenuManager::VehicleOwnedKey(i))) << "written when shown, not before";
         g.SelectNext();
         EXPECT_EQ(g.selectedPlayerVehicleIndex, i);
-        EXPECT_EQ(rt::Prefs::GetInt(QX_MainMenuManager::VehicleOwnedKey(i), 0), 1);
+        EXPECT_EQ(rt::Prefs::GetInt(*engine, QX_MainMenuManager::VehicleOwnedKey(i), 0), 1);
         EXPECT_FALSE(Shown(kBuy));
     }
 }
@@ -84,11 +84,11 @@ TEST_F(Garage, BrowsingWrapsBothWaysAndDoesNotChangeTheSelection) {
     EXPECT_FALSE(Shown(kPlay));
     EXPECT_TRUE(g.selectWaveButton->interactable) << "the wave list opens for any vehicle";
     EXPECT_EQ(LabelOf(kBuy), "BUY FOR\n" + std::to_string(Vehicles()[1].price));
-    EXPECT_EQ(rt::Prefs::GetInt("SelectedPlayerVehicleIndex", -1), -1) << "browsing alone stores nothing";
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, "SelectedPlayerVehicleIndex", -1), -1) << "browsing alone stores nothing";
     g.SelectPrevious();
     g.SelectVehicle();
     g.SelectNext();
-    EXPECT_EQ(rt::Prefs::GetInt("SelectedPlayerVehicleIndex", -1), 0) << "the last vehicle SelectVehicle ran for";
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, "SelectedPlayerVehicleIndex", -1), 0) << "the last vehicle SelectVehicle ran for";
 }
 
 // Each vehicle shows its name, its line and its stats; one still to buy shows
@@ -142,7 +142,7 @@ TEST_F(Garage, OneVehicleTableShowsTheSameVehicleEitherWay) {
 }
 
 TEST_F(Garage, AStoredIndexOutsideTheTableShowsTheFirstVehicle) {
-    rt::Prefs::SetInt("SelectedPlayerVehicleIndex", 7);
+    rt::Prefs::SetInt(*engine, "SelectedPlayerVehicleIndex", 7);
     QX_MainMenuManager& g = OpenGarage();
     EXPECT_EQ(g.selectedPlayerVehicleIndex, 0);
     EXPECT_TRUE(g.instantiatedPlayerVehicles[0]->activeSelf());
@@ -158,15 +158,15 @@ TEST_F(Garage, BuyingTakesThePriceOrSaysHowManyCoinsAreMissing) {
                           Case{50, false, "You have to earn 50 more coins to buy this vehicle!"},
                           Case{-30, true, "You have purchased this vehicle!"}}) {
         SCOPED_TRACE(c.coinsBelowPrice);
-        rt::Prefs::DeleteAll();
+        rt::Prefs::DeleteAll(*engine);
         QX_MainMenuManager& g = OpenGarage();
         g.SelectNext();
         const int price = Vehicles()[1].price;
-        rt::Prefs::SetInt("Currency", price - c.coinsBelowPrice);
+        rt::Prefs::SetInt(*engine, "Currency", price - c.coinsBelowPrice);
         g.BuyVehicle();
         EXPECT_EQ(At(kToastText).GetComponent<rt::Text>()->text, c.description);
         EXPECT_EQ(At(kToastTitle).GetComponent<rt::Text>()->text, c.bought ? "New Vehicle Purchased" : "Not Enough Coins");
-        EXPECT_EQ(rt::Prefs::GetInt(QX_MainMenuManager::VehicleOwnedKey(1), 0), c.bought ? 1 : 0);
+        EXPECT_EQ(rt::Prefs::GetInt(*engine, QX_MainMenuManager::VehicleOwnedKey(1), 0), c.bought ? 1 : 0);
         EXPECT_EQ(QX_API::GetCurrency(), c.bought ? -c.coinsBelowPrice : price - c.coinsBelowPrice);
         EXPECT_EQ(Shown(kBuy), !c.bought);
         EXPECT_EQ(Shown(kPlay), c.bought);
@@ -197,13 +197,13 @@ TEST_F(Garage, StatBarsFollowTheShownVehicle) {
 }
 
 TEST_F(Garage, CreationRestoresTimeScaleSoundAndVolume) {
-    rt::Time::SetTimeScale(0);
-    rt::AudioListener::SetPause(true);
-    rt::Prefs::SetFloat("MasterVolume", 0.25f);
+    engine->time().SetScale(0);
+    rt::AudioListener::SetPause(*engine, true);
+    rt::Prefs::SetFloat(*engine, "MasterVolume", 0.25f);
     OpenGarage();
-    EXPECT_EQ(rt::Time::timeScale(), QX_Settings::Instance()->timeScale);
-    EXPECT_FALSE(rt::AudioListener::pause());
-    EXPECT_FLOAT_EQ(rt::AudioListener::volume(), 0.25f);
+    EXPECT_EQ(engine->time().timeScale, QX_Settings::Instance()->timeScale);
+    EXPECT_FALSE(rt::AudioListener::pause(*engine));
+    EXPECT_FLOAT_EQ(rt::AudioListener::volume(*engine), 0.25f);
 }
 
 TEST_F(Garage, MaintenanceOperationsChangeTheStoreAndReload) {
@@ -223,14 +223,14 @@ TEST_F(Garage, MaintenanceOperationsChangeTheStoreAndReload) {
     reloaded.DeleteAll();
     Run(0.1);
     EXPECT_EQ(QX_API::GetCurrency(), 0);
-    EXPECT_EQ(rt::Prefs::GetInt("NextWaveIndex", 0), 0);
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, "NextWaveIndex", 0), 0);
     EXPECT_NE(QX_MainMenuManager::Instance(*engine), &reloaded) << "the scene starts over";
 }
 
 
 TEST_F(GarageTest, KeysControllerAndTouchReachTheControls) {
     QX_MainMenuManager& g = OpenGarage();
-    rt::UiSystem& ui = *rt::UiSystem::Get();
+    rt::UiSystem& ui = *engine->GetSystem<rt::UiSystem>();
     EXPECT_EQ(ui.selected(), g.nextWaveButton.Get()) << "the play control is selected when the garage shows";
     // Behind the start-up splash nothing is reached; once it has gone the keys work.
     EXPECT_FALSE(ui.IsReachable(*g.nextWaveButton));
@@ -258,7 +258,7 @@ TEST_F(GarageTest, KeysControllerAndTouchReachTheControls) {
 // shows, its controls stay clear of them, at every screen shape.
 TEST_F(GarageTest, ControlsStayClearOfThePromotionSlotsAtEveryScreenShape) {
     QX_MainMenuManager& g = OpenGarage();
-    rt::UiSystem& ui = *rt::UiSystem::Get();
+    rt::UiSystem& ui = *engine->GetSystem<rt::UiSystem>();
     std::vector<rt::GameObject*> slots;
     for (rt::Transform* t : Find("PromoCanvas")->transform().children()) slots.push_back(&t->gameObject());
     ASSERT_EQ(slots.size(), 5u);
@@ -307,7 +307,7 @@ TEST_F(GarageTest, TheRewardedCountdownShowsOnTheWaveOverPanel) {
     Run(1);
     EXPECT_EQ(At("Canvas/WaveOver/RewardCountDown/Count").GetComponent<rt::Text>()->text, "02:03");
     // Below the offer and on the screen, in landscape and in portrait.
-    rt::UiSystem& ui = *rt::UiSystem::Get();
+    rt::UiSystem& ui = *engine->GetSystem<rt::UiSystem>();
     for (const rt::Vec2 shape : {rt::Vec2(1280, 720), rt::Vec2(720, 1280)}) {
         SCOPED_TRACE(testing::Message() << shape.x << " x " << shape.y);
         ui.SetScreenSize(shape);

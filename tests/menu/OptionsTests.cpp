@@ -34,18 +34,18 @@ protected:
 TEST_F(Options, VolumeIsStoredHeardAndKeptForTheNextStart) {
     QX_Options& o = OpenOptions();
     EXPECT_FLOAT_EQ(o.masterVolume->value(), 1) << "nothing stored: full volume";
-    EXPECT_FLOAT_EQ(rt::AudioListener::volume(), 1);
+    EXPECT_FLOAT_EQ(rt::AudioListener::volume(*engine), 1);
     int changes = 0;
     const auto sub = QX_Options::OnOptionsChanged.Subscribe([&] { ++changes; });
     o.masterVolume->SetValue(0.25f);  // what dragging the slider does
-    EXPECT_FLOAT_EQ(rt::Prefs::GetFloat("MasterVolume", 1), 0.25f);
-    EXPECT_FLOAT_EQ(rt::AudioListener::volume(), 0.25f);
+    EXPECT_FLOAT_EQ(rt::Prefs::GetFloat(*engine, "MasterVolume", 1), 0.25f);
+    EXPECT_FLOAT_EQ(rt::AudioListener::volume(*engine), 0.25f);
     EXPECT_EQ(changes, 1);
     QX_Options::OnOptionsChanged.Unsubscribe(sub);
 
-    rt::AudioListener::SetVolume(1);
+    rt::AudioListener::SetVolume(*engine, 1);
     QX_Options& again = OpenOptions();
-    EXPECT_FLOAT_EQ(rt::AudioListener::volume(), 0.25f) << "the garage starts at the stored volume";
+    EXPECT_FLOAT_EQ(rt::AudioListener::volume(*engine), 0.25f) << "the garage starts at the stored volume";
     EXPECT_FLOAT_EQ(again.masterVolume->value(), 0.25f);
 }
 
@@ -57,7 +57,7 @@ TEST_F(Options, TheCurrentQualityLevelIsMarked) {
     const std::pair<int, std::string> cases[] = {{0, "low"}, {1, "low"}, {2, "low"}, {3, "med"}, {4, "med"}, {5, "high"}};
     for (const auto& [level, marked] : cases) {
         SCOPED_TRACE(level);
-        rt::Quality::SetLevel(level);
+        rt::Quality::SetLevel(*engine, level);
         EXPECT_EQ(Marked(OpenOptions()), marked);
     }
 }
@@ -70,7 +70,7 @@ TEST_F(Options, PressingAQualityImageSetsItsLevel) {
     for (auto [name, level, marked] : {std::tuple{"High", table.highIndex, "high"}, std::tuple{"Low", table.lowIndex, "low"},
                                        std::tuple{"Medium", table.medIndex, "med"}}) {
         ASSERT_TRUE(rt::ClickInterfaceObject(At(std::string("Canvas/Options/Controls/") + name)));
-        EXPECT_EQ(rt::Quality::level(), level) << name;
+        EXPECT_EQ(rt::Quality::level(*engine), level) << name;
         EXPECT_EQ(Marked(o), marked);
     }
     EXPECT_EQ(changes, 3);
@@ -84,8 +84,8 @@ TEST_F(Options, TheWavePausePanelOffersTheSameOptions) {
     ASSERT_NE(controls.GetComponent<QX_Options>(), nullptr);
     rt::Slider* volume = controls.transform().Find("Volume")->gameObject().GetComponent<rt::Slider>();
     volume->SetValue(0.5f);
-    EXPECT_FLOAT_EQ(rt::Prefs::GetFloat("MasterVolume", 1), 0.5f);
-    EXPECT_FLOAT_EQ(rt::AudioListener::volume(), 0.5f);
+    EXPECT_FLOAT_EQ(rt::Prefs::GetFloat(*engine, "MasterVolume", 1), 0.5f);
+    EXPECT_FLOAT_EQ(rt::AudioListener::volume(*engine), 0.5f);
 }
 
 TEST_F(Options, CameraShakeIsOneStoredSwitchInTheGarageAndThePausePanel) {
@@ -105,8 +105,8 @@ TEST_F(Options, CameraShakeIsOneStoredSwitchInTheGarageAndThePausePanel) {
         << "the label comes from the localisation";
     ASSERT_TRUE(rt::ClickInterfaceObject(At("Canvas/Options/Controls/CameraShake")));
     EXPECT_EQ(state("Canvas/Options/Controls"), "off");
-    EXPECT_EQ(rt::Prefs::GetInt(comfort::kCameraShake, 1), 0);
-    EXPECT_FALSE(comfort::CameraShake());
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, comfort::kCameraShake, 1), 0);
+    EXPECT_FALSE(comfort::CameraShake(*engine));
 
     LoadScene("Level_Wave01");
     Run(0.04);
@@ -115,7 +115,7 @@ TEST_F(Options, CameraShakeIsOneStoredSwitchInTheGarageAndThePausePanel) {
     EXPECT_EQ(state("Canvas/Options/Controls"), "off") << "the pause panel shows what the garage stored";
     ASSERT_TRUE(rt::ClickInterfaceObject(At("Canvas/Options/Controls/CameraShake")));
     EXPECT_EQ(state("Canvas/Options/Controls"), "on");
-    EXPECT_TRUE(comfort::CameraShake());
+    EXPECT_TRUE(comfort::CameraShake(*engine));
     EXPECT_EQ(state("Canvas/Options/Controls"), "on");
 }
 
@@ -132,7 +132,7 @@ TEST_F(Options, CameraDistanceIsOneStoredChoiceInTheGarageAndThePausePanel) {
     EXPECT_EQ(At("Canvas/Options/Controls/CameraDistance/Label").GetComponent<rt::Text>()->text, "CAMERA");
     ASSERT_TRUE(rt::ClickInterfaceObject(At("Canvas/Options/Controls/CameraDistance")));
     EXPECT_EQ(shown("Canvas/Options/Controls"), "Far");
-    EXPECT_EQ(comfort::GetCameraDistance(), comfort::CameraDistance::Far);
+    EXPECT_EQ(comfort::GetCameraDistance(*engine), comfort::CameraDistance::Far);
 
     LoadScene("Level_Wave01");
     Run(0.04);
@@ -141,7 +141,7 @@ TEST_F(Options, CameraDistanceIsOneStoredChoiceInTheGarageAndThePausePanel) {
     EXPECT_EQ(shown("Canvas/Options/Controls"), "Far") << "the pause panel shows what the garage stored";
     ASSERT_TRUE(rt::ClickInterfaceObject(At("Canvas/Options/Controls/CameraDistance")));
     EXPECT_EQ(shown("Canvas/Options/Controls"), "Near");
-    EXPECT_EQ(rt::Prefs::GetInt(comfort::kCameraDistance, -1), int(comfort::CameraDistance::Near));
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, comfort::kCameraDistance, -1), int(comfort::CameraDistance::Near));
 }
 
 TEST_F(Options, EraseProgressAsksFirst) {
@@ -152,10 +152,10 @@ TEST_F(Options, EraseProgressAsksFirst) {
     EXPECT_TRUE(Shown("Canvas/Options/Confirm"));
     ASSERT_TRUE(rt::ClickInterfaceObject(At("Canvas/Options/Confirm/Keep")));
     EXPECT_FALSE(Shown("Canvas/Options/Confirm"));
-    EXPECT_EQ(rt::Prefs::GetInt("Currency", 0), 500);
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, "Currency", 0), 500);
     ASSERT_TRUE(rt::ClickInterfaceObject(At("Canvas/Options/Erase")));
     ASSERT_TRUE(rt::ClickInterfaceObject(At("Canvas/Options/Confirm/Erase")));
-    EXPECT_FALSE(rt::Prefs::HasKey("Currency"));
+    EXPECT_FALSE(rt::Prefs::HasKey(*engine, "Currency"));
     Run(0.1);
     EXPECT_FALSE(QX_MainMenuManager::Instance(*engine)->optionsMenu->activeSelf()) << "the garage starts over";
 }

@@ -69,7 +69,7 @@ TEST_F(PurchaseChild, DISABLED_BuysUntilKilled) {
     std::printf("ready\n");
     std::fflush(stdout);
     for (;;) {
-        Reset(rt::Prefs::Store(), p);
+        Reset(rt::Prefs::Store(*engine), p);
         if (kind == "vehicle") g.BuyVehicle();
         else g.BuyWeapon(FirstWeapon().weaponName);
     }

@@ -68,7 +68,7 @@ TEST_F(WaveList, SevenWavesToARowUntilTheRowsAreFull) {
 TEST_F(WaveList, WavesUpToTheNextArePlayableTheRestLocked) {
     for (int next : {0, 3}) {
         SCOPED_TRACE(next);
-        rt::Prefs::SetInt("NextWaveIndex", next);
+        rt::Prefs::SetInt(*engine, "NextWaveIndex", next);
         QX_MainMenuManager& g = OpenGarage();
         int i = 0;
         for (const auto& row : Rows(g))
@@ -102,19 +102,19 @@ TEST_F(WaveList, PickingAWaveLoadsTheWaveThatIsPlayed) {
     // The store caps a pick beyond the next unlocked wave; the scene loaded follows.
     for (const Case& c : {Case{4, 4, "Level_Wave05", 4}, Case{1, 4, "Level_Wave02", 1}, Case{6, 2, "Level_Wave03", 2}}) {
         SCOPED_TRACE(c.picked);
-        rt::Prefs::SetInt("NextWaveIndex", c.next);
+        rt::Prefs::SetInt(*engine, "NextWaveIndex", c.next);
         QX_MainMenuManager& g = OpenGarage();
         log.Clear();
         g.SelectWave(c.picked);
         EXPECT_TRUE(log.Contains("Selected Wave " + std::to_string(c.picked)));
         EXPECT_TRUE(g.loadingMenu->activeSelf());
-        EXPECT_EQ(rt::Prefs::GetInt("SelectedWaveIndex", -1), c.stored);
+        EXPECT_EQ(rt::Prefs::GetInt(*engine, "SelectedWaveIndex", -1), c.stored);
         EXPECT_EQ(FinishLoad(*this), c.scene);
     }
 }
 
 TEST_F(WaveList, ClickingAWaveCopyPlaysThatWave) {
-    rt::Prefs::SetInt("NextWaveIndex", 2);
+    rt::Prefs::SetInt(*engine, "NextWaveIndex", 2);
     QX_MainMenuManager& g = OpenGarage();
     g.OpenMenu(g.sceneSelectMenu.Get());
     rt::GameObject* second = Rows(g).at(0).at(1);
@@ -125,12 +125,12 @@ TEST_F(WaveList, ClickingAWaveCopyPlaysThatWave) {
 
 TEST_F(WaveList, NextWaveAfterTheLastIsTheLastAgainBehindARealProgressBar) {
     const int n = int(Waves().size());
-    rt::Prefs::SetInt("NextWaveIndex", n);  // every wave won
+    rt::Prefs::SetInt(*engine, "NextWaveIndex", n);  // every wave won
     QX_MainMenuManager& g = OpenGarage();
     EXPECT_EQ(g.nextWaveButton->GetComponentInChildren<rt::Text>(true)->text, "Play\nWave " + std::to_string(n));
     g.OpenNextWave();
     EXPECT_TRUE(g.loadingMenu->activeSelf());
-    EXPECT_EQ(rt::Prefs::GetInt("SelectedWaveIndex", -1), n - 1);
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, "SelectedWaveIndex", -1), n - 1);
     std::vector<float> progress;
     EXPECT_EQ(FinishLoad(*this, &progress), Waves().back().sceneName);
     const bool between = std::any_of(progress.begin(), progress.end(), [](float p) { return p > 0 && p < 1; });
@@ -227,8 +227,8 @@ TEST_F(Shop, WearShowsInTheBarItsColourTheRepairButtonAndCost) {
         SCOPED_TRACE(c.wear);
         // The last garage's vehicles store their wear as they go: gone before the store is set.
         engine->scenes().LoadSceneFromJson("Empty", rt::Json{{"objects", rt::Json::array()}}, "test");
-        rt::Prefs::DeleteAll();
-        rt::Prefs::SetFloat("Vehicle_Scout_Spikes_Damage", c.wear);
+        rt::Prefs::DeleteAll(*engine);
+        rt::Prefs::SetFloat(*engine, "Vehicle_Scout_Spikes_Damage", c.wear);
         OpenShop({{"Spikes", c.price}});
         ASSERT_EQ(vehicleName, "Vehicle_Scout");
         rt::Slider& bar = *At(Row(0, "Durability")).GetComponent<rt::Slider>();
@@ -245,33 +245,33 @@ TEST_F(Shop, WearShowsInTheBarItsColourTheRepairButtonAndCost) {
 
 TEST_F(Shop, BuyingAWeaponTakesItsPriceOrSaysWhatIsMissing) {
     QX_MainMenuManager& g = OpenShop({{"Spikes", 200}, {"Saw", 500}});
-    rt::Prefs::SetInt("Currency", 150);
+    rt::Prefs::SetInt(*engine, "Currency", 150);
     g.BuyWeapon("Spikes");
     EXPECT_EQ(At(kToastTitle).GetComponent<rt::Text>()->text, "Purchase Failed");
     EXPECT_EQ(At(kToastText).GetComponent<rt::Text>()->text, "You have to earn 50 more coins to buy this weapon!");
-    EXPECT_FALSE(rt::Prefs::HasKey(Key("Spikes")));
+    EXPECT_FALSE(rt::Prefs::HasKey(*engine, Key("Spikes")));
     EXPECT_EQ(QX_API::GetCurrency(), 150);
 
-    rt::Prefs::SetInt("Currency", 200);
+    rt::Prefs::SetInt(*engine, "Currency", 200);
     ASSERT_TRUE(rt::ClickInterfaceObject(At(Row(0, "Buy"))));  // the row's control reaches the first kind
-    EXPECT_EQ(rt::Prefs::GetInt(Key("Spikes"), 0), 1);
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, Key("Spikes"), 0), 1);
     EXPECT_EQ(QX_API::GetCurrency(), 0) << "an exact balance buys";
     EXPECT_FALSE(Shown(Row(0, "Buy")));
     EXPECT_TRUE(Shown(Row(0, "Detach")));
-    EXPECT_FALSE(rt::Prefs::HasKey(Key("Saw")));
+    EXPECT_FALSE(rt::Prefs::HasKey(*engine, Key("Saw")));
 
-    rt::Prefs::SetInt("Currency", 900);
+    rt::Prefs::SetInt(*engine, "Currency", 900);
     g.BuyWeapon("Spikes");
     EXPECT_EQ(QX_API::GetCurrency(), 900) << "an owned weapon is not bought again";
 }
 
 TEST_F(Shop, DetachAndBuyAgainChargesAgainAndKeepsTheWear) {
-    rt::Prefs::SetFloat("Vehicle_Scout_Spikes_Damage", 80);
+    rt::Prefs::SetFloat(*engine, "Vehicle_Scout_Spikes_Damage", 80);
     QX_MainMenuManager& g = OpenShop({{"Spikes", 300}});
-    rt::Prefs::SetInt("Currency", 1000);
+    rt::Prefs::SetInt(*engine, "Currency", 1000);
     g.BuyWeapon("Spikes");
     ASSERT_TRUE(rt::ClickInterfaceObject(At(Row(0, "Detach"))));
-    EXPECT_FALSE(rt::Prefs::HasKey(Key("Spikes")));
+    EXPECT_FALSE(rt::Prefs::HasKey(*engine, Key("Spikes")));
     EXPECT_EQ(QX_API::GetCurrency(), 700) << "no coins come back";
     g.BuyWeapon("Spikes");
     EXPECT_EQ(QX_API::GetCurrency(), 400);
@@ -279,20 +279,20 @@ TEST_F(Shop, DetachAndBuyAgainChargesAgainAndKeepsTheWear) {
 }
 
 TEST_F(Shop, RepairTakesTheShownCostOrDoesNothingQuietly) {
-    rt::Prefs::SetFloat("Vehicle_Scout_Spikes_Damage", 70);
+    rt::Prefs::SetFloat(*engine, "Vehicle_Scout_Spikes_Damage", 70);
     QX_MainMenuManager& g = OpenShop({{"Spikes", 1000}});
-    rt::Prefs::SetInt("Currency", 699);
+    rt::Prefs::SetInt(*engine, "Currency", 699);
     const std::string toastBefore = At(kToastText).GetComponent<rt::Text>()->text;
     g.RepairWeapon("Spikes");
     EXPECT_EQ(QX_API::GetCurrency(), 699);
     EXPECT_EQ(At(kToastText).GetComponent<rt::Text>()->text, toastBefore) << "no message";
     EXPECT_TRUE(Shown(Row(0, "Repair")));
-    rt::Prefs::SetInt("Currency", 700);
+    rt::Prefs::SetInt(*engine, "Currency", 700);
     ASSERT_TRUE(rt::ClickInterfaceObject(At(Row(0, "Repair"))));
     EXPECT_EQ(QX_API::GetCurrency(), 0);
     EXPECT_FALSE(Shown(Row(0, "Repair")));
     EXPECT_EQ(LabelOf(Row(0, "Repair")), "REPAIR 0");
-    EXPECT_FLOAT_EQ(rt::Prefs::GetFloat("Vehicle_Scout_Spikes_Damage", -1), 0);
+    EXPECT_FLOAT_EQ(rt::Prefs::GetFloat(*engine, "Vehicle_Scout_Spikes_Damage", -1), 0);
 }
 
 // While another process holds the store, a press that spends coins keeps
@@ -313,43 +313,43 @@ TEST_F(Shop, APurchaseOrRepairThatCannotBeStoredChangesNothingAndSaysSo) {
              g.BuyWeapon("Spikes");
              return std::vector<std::string>{};
          },
-         [&] { return rt::Prefs::HasKey(spikes); }},
+         [&] { return rt::Prefs::HasKey(*engine, spikes); }},
         {"repair", "RepairNotSaved",
          [](QX_MainMenuManager& g) {
              g.RepairWeapon("Spikes");
              return std::vector<std::string>{};
          },
-         [&] { return rt::Prefs::GetFloat(spikes + "_Damage", -1) == 0; }},
+         [&] { return rt::Prefs::GetFloat(*engine, spikes + "_Damage", -1) == 0; }},
         {"vehicle", "PurchaseNotSaved",
          [](QX_MainMenuManager& g) {
              if (g.selectedPlayerVehicleIndex != 1) g.SelectNext();
              g.BuyVehicle();
              return std::vector<std::string>{};
          },
-         [] { return rt::Prefs::GetInt(QX_MainMenuManager::VehicleOwnedKey(1), 0) == 1; }},
+         [&] { return rt::Prefs::GetInt(*engine, QX_MainMenuManager::VehicleOwnedKey(1), 0) == 1; }},
         {"campaign", "PurchaseNotSaved", [](QX_MainMenuManager& g) { return menu::ShopForCampaign(g); },
-         [&] { return rt::Prefs::HasKey(spikes); }},
+         [&] { return rt::Prefs::HasKey(*engine, spikes); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine->scenes().LoadSceneFromJson("Empty", rt::Json{{"objects", rt::Json::array()}}, "test");
-        rt::Prefs::DeleteAll();
-        rt::Prefs::SetInt("Currency", 5000);
+        rt::Prefs::DeleteAll(*engine);
+        rt::Prefs::SetInt(*engine, "Currency", 5000);
         if (std::string(c.name) == "repair") {
-            rt::Prefs::SetInt(spikes, 1);
-            rt::Prefs::SetFloat(spikes + "_Damage", 90);
+            rt::Prefs::SetInt(*engine, spikes, 1);
+            rt::Prefs::SetFloat(*engine, spikes + "_Damage", 90);
         }
         QX_MainMenuManager& g = OpenShop({{"Spikes", 300}, {"Saw", 800}});
-        const float wear = rt::Prefs::GetFloat(spikes + "_Damage", -1);
+        const float wear = rt::Prefs::GetFloat(*engine, spikes + "_Damage", -1);
         {
-            rt::test::StoreLock other(rt::Prefs::Store().file());
+            rt::test::StoreLock other(rt::Prefs::Store(*engine).file());
             rt::LogCapture failed;
             EXPECT_EQ(c.press(g), std::vector<std::string>{});
             EXPECT_EQ(QX_API::GetCurrency(), 5000);
             EXPECT_FALSE(c.stored());
-            EXPECT_EQ(rt::Prefs::GetFloat(spikes + "_Damage", -1), wear) << "the wear is as it was";
-            EXPECT_EQ(At(kToastTitle).GetComponent<rt::Text>()->text, rt::Localisation::Text("NotSavedTitle"));
-            EXPECT_EQ(At(kToastText).GetComponent<rt::Text>()->text, rt::Localisation::Text(c.textId));
+            EXPECT_EQ(rt::Prefs::GetFloat(*engine, spikes + "_Damage", -1), wear) << "the wear is as it was";
+            EXPECT_EQ(At(kToastTitle).GetComponent<rt::Text>()->text, rt::Localisation::Text(*engine, "NotSavedTitle"));
+            EXPECT_EQ(At(kToastText).GetComponent<rt::Text>()->text, rt::Localisation::Text(*engine, c.textId));
             EXPECT_TRUE(failed.Contains("could not be stored; coins and"));
         }
         c.press(g);
@@ -359,15 +359,15 @@ TEST_F(Shop, APurchaseOrRepairThatCannotBeStoredChangesNothingAndSaysSo) {
 }
 
 TEST_F(Shop, ErasingProgressErasesTheWeaponsWearToo) {
-    rt::Prefs::SetFloat("Vehicle_Scout_Spikes_Damage", 60);
+    rt::Prefs::SetFloat(*engine, "Vehicle_Scout_Spikes_Damage", 60);
     QX_MainMenuManager& g = OpenShop({{"Spikes", 300}});
-    rt::Prefs::SetInt(Key("Spikes"), 1);
+    rt::Prefs::SetInt(*engine, Key("Spikes"), 1);
     g.DeleteAll();
     Run(0.1);
     QX_MainMenuManager& fresh = *QX_MainMenuManager::Instance(*engine);
     ASSERT_NE(&fresh, &g);
-    EXPECT_FALSE(rt::Prefs::HasKey(Key("Spikes")));
-    EXPECT_FLOAT_EQ(rt::Prefs::GetFloat("Vehicle_Scout_Spikes_Damage", 0), 0) << "the old wear did not come back";
+    EXPECT_FALSE(rt::Prefs::HasKey(*engine, Key("Spikes")));
+    EXPECT_FLOAT_EQ(rt::Prefs::GetFloat(*engine, "Vehicle_Scout_Spikes_Damage", 0), 0) << "the old wear did not come back";
     EXPECT_FLOAT_EQ(fresh.playerVehicle->GetComponent<QX_Weapons>()->weapons[0].weaponDamaged, 0);
 }
 

@@ -27,13 +27,13 @@ TEST_F(Sound, OneSoundtrackPlayerFollowsTheScenes) {
     ASSERT_GE(waves.size(), 3u);
     waves[1].soundtrack = waves[0].soundtrack;
     waves[2].soundtrack.clear();
-    rt::Prefs::SetInt("NextWaveIndex", 2);
+    rt::Prefs::SetInt(*engine, "NextWaveIndex", 2);
     OpenGarage();
     QX_SoundtrackManager* player = QX_SoundtrackManager::instance.Get();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(Music().clip.name(), player->defaultClip.name());
 
-    rt::Prefs::SetInt("SelectedWaveIndex", 0);
+    rt::Prefs::SetInt(*engine, "SelectedWaveIndex", 0);
     Play(waves[0].sceneName);
     EXPECT_EQ(QX_SoundtrackManager::instance.Get(), player) << "the first player lives on; later copies go";
     EXPECT_EQ(engine->FindObjectsOfType<QX_SoundtrackManager>().size(), 1u);
@@ -42,11 +42,11 @@ TEST_F(Sound, OneSoundtrackPlayerFollowsTheScenes) {
     const float into = Music().time();
     EXPECT_GT(into, 0);
 
-    rt::Prefs::SetInt("SelectedWaveIndex", 1);
+    rt::Prefs::SetInt(*engine, "SelectedWaveIndex", 1);
     Play(waves[1].sceneName);
     EXPECT_GE(Music().time(), into) << "the same clip is not restarted";
 
-    rt::Prefs::SetInt("SelectedWaveIndex", 2);
+    rt::Prefs::SetInt(*engine, "SelectedWaveIndex", 2);
     Play(waves[2].sceneName);
     EXPECT_EQ(Music().clip.name(), waves[0].soundtrack) << "a wave without a soundtrack keeps the music";
 
@@ -59,8 +59,8 @@ TEST_F(Sound, OneSoundtrackPlayerFollowsTheScenes) {
 // player came from it.
 TEST_F(Sound, AWaveStartedOnItsOwnPlaysItsSoundtrackAndKeepsOneReminderComponent) {
     const auto& waves = QX_Waves::Instance()->wave;
-    rt::Prefs::SetInt("NextWaveIndex", 11);
-    rt::Prefs::SetInt("SelectedWaveIndex", 11);
+    rt::Prefs::SetInt(*engine, "NextWaveIndex", 11);
+    rt::Prefs::SetInt(*engine, "SelectedWaveIndex", 11);
     Play(waves[11].sceneName);
     ASSERT_NE(QX_SoundtrackManager::instance.Get(), nullptr);
     EXPECT_EQ(Music().clip.name(), waves[11].soundtrack);
@@ -79,13 +79,13 @@ TEST_F(Sound, ClickSoundsFollowTheTimeScale) {
     OpenGarage();
     QX_PlayAudio& clicks = *At("UI Sounds").GetComponent<QX_PlayAudio>();
     clicks.pitchRange = {1, 1};
-    rt::Time::SetTimeScale(0.5f);
+    engine->time().SetScale(0.5f);
     clicks.PlayCurrentSound();
     EXPECT_FLOAT_EQ(clicks.source->pitch, 0.5f);
     EXPECT_FLOAT_EQ(clicks.source->volume, clicks.volume);
 
     clicks.pitchRange = {0.9f, 1.1f};
-    rt::Time::SetTimeScale(1);
+    engine->time().SetScale(1);
     for (int i = 0; i < 20; ++i) {
         clicks.PlayCurrentSound();
         EXPECT_GE(clicks.source->pitch, 0.9f);

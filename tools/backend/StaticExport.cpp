@@ -118,48 +118,46 @@ bool IsValidBaseUrl(std::string_view url) {
     });
 }
 
-ExportResult ExportStaticTree(const ExportOptions& options) {
-    ExportResult result;
-    if (!IsValidBaseUrl(options.baseUrl)) {
-        result.error = "the base address \"" + options.baseUrl + "\" is not an http or https address with a host";
-        return result;
-    }
-    if (!IsValidCountry(options.country)) {
-        result.error = "the country \"" + options.country + "\" is not 1 to 8 letters or none";
-        return result;
-    }
-    std::error_code ec;
-    if (!fs::is_directory(options.root, ec)) {
-        result.error = "the content folder " + options.root.string() + " does not exist";
-        return result;
-    }
-    if (fs::exists(options.dir, ec) && (!fs::is_directory(options.dir, ec) || !fs::is_empty(options.dir, ec))) {
-        result.error = options.dir.string() + " is not an empty folder; give a new or empty one";
-        return result;
-    }
-    const std::string base = TrimBaseUrl(options.baseUrl);
+namespace {
 
-    // Everything is read and checked first, so bad content leaves no half tree.
-    std::vector<std::string> served;
-    for (auto it = fs::recursive_directory_iterator(options.root, ec); !ec && it != fs::end(it); it.increment(ec)) {
+// What is wrong with the options, or nothing.
+std::string OptionsProblem(const ExportOptions& options) {
+    if (!IsValidBaseUrl(options.baseUrl))
+        return "the base address \"" + options.baseUrl + "\" is not an http or https address with a host";
+    if (!IsValidCountry(options.country)) return "the country \"" + options.country + "\" is not 1 to 8 letters or none";
+    std::error_code ec;
+    if (!fs::is_directory(options.root, ec)) return "the content folder " + options.root.string() + " does not exist";
+    if (fs::exists(options.dir, ec) && (!fs::is_directory(options.dir, ec) || !fs::is_empty(options.dir, ec)))
+        return options.dir.string() + " is not an empty folder; give a new or empty one";
+    return {};
+}
+
+// The content's files the backend serves, by path, in order.
+bool ListServed(const fs::path& root, std::vector<std::string>& served, std::string& error) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it); it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
-        const std::string path = it->path().lexically_relative(options.root).generic_string();
+        const std::string path = it->path().lexically_relative(root).generic_string();
         bool isJson = false;
         if (!FileOfPath("/" + path, isJson).empty()) served.push_back(path);
     }
     if (ec) {
-        result.error = "cannot walk " + options.root.string() + ": " + ec.message();
-        return result;
+        error = "cannot walk " + root.string() + ": " + ec.message();
+        return false;
     }
     std::sort(served.begin(), served.end());
+    return true;
+}
 
-    std::vector<TreeFile> tree;
-    References refs;
+// Each served file as the tree holds it: documents with their addresses under
+// `base` (noted in `refs`), the rest as they are.
+bool ReadServed(const fs::path& root, const std::vector<std::string>& served, const std::string& base,
+                std::vector<TreeFile>& tree, References& refs, std::string& error) {
     for (const std::string& path : served) {
         TreeFile file{path, {}};
-        if (!ReadBytes(options.root / path, file.bytes)) {
-            result.error = "cannot read " + (options.root / path).string();
-            return result;
+        if (!ReadBytes(root / path, file.bytes)) {
+            error = "cannot read " + (root / path).string();
+            return false;
         }
         bool isJson = false;
         FileOfPath("/" + path, isJson);
@@ -169,12 +167,47 @@ ExportResult ExportStaticTree(const ExportOptions& options) {
                 Rewrite(document, base, path, refs);
                 file.bytes = document.dump(2) + "\n";
             } catch (const nlohmann::json::exception& e) {
-                result.error = (options.root / path).string() + " is not a JSON document: " + e.what();
-                return result;
+                error = (root / path).string() + " is not a JSON document: " + e.what();
+                return false;
             }
         }
         tree.push_back(std::move(file));
     }
+    return true;
+}
+
+bool WriteTree(const fs::path& dir, const std::vector<TreeFile>& tree, ExportResult& result) {
+    std::error_code ec;
+    for (const TreeFile& file : tree) {
+        const fs::path target = dir / file.path;
+        fs::create_directories(target.parent_path(), ec);
+        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        out << file.bytes;
+        out.close();
+        if (ec || !out) {
+            result.error = "cannot write " + target.string() + (ec ? ": " + ec.message() : std::string());
+            return false;
+        }
+        result.files.push_back(file.path);
+    }
+    return true;
+}
+
+}  // namespace
+
+ExportResult ExportStaticTree(const ExportOptions& options) {
+    ExportResult result;
+    result.error = OptionsProblem(options);
+    if (!result.error.empty()) return result;
+    const std::string base = TrimBaseUrl(options.baseUrl);
+
+    // Everything is read and checked first, so bad content leaves no half tree.
+    std::vector<std::string> served;
+    std::vector<TreeFile> tree;
+    References refs;
+    if (!ListServed(options.root, served, result.error) ||
+        !ReadServed(options.root, served, base, tree, refs, result.error))
+        return result;
     for (const auto& [file, document] : refs.fileUsers)
         if (!std::binary_search(served.begin(), served.end(), file))
             result.warnings.push_back(document + " names " + base + "/" + file + ", which the content lacks");
@@ -192,20 +225,7 @@ ExportResult ExportStaticTree(const ExportOptions& options) {
         }
     }
     tree.push_back({"README.md", Readme(options, base)});
-
-    for (const TreeFile& file : tree) {
-        const fs::path target = options.dir / file.path;
-        fs::create_directories(target.parent_path(), ec);
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        out << file.bytes;
-        out.close();
-        if (ec || !out) {
-            result.error = "cannot write " + target.string() + (ec ? ": " + ec.message() : std::string());
-            return result;
-        }
-        result.files.push_back(file.path);
-    }
-    result.ok = true;
+    result.ok = WriteTree(options.dir, tree, result);
     return result;
 }
 

@@ -107,7 +107,7 @@ struct Library {
     std::set<std::string> missing;  // reported once
 };
 
-Library& library() { return CurrentRegistry<Library>(); }
+Library& library(Engine& engine) { return engine.Registry<Library>(); }
 
 }  // namespace
 
@@ -133,33 +133,33 @@ AudioClip::AudioClip(std::shared_ptr<const ClipData> data) : cached(std::move(da
     if (cached) clipName = cached->name;
 }
 
-std::shared_ptr<const ClipData> AudioClip::data() const {
-    if (!cached && !clipName.empty()) cached = AudioClips::Find(clipName);
+std::shared_ptr<const ClipData> AudioClip::data(Engine& engine) const {
+    if (!cached && !clipName.empty()) cached = AudioClips::Find(engine, clipName);
     return cached;
 }
 
-float AudioClip::length() const {
-    const auto d = data();
+float AudioClip::length(Engine& engine) const {
+    const auto d = data(engine);
     return d ? float(d->length()) : 0.0f;
 }
 
 namespace AudioClips {
 
-void AddFolder(std::filesystem::path folder) {
-    auto& f = library().folders;
+void AddFolder(Engine& engine, std::filesystem::path folder) {
+    auto& f = library(engine).folders;
     if (std::find(f.begin(), f.end(), folder) == f.end()) f.push_back(std::move(folder));
 }
 
-const std::vector<std::filesystem::path>& Folders() { return library().folders; }
+const std::vector<std::filesystem::path>& Folders(Engine& engine) { return library(engine).folders; }
 
-void Register(std::shared_ptr<const ClipData> clip) {
+void Register(Engine& engine, std::shared_ptr<const ClipData> clip) {
     if (!clip) return;
-    library().missing.erase(clip->name);
-    library().clips[clip->name] = std::move(clip);
+    library(engine).missing.erase(clip->name);
+    library(engine).clips[clip->name] = std::move(clip);
 }
 
-std::shared_ptr<const ClipData> Find(const std::string& name) {
-    Library& lib = library();
+std::shared_ptr<const ClipData> Find(Engine& engine, const std::string& name) {
+    Library& lib = library(engine);
     if (auto it = lib.clips.find(name); it != lib.clips.end()) return it->second;
     if (lib.missing.count(name)) return nullptr;
     // A name never leaves the clip folders.
@@ -191,8 +191,8 @@ std::shared_ptr<const ClipData> Find(const std::string& name) {
     return nullptr;
 }
 
-void Clear() {
-    library() = Library();
+void Clear(Engine& engine) {
+    library(engine) = Library();
 }
 
 }  // namespace AudioClips

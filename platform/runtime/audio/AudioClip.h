@@ -42,9 +42,10 @@ public:
     const std::string& name() const { return clipName; }
     bool empty() const { return clipName.empty(); }
     explicit operator bool() const { return !empty(); }
-    // The samples, loaded on first use; null when the clip cannot be found or read.
-    std::shared_ptr<const ClipData> data() const;
-    float length() const;  // seconds; 0 when missing
+    // The samples, loaded on first use from the engine's clips; null when the clip
+    // cannot be found or read.
+    std::shared_ptr<const ClipData> data(Engine& engine) const;
+    float length(Engine& engine) const;  // seconds; 0 when missing
     bool operator==(const AudioClip& other) const { return clipName == other.clipName; }
 
 private:
@@ -53,15 +54,16 @@ private:
 };
 
 // The clips known by name: files in the clip folders, and clips registered from code.
+// Each engine has its own.
 namespace AudioClips {
 // Folders searched in order for <name>.wav, then <name>.ogg.
-void AddFolder(std::filesystem::path folder);
-const std::vector<std::filesystem::path>& Folders();
-void Register(std::shared_ptr<const ClipData> clip);
+void AddFolder(Engine& engine, std::filesystem::path folder);
+const std::vector<std::filesystem::path>& Folders(Engine& engine);
+void Register(Engine& engine, std::shared_ptr<const ClipData> clip);
 // The clip of this name, loading it on first use; null (logged once) when missing.
-std::shared_ptr<const ClipData> Find(const std::string& name);
+std::shared_ptr<const ClipData> Find(Engine& engine, const std::string& name);
 // Forgets loaded and registered clips and the folders (tests).
-void Clear();
+void Clear(Engine& engine);
 }  // namespace AudioClips
 
 // In content an audio clip is its name, or null for none.

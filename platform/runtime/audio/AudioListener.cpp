@@ -16,41 +16,40 @@ struct ListenerRegistry {
     float masterVolume = 1;
     bool paused = false;
 };
-ListenerRegistry& Listeners() { return CurrentRegistry<ListenerRegistry>(); }
-std::vector<Ref<AudioListener>>& enabledListeners() { return Listeners().list; }
+ListenerRegistry& Listeners(Engine& engine) { return engine.Registry<ListenerRegistry>(); }
 }  // namespace
 
 RT_REFLECT(AudioListener) {}
 
-float AudioListener::volume() { return Listeners().masterVolume; }
+float AudioListener::volume(Engine& engine) { return Listeners(engine).masterVolume; }
 
-void AudioListener::SetVolume(float v) {
-    Listeners().masterVolume = std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f);
-    if (AudioSystem* s = AudioSystem::Get()) s->ApplyGlobals();
+void AudioListener::SetVolume(Engine& engine, float v) {
+    Listeners(engine).masterVolume = std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f);
+    if (AudioSystem* s = engine.GetSystem<AudioSystem>()) s->ApplyGlobals();
 }
 
-bool AudioListener::pause() { return Listeners().paused; }
+bool AudioListener::pause(Engine& engine) { return Listeners(engine).paused; }
 
-void AudioListener::SetPause(bool p) {
-    Listeners().paused = p;
-    if (AudioSystem* s = AudioSystem::Get()) s->ApplyGlobals();
+void AudioListener::SetPause(Engine& engine, bool p) {
+    Listeners(engine).paused = p;
+    if (AudioSystem* s = engine.GetSystem<AudioSystem>()) s->ApplyGlobals();
 }
 
-void AudioListener::ResetGlobals() {
-    Listeners().masterVolume = 1;
-    Listeners().paused = false;
+void AudioListener::ResetGlobals(Engine& engine) {
+    Listeners(engine).masterVolume = 1;
+    Listeners(engine).paused = false;
 }
 
-AudioListener* AudioListener::active() {
-    auto& list = enabledListeners();
+AudioListener* AudioListener::active(Engine& engine) {
+    auto& list = Listeners(engine).list;
     std::erase_if(list, [](const Ref<AudioListener>& r) { return !r; });
     return list.empty() ? nullptr : list.back().Get();
 }
 
-void AudioListener::OnEnable() { enabledListeners().push_back(this); }
+void AudioListener::OnEnable() { Listeners(engine()).list.push_back(this); }
 
 void AudioListener::OnDisable() {
-    std::erase_if(enabledListeners(), [this](const Ref<AudioListener>& r) { return !r || r.Get() == this; });
+    std::erase_if(Listeners(engine()).list, [this](const Ref<AudioListener>& r) { return !r || r.Get() == this; });
 }
 
 }  // namespace rt

@@ -4,6 +4,7 @@
 
 #include "platform/runtime/audio/AudioListener.h"
 #include "platform/runtime/audio/AudioSystem.h"
+#include "platform/runtime/core/Engine.h"
 
 namespace rt {
 
@@ -25,19 +26,19 @@ RT_REFLECT(AudioSource) {
 }
 
 void AudioSource::Play() {
-    AudioSystem* sys = AudioSystem::Get();
+    AudioSystem* sys = engine().GetSystem<AudioSystem>();
     if (!sys) return;
     sys->device().Stop(mainVoice);
     mainVoice = {};
     userPaused = false;
-    const auto data = clip.data();
+    const auto data = clip.data(engine());
     if (!data) return;
-    mainVoice = sys->device().Start(data, sys->ParamsFor(*this, 1), AudioListener::pause(), false);
+    mainVoice = sys->device().Start(data, sys->ParamsFor(*this, 1), AudioListener::pause(engine()), false);
     Register();
 }
 
 void AudioSource::Stop() {
-    AudioSystem* sys = AudioSystem::Get();
+    AudioSystem* sys = engine().GetSystem<AudioSystem>();
     if (sys) {
         sys->device().Stop(mainVoice);
         for (auto v : oneShots) sys->device().Stop(v);
@@ -50,22 +51,22 @@ void AudioSource::Stop() {
 
 void AudioSource::Pause() {
     userPaused = true;
-    if (AudioSystem* sys = AudioSystem::Get()) sys->device().SetPaused(mainVoice, true);
+    if (AudioSystem* sys = engine().GetSystem<AudioSystem>()) sys->device().SetPaused(mainVoice, true);
 }
 
 void AudioSource::UnPause() {
     userPaused = false;
-    if (AudioSystem* sys = AudioSystem::Get()) sys->device().SetPaused(mainVoice, AudioListener::pause());
+    if (AudioSystem* sys = engine().GetSystem<AudioSystem>()) sys->device().SetPaused(mainVoice, AudioListener::pause(engine()));
 }
 
 void AudioSource::PlayOneShot(const AudioClip& oneShot, float volumeScale) {
-    AudioSystem* sys = AudioSystem::Get();
+    AudioSystem* sys = engine().GetSystem<AudioSystem>();
     if (!sys) return;
-    const auto data = oneShot.data();
+    const auto data = oneShot.data(engine());
     if (!data) return;
     auto params = sys->ParamsFor(*this, volumeScale);
     params.loop = false;
-    const auto voice = sys->device().Start(data, params, AudioListener::pause(), true);
+    const auto voice = sys->device().Start(data, params, AudioListener::pause(engine()), true);
     if (!voice) return;
     oneShots.push_back(voice);
     oneShotScales.push_back(volumeScale);
@@ -73,21 +74,21 @@ void AudioSource::PlayOneShot(const AudioClip& oneShot, float volumeScale) {
 }
 
 bool AudioSource::isPlaying() const {
-    AudioSystem* sys = AudioSystem::Get();
+    AudioSystem* sys = engine().GetSystem<AudioSystem>();
     if (!sys) return false;
     if (sys->device().IsActive(mainVoice)) return true;
     return std::any_of(oneShots.begin(), oneShots.end(), [&](auto v) { return sys->device().IsActive(v); });
 }
 
 float AudioSource::time() const {
-    AudioSystem* sys = AudioSystem::Get();
+    AudioSystem* sys = engine().GetSystem<AudioSystem>();
     return sys ? float(sys->device().Position(mainVoice)) : 0.0f;
 }
 
 bool AudioSource::HasVoices() const { return bool(mainVoice) || !oneShots.empty(); }
 
 void AudioSource::Register() {
-    if (AudioSystem* sys = AudioSystem::Get()) sys->Track(*this);
+    if (AudioSystem* sys = engine().GetSystem<AudioSystem>()) sys->Track(*this);
 }
 
 void AudioSource::OnEnable() {

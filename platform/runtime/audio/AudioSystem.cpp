@@ -9,25 +9,20 @@
 
 namespace rt {
 
-AudioSystem::AudioSystem(AudioOutput output) : dev(audio::Device::Open(output)) {
-    if (Engine::HasCurrent() && !Engine::Current().config().assetsDir.empty()) {
-        const auto& assets = Engine::Current().config().assetsDir;
-        AudioClips::AddFolder(assets / "audio");
+AudioSystem::AudioSystem(Engine& engine, AudioOutput output) : engine(engine), dev(audio::Device::Open(output)) {
+    if (const auto& assets = engine.config().assetsDir; !assets.empty()) {
+        AudioClips::AddFolder(engine, assets / "audio");
         // Assets without a mix (a test's own folder) play every group at 1.
         if (std::filesystem::exists(assets / "mix.json")) groups.Load(assets / "mix.json");
     }
 #ifdef DEADAXLE_BUILD_ASSETS_DIR
-    AudioClips::AddFolder(std::filesystem::path(DEADAXLE_BUILD_ASSETS_DIR) / "audio");
+    AudioClips::AddFolder(engine, std::filesystem::path(DEADAXLE_BUILD_ASSETS_DIR) / "audio");
 #endif
-    AudioListener::ResetGlobals();
-    dev->SetMasterGain(AudioListener::volume());
+    AudioListener::ResetGlobals(engine);
+    dev->SetMasterGain(AudioListener::volume(engine));
 }
 
 AudioSystem::~AudioSystem() = default;
-
-AudioSystem* AudioSystem::Get() {
-    return Engine::HasCurrent() ? Engine::Current().GetSystem<AudioSystem>() : nullptr;
-}
 
 void AudioSystem::Track(AudioSource& source) {
     for (const auto& s : sources)
@@ -46,7 +41,7 @@ audio::VoiceParams AudioSystem::ParamsFor(const AudioSource& source, float volum
     if (blend > 0) {
         Vec3 earPos(0);
         Quat earRot(1, 0, 0, 0);
-        if (AudioListener* ear = AudioListener::active()) {
+        if (AudioListener* ear = AudioListener::active(engine)) {
             earPos = ear->transform().position();
             earRot = ear->transform().rotation();
         }
@@ -66,7 +61,7 @@ audio::VoiceParams AudioSystem::ParamsFor(const AudioSource& source, float volum
 }
 
 void AudioSystem::UpdateSources() {
-    const bool held = AudioListener::pause();
+    const bool held = AudioListener::pause(engine);
     std::vector<Ref<AudioSource>>& keep = keptSources;
     keep.clear();
     for (const auto& ref : sources) {
@@ -96,7 +91,7 @@ void AudioSystem::UpdateSources() {
 }
 
 void AudioSystem::ApplyGlobals() {
-    dev->SetMasterGain(AudioListener::volume());
+    dev->SetMasterGain(AudioListener::volume(engine));
     UpdateSources();
 }
 
@@ -109,7 +104,7 @@ std::vector<float> AudioSystem::Mix(int frames) {
 void AudioSystem::Render() { UpdateSources(); }
 
 void AudioSystem::EndFrame() {
-    const double dt = Engine::HasCurrent() ? Engine::Current().time().unscaledDeltaTime : 0.0;
+    const double dt = engine.time().unscaledDeltaTime;
     dev->Advance(dt);
 }
 

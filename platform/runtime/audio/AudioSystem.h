@@ -19,11 +19,8 @@ public:
     // Adds the clip folders of the engine's assets and of the build's generated
     // sounds, reads the mix of the engine's assets (mix.json), and resets the
     // listener's volume and pause.
-    explicit AudioSystem(AudioOutput output = AudioOutput::Device);
+    explicit AudioSystem(Engine& engine, AudioOutput output = AudioOutput::Device);
     ~AudioSystem() override;
-
-    // The audio system of the current engine, or null.
-    static AudioSystem* Get();
 
     AudioOutput output() const { return dev->output(); }
     audio::Device& device() { return *dev; }
@@ -45,6 +42,7 @@ public:
     size_t sourceCount() const { return sources.size(); }
 
 private:
+    Engine& engine;
     std::unique_ptr<audio::Device> dev;
     AudioMix groups;
     std::vector<Ref<AudioSource>> sources;  // sources with voices

@@ -12,14 +12,14 @@ namespace {
 struct QualityLevelState {
     int level = 3;
 };
-int& Level() { return CurrentRegistry<QualityLevelState>().level; }
+int& Level(Engine& engine) { return engine.Registry<QualityLevelState>().level; }
 }  // namespace
 const std::vector<std::string>& names() {
     static const std::vector<std::string> n{"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
     return n;
 }
-int level() { return Level(); }
-void SetLevel(int index) { Level() = std::clamp(index, 0, int(names().size()) - 1); }
+int level(Engine& engine) { return Level(engine); }
+void SetLevel(Engine& engine, int index) { Level(engine) = std::clamp(index, 0, int(names().size()) - 1); }
 }  // namespace Quality
 
 namespace Stats {

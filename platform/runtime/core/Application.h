@@ -13,6 +13,8 @@
 
 namespace rt {
 
+class Engine;
+
 enum class ScreenOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
 
 struct ApplicationFacts {
@@ -28,8 +30,9 @@ struct ApplicationFacts {
 // belongs to the engine.
 namespace Quality {
 const std::vector<std::string>& names();
-int level();
-void SetLevel(int index);  // clamped to the named levels
+// Each engine has its own level, the default (3) at first.
+int level(Engine& engine);
+void SetLevel(Engine& engine, int index);  // clamped to the named levels
 }  // namespace Quality
 
 // Named counters that backends publish each frame (draw calls, bodies, ...), for the

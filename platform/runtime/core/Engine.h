@@ -85,17 +85,18 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // The engine of this thread, for code with no object and no engine at hand.
-    // Components reach theirs through engine(), systems and drivers are handed theirs,
-    // and the prefs and notifications commands build what they need without one. The
-    // callers left are the runtime's static facades not yet handed an engine: Time::
-    // and the routines' waits (Time.cpp, Routine.cpp), Input:: (InputSystem.cpp),
-    // Physics:: and PhysicsSystem::Get (physics/), Prefs:: (PrefsStore.cpp),
-    // Resources:: and the JSON reader's template references (services/), the
-    // audio, interface, overlay and ads systems' Get() and the test ad network's
-    // screens (AudioSystem.cpp, ui/, ads/), hook events (HookEvent.cpp), layer names
-    // in scene files (Reflection.cpp), the localisation folder (Localisation.cpp),
-    // and every CurrentRegistry below (the render lists, canvases, cameras,
-    // listeners, clips, quality).
+    // Components reach theirs through engine(), systems are handed theirs when they
+    // are made, and free functions of the runtime (Input::, Physics::, Prefs::,
+    // Localisation::, Camera::main, ...) take the engine as their first argument.
+    // The log, and the prefs and notifications commands, use no engine at all.
+    // Left here are only the static interfaces the game is documented to call with
+    // no engine in hand, each reaching the engine in one place:
+    // - QX_API, the static progress operations over the store (Home() in
+    //   game/session/QX_API.cpp);
+    // - Resources::Load, by which the data assets' static Instance properties load
+    //   (Home() in platform/runtime/services/Resources.cpp);
+    // - the advertising SDK's static entry points (MobileAds::, the formats' static
+    //   loads, the ad inspector), through AdsSystem::Get() (platform/ads/AdsSystem.cpp).
     static Engine& Current();
     static bool HasCurrent();
     // How many objects any engine of this process has destroyed so far: a cache of
@@ -227,6 +228,8 @@ private:
     void DestroyNow(GameObject& object);
     void DestroyComponentNow(Component& component);
     void Resume(RoutineState& state);
+    // Dates the wait a sequence has just suspended on by this engine's clock.
+    void DateWait(WaitState& wait) const;
     GameObject* CloneTree(GameObject& original, Transform* parent, CopyContext& ctx);
     static std::string MissingSystemMessage(const std::type_info& type);
 
@@ -291,11 +294,6 @@ template <typename Fn> void Engine::Guard(const GameObject* where, const char* c
 // ---------------------------------------------------------------------------
 // [SECTION] A component's ways to the objects of its engine
 // ---------------------------------------------------------------------------
-
-// The registry of this thread's engine, for the static facades that have not yet
-// been handed their engine (see Engine::Current). Without an engine it is an error:
-// there is no registry kept for the process.
-template <typename T> T& CurrentRegistry() { return Engine::Current().Registry<T>(); }
 
 // A copy of the object of `original` (a component of a template root or of a live
 // object); returns the copy's matching component.

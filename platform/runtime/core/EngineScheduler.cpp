@@ -31,6 +31,7 @@ void Engine::Resume(RoutineState& s) {
     s.running = true;
     s.handle.resume();
     s.running = false;
+    if (!s.handle.done()) DateWait(s.handle.promise().wait);
     if (s.handle.done() || s.stopRequested) {
         if (auto error = s.handle.promise().error) {
             try {
@@ -44,6 +45,13 @@ void Engine::Resume(RoutineState& s) {
         s.handle.destroy();
         s.handle = {};
     }
+}
+
+void Engine::DateWait(WaitState& w) const {
+    w.suspendedFrame = clock.frameCount;
+    w.suspendedStep = fixedSteps;
+    if (w.kind == WaitState::Kind::GameSeconds) w.until = clock.time + w.until;
+    if (w.kind == WaitState::Kind::RealSeconds) w.until = clock.unscaledTime + w.until;
 }
 
 void Engine::StopRoutine(const RoutineHandle& routine) {

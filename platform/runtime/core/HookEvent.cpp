@@ -22,7 +22,7 @@ bool CallByName(GameObject& target, const std::string& component, const std::str
             log::Error("{}.{} on {} takes another kind of argument", c->Type().name, method, target.name);
             return false;
         }
-        Engine::Current().Guard(&target, method.c_str(), [&] { m->invoke(c.get(), arg); });
+        target.engine().Guard(&target, method.c_str(), [&] { m->invoke(c.get(), arg); });
         return true;
     }
     log::Error("No method {}{}{} on {}", component, component.empty() ? "" : ".", method, target.name);
@@ -30,10 +30,10 @@ bool CallByName(GameObject& target, const std::string& component, const std::str
 }
 
 namespace {
-GameObject* FirstActiveWith(const std::string& component) {
+GameObject* FirstActiveWith(Engine& engine, const std::string& component) {
     const TypeInfo* type = types::Find(component);
-    if (!type || !Engine::HasCurrent()) return nullptr;
-    for (GameObject* o : Engine::Current().Objects())
+    if (!type) return nullptr;
+    for (GameObject* o : engine.Objects())
         if (o->activeInHierarchy() && o->GetComponent(*type)) return o;
     log::Warning("No active {} for a call of a hook event", component);
     return nullptr;
@@ -47,19 +47,16 @@ bool CanCall(const GameObject& target, const std::string& component, const std::
     return false;
 }
 
-void HookEvent::Invoke(const Value& arg) {
+void HookEvent::Invoke(Engine& engine, const Value& arg) {
     // Copies, so that a call may change this event (a click that closes its panel).
     const std::vector<PersistentCall> persistent = calls;
     for (const PersistentCall& c : persistent) {
-        GameObject* t = c.targetsClass ? FirstActiveWith(c.component) : c.target.Get();
+        GameObject* t = c.targetsClass ? FirstActiveWith(engine, c.component) : c.target.Get();
         if (!t) continue;
         CallByName(*t, c.component, c.method, c.usesArgument ? c.argument : arg);
     }
     const std::vector<Listener> runtime = listeners;
-    for (const Listener& l : runtime) {
-        if (Engine::HasCurrent()) Engine::Current().Guard(nullptr, "Hook event listener", [&] { l.fn(arg); });
-        else l.fn(arg);
-    }
+    for (const Listener& l : runtime) engine.Guard(nullptr, "Hook event listener", [&] { l.fn(arg); });
 }
 
 uint64_t HookEvent::AddListener(std::function<void(const Value&)> fn) {

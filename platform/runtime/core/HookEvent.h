@@ -20,6 +20,8 @@
 
 namespace rt {
 
+class Engine;
+
 struct PersistentCall {
     Ref<GameObject> target;
     std::string component;  // class name, "GameObject" for the object itself, or empty: any
@@ -34,7 +36,9 @@ struct PersistentCall {
 
 class HookEvent {
 public:
-    void Invoke(const Value& arg = {});
+    // Runs the design-time calls, then the listeners, each guarded by `engine` (the
+    // owner's); calls by class look among that engine's objects.
+    void Invoke(Engine& engine, const Value& arg = {});
     uint64_t AddListener(std::function<void(const Value&)> fn);
     void RemoveListener(uint64_t id);
     void RemoveAllListeners();  // the design-time calls stay

@@ -319,9 +319,8 @@ bool FieldCodec<LayerMask>::Read(LayerMask& v, const Json& j, ReadContext& ctx) 
         unsigned mask = 0;
         for (size_t i = 0; i < j.size(); ++i) {
             ReadContext::Scope scope(ctx, "[" + std::to_string(i) + "]");
-            const int layer = j[i].is_string() && Engine::HasCurrent()
-                                  ? Engine::Current().project().NameToLayer(j[i].get<std::string>())
-                                  : -1;
+            const int layer =
+                j[i].is_string() && ctx.engine ? ctx.engine->project().NameToLayer(j[i].get<std::string>()) : -1;
             if (layer < 0) {
                 ctx.Problem("unknown layer " + j[i].dump());
                 return false;

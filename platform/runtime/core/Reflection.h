@@ -42,6 +42,7 @@ enum class FieldKind {
     Array, Record, ObjectRef, ComponentRef, LayerMask, HookEvent, Other
 };
 
+class Engine;
 struct ReadContext;
 struct CopyContext;
 
@@ -127,6 +128,9 @@ struct ReadContext {
     std::function<GameObject*(std::string_view path)> findObject;
     // Finds a template's root object by template name. Set by the loaders.
     std::function<GameObject*(std::string_view name)> findTemplate;
+    // The engine the content is read into, whose project names the layers. Set by
+    // the loaders; without one a layer given by name is a problem.
+    Engine* engine = nullptr;
     std::vector<std::function<void()>> deferred;  // reference assignments
 
     std::string PathText() const;

@@ -1,32 +1,22 @@
 #include "platform/runtime/core/Routine.h"
 
-#include "platform/runtime/core/Engine.h"
+#include <memory>
 
 namespace rt {
 
 bool RoutineHandle::IsRunning() const { return state && !state->finished; }
 
-namespace detail {
-void StampSuspension(WaitState& w) {
-    Engine& e = Engine::Current();
-    w.suspendedFrame = e.time().frameCount;
-    w.suspendedStep = e.FixedStepCount();
-}
-double GameTimeNow() { return Engine::Current().time().time; }
-double RealTimeNow() { return Engine::Current().time().unscaledTime; }
-}  // namespace detail
-
 Wait WaitForSeconds(float seconds) {
     Wait w;
     w.state.kind = WaitState::Kind::GameSeconds;
-    w.state.until = detail::GameTimeNow() + seconds;
+    w.state.until = seconds;
     return w;
 }
 
 Wait WaitForRealSeconds(float seconds) {
     Wait w;
     w.state.kind = WaitState::Kind::RealSeconds;
-    w.state.until = detail::RealTimeNow() + seconds;
+    w.state.until = seconds;
     return w;
 }
 

@@ -35,7 +35,9 @@ public:
 struct WaitState {
     enum class Kind { None, GameSeconds, RealSeconds, NextFrame, FixedStep, Until, Operation };
     Kind kind = Kind::None;
-    double until = 0;  // game or real time at which the wait ends
+    // Seconds to wait when the wait is made; the game or real time at which it ends
+    // once the engine has taken it (when the sequence suspends).
+    double until = 0;
     std::function<bool()> condition;
     std::shared_ptr<const AsyncOperation> operation;
     long long suspendedFrame = 0;
@@ -90,21 +92,12 @@ private:
     std::shared_ptr<RoutineState> state;
 };
 
-namespace detail {
-void StampSuspension(WaitState& w);
-double GameTimeNow();
-double RealTimeNow();
-}  // namespace detail
-
-// What co_await takes: the wait is worked out when the awaiter is made and handed
-// to the suspending sequence's promise.
+// What co_await takes: the wait is handed to the suspending sequence's promise, and
+// the engine that resumed the sequence dates it by its own clock when it suspends.
 struct Wait {
     WaitState state;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) {
-        h.promise().wait = std::move(state);
-        detail::StampSuspension(h.promise().wait);
-    }
+    void await_suspend(Routine::Handle h) { h.promise().wait = std::move(state); }
     void await_resume() const noexcept {}
 };
 

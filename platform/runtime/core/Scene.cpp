@@ -401,6 +401,7 @@ GameObject& TemplateStore::Add(std::string name, const Json& document, std::stri
     }
     loading.push_back(name);
     ReadContext ctx;
+    ctx.engine = &engine;
     ctx.source = std::move(source);
     GameObject* root = nullptr;
     ctx.findObject = [&root](std::string_view path) -> GameObject* {
@@ -601,6 +602,7 @@ static bool BuildSome(Engine& engine, SceneManager& sm, SceneManager::PendingLoa
             CollectScene(sm, load.document, load.source, load.objects, load.overrides, chain);
         }
         ctx.source = load.source;
+        ctx.engine = &engine;
         auto* roots = &load.roots;
         ctx.findObject = [roots](std::string_view path) -> GameObject* {
             const size_t slash = path.find('/');

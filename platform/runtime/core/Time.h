@@ -14,17 +14,12 @@ struct TimeState {
     double fixedTime = 0;         // game time of the last physics step
     long long frameCount = 0;
     bool inFixedStep = false;
-};
 
-namespace Time {
-float deltaTime();
-float unscaledDeltaTime();
-float fixedDeltaTime();
-double time();
-double unscaledTime();
-float timeScale();
-void SetTimeScale(float scale);  // clamped to 0 and above
-long long frameCount();
-}  // namespace Time
+    // The step a behaviour moves by: the fixed step inside FixedUpdate, else the frame's.
+    float delta() const { return inFixedStep ? fixedDeltaTime : deltaTime; }
+    // The game time a behaviour sees: that of the physics step inside FixedUpdate.
+    double now() const { return inFixedStep ? fixedTime : time; }
+    void SetScale(float scale) { timeScale = 0.0f < scale ? scale : 0.0f; }  // 0 and above
+};
 
 }  // namespace rt

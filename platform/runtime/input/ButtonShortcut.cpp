@@ -13,9 +13,9 @@ void ButtonShortcut::Start() { button = GetComponent<Button>(); }
 
 void ButtonShortcut::Update() {
     // An engine without input (a tool, a services test) has no shortcuts.
-    InputSystem* keys = Engine::Current().GetSystem<InputSystem>();
+    InputSystem* keys = engine().GetSystem<InputSystem>();
     if (!keys || !keys->GetButtonDown(input)) return;
-    if (UiSystem* ui = UiSystem::Get(); ui && !ui->TakeShortcut(*button, input)) return;
+    if (UiSystem* ui = engine().GetSystem<UiSystem>(); ui && !ui->TakeShortcut(*button, input)) return;
     button->InvokeClick();
 }
 

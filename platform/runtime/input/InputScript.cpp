@@ -13,6 +13,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/GameObject.h"
 #include "platform/runtime/core/HookEvent.h"
 #include "platform/runtime/core/Log.h"
@@ -234,7 +235,7 @@ bool ClickInterfaceObject(GameObject& object) {
     for (const auto& c : object.components()) {
         const FieldInfo* f = c->Type().FindField("onClick");
         if (f && f->kind == FieldKind::HookEvent) {
-            static_cast<HookEvent*>(f->address(c.get()))->Invoke();
+            static_cast<HookEvent*>(f->address(c.get()))->Invoke(object.engine());
             return true;
         }
     }

@@ -441,13 +441,13 @@ void InputSystem::SetAxis(std::string_view name, float value) {
 // ---------------------------------------------------------------------------
 
 namespace Input {
-bool GetButton(std::string_view name) { return InputSystem::Of(Engine::Current()).GetButton(name); }
-bool GetButtonDown(std::string_view name) { return InputSystem::Of(Engine::Current()).GetButtonDown(name); }
-bool GetButtonUp(std::string_view name) { return InputSystem::Of(Engine::Current()).GetButtonUp(name); }
-float GetAxis(std::string_view name) { return InputSystem::Of(Engine::Current()).GetAxis(name); }
-float GetAxisRaw(std::string_view name) { return InputSystem::Of(Engine::Current()).GetAxisRaw(name); }
-void SetButton(std::string_view name, bool held) { InputSystem::Of(Engine::Current()).SetButton(name, held); }
-void SetAxis(std::string_view name, float value) { InputSystem::Of(Engine::Current()).SetAxis(name, value); }
+bool GetButton(Engine& engine, std::string_view name) { return InputSystem::Of(engine).GetButton(name); }
+bool GetButtonDown(Engine& engine, std::string_view name) { return InputSystem::Of(engine).GetButtonDown(name); }
+bool GetButtonUp(Engine& engine, std::string_view name) { return InputSystem::Of(engine).GetButtonUp(name); }
+float GetAxis(Engine& engine, std::string_view name) { return InputSystem::Of(engine).GetAxis(name); }
+float GetAxisRaw(Engine& engine, std::string_view name) { return InputSystem::Of(engine).GetAxisRaw(name); }
+void SetButton(Engine& engine, std::string_view name, bool held) { InputSystem::Of(engine).SetButton(name, held); }
+void SetAxis(Engine& engine, std::string_view name, float value) { InputSystem::Of(engine).SetAxis(name, value); }
 }  // namespace Input
 
 }  // namespace rt

@@ -14,22 +14,22 @@ RT_REFLECT(Collider) {
 void Collider::OnEnable() { PhysicsSystem::Of(engine()).Add(*this); }
 
 void Collider::OnDisable() {
-    if (PhysicsSystem* s = PhysicsSystem::Find()) s->Remove(*this);
+    if (PhysicsSystem* s = engine().GetSystem<PhysicsSystem>()) s->Remove(*this);
 }
 
 void Collider::Refresh() {
-    if (PhysicsSystem* s = PhysicsSystem::Find()) s->Refresh(*this);
+    if (PhysicsSystem* s = engine().GetSystem<PhysicsSystem>()) s->Refresh(*this);
 }
 
 Bounds Collider::bounds() const {
-    PhysicsSystem* s = PhysicsSystem::Find();
+    PhysicsSystem* s = engine().GetSystem<PhysicsSystem>();
     if (s && waiting) s->Sync();
     if (s && s->world().IsValid(shape)) return s->world().ShapeBounds(shape);
     return {transform().position(), Vec3(0)};
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-    PhysicsSystem* s = PhysicsSystem::Find();
+    PhysicsSystem* s = engine().GetSystem<PhysicsSystem>();
     if (s && waiting) s->Sync();
     return body;
 }

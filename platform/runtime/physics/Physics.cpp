@@ -10,8 +10,8 @@
 
 namespace rt {
 
-std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, LayerMask mask, bool includeTriggers) {
-    PhysicsSystem& s = PhysicsSystem::Of(Engine::Current());
+std::vector<Collider*> Physics::OverlapSphere(Engine& engine, Vec3 center, float radius, LayerMask mask, bool includeTriggers) {
+    PhysicsSystem& s = PhysicsSystem::Of(engine);
     s.Sync();
     std::vector<Collider*> out;
     for (ShapeId id : s.world().OverlapSphere(center, radius, mask.value, includeTriggers))
@@ -19,9 +19,9 @@ std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, LayerMa
     return out;
 }
 
-bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float maxDistance, LayerMask mask,
+bool Physics::Raycast(Engine& engine, Vec3 origin, Vec3 direction, RaycastHit* hit, float maxDistance, LayerMask mask,
                       bool includeTriggers) {
-    PhysicsSystem& s = PhysicsSystem::Of(Engine::Current());
+    PhysicsSystem& s = PhysicsSystem::Of(engine);
     s.Sync();
     const float len = glm::length(direction);
     if (len < 1e-9f || maxDistance <= 0) return false;
@@ -37,8 +37,8 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float maxDis
     return true;
 }
 
-Vec3 Physics::gravity() { return PhysicsSystem::Of(Engine::Current()).world().gravity(); }
-void Physics::SetGravity(Vec3 g) { PhysicsSystem::Of(Engine::Current()).world().SetGravity(g); }
+Vec3 Physics::gravity(Engine& engine) { return PhysicsSystem::Of(engine).world().gravity(); }
+void Physics::SetGravity(Engine& engine, Vec3 g) { PhysicsSystem::Of(engine).world().SetGravity(g); }
 
 void RegisterPhysicsTypes() {
     (void)Rigidbody::StaticType();

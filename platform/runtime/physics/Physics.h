@@ -9,13 +9,16 @@
 
 namespace rt {
 
+class Engine;
+
+// Each asks the given engine's world (a component passes its engine()).
 namespace Physics {
 
 inline constexpr unsigned AllLayers = ~0u;
 
 // Colliders whose volume overlaps the sphere, trigger colliders included, each
 // once, in a stable order.
-std::vector<Collider*> OverlapSphere(Vec3 center, float radius, LayerMask mask = LayerMask{AllLayers},
+std::vector<Collider*> OverlapSphere(Engine& engine, Vec3 center, float radius, LayerMask mask = LayerMask{AllLayers},
                                      bool includeTriggers = true);
 struct RaycastHit {
     Collider* collider = nullptr;
@@ -25,10 +28,10 @@ struct RaycastHit {
 };
 // The nearest collider along the ray within `maxDistance` (triggers skipped unless
 // asked); false when there is none.
-bool Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit = nullptr, float maxDistance = 1000,
+bool Raycast(Engine& engine, Vec3 origin, Vec3 direction, RaycastHit* hit = nullptr, float maxDistance = 1000,
              LayerMask mask = LayerMask{AllLayers}, bool includeTriggers = false);
-Vec3 gravity();
-void SetGravity(Vec3 g);
+Vec3 gravity(Engine& engine);
+void SetGravity(Engine& engine, Vec3 g);
 
 }  // namespace Physics
 

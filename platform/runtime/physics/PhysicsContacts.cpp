@@ -32,64 +32,74 @@ bool Awake(const BodyRecord& b) {
 void PhysicsWorldState::CollectContacts() {
     events.clear();
     points.clear();
-    std::vector<uint64_t>& touched = scratch.touched;
-    std::vector<RawContact>& raw = scratch.raw;
-    touched.clear();
-    raw.clear();
-
+    scratch.touched.clear();
+    scratch.raw.clear();
     const int manifolds = dispatcher->getNumManifolds();
-    for (int i = 0; i < manifolds; ++i) {
-        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-        const int n = m->getNumContacts();
-        if (n == 0) continue;
-        const ObjectTag* t0 = TagOf(m->getBody0());
-        const ObjectTag* t1 = TagOf(m->getBody1());
-        if (!t0 || !t1 || !t0->body->alive || !t1->body->alive) continue;
-        const bool trigger = t0->sensor || t1->sensor;
-        // A manifold's points mostly belong to one pair of shapes: its state is
-        // looked up again only when the pair changes.
-        uint64_t lastKey = 0;
-        PairState* last = nullptr;
-        for (int p = 0; p < n; ++p) {
-            const btManifoldPoint& cp = m->getContactPoint(p);
-            if (cp.getDistance() > (trigger ? 0.0f : kContactOffset)) continue;
-            const ShapeId s0 = ShapeAt(*t0, cp.m_index0);
-            const ShapeId s1 = ShapeAt(*t1, cp.m_index1);
-            if (!s0 || !s1) continue;
-            // Compound children on layers that do not meet can still share a
-            // manifold with children that do.
-            if (!((layerMasks[size_t(shapes[s0.slot].def.layer)] >> shapes[s1.slot].def.layer) & 1u)) continue;
-            const bool swap = trigger ? !t0->sensor : s0.slot > s1.slot;
-            const ShapeId a = swap ? s1 : s0, b = swap ? s0 : s1;
-            const uint64_t key = PairKey(a, b);
-            if (!last || key != lastKey) {
-                auto [it, inserted] = pairs.try_emplace(key);
-                last = &it->second;
-                lastKey = key;
-                if (inserted) {
-                    last->a = a;
-                    last->b = b;
-                    last->trigger = trigger;
-                    last->fresh = true;
-                }
-            }
-            PairState& ps = *last;
-            if (ps.seenStep != stepCount) {
-                ps.touchIndex = uint32_t(touched.size());
-                touched.push_back(key);
-            }
-            // Bullet's normal points from body 1 to body 0; a's normal points to a.
-            const Vec3 nB = FromBt(cp.m_normalWorldOnB);
-            ContactPoint pt;
-            pt.point = (FromBt(cp.getPositionWorldOnA()) + FromBt(cp.getPositionWorldOnB())) * 0.5f;
-            pt.normal = swap ? -nB : nB;
-            pt.separation = cp.getDistance();
-            raw.push_back({ps.touchIndex, pt, cp.getAppliedImpulse()});
-            ps.seenStep = stepCount;
-        }
-    }
+    for (int i = 0; i < manifolds; ++i) ReadManifold(*dispatcher->getManifoldByIndexInternal(i));
+    GroupPointsByPair();
+    RaiseTouched(scratch.touched, scratch.start, scratch.impulses);
+    EndUntouchedPairs();
+    activePairs.swap(scratch.touched);  // the old list's room serves the next step
+}
 
-    // Points grouped by pair, pairs in the order they were first met.
+// The touching points of one manifold, each under its pair of shapes (met for the
+// first time this step: noted in `touched`).
+void PhysicsWorldState::ReadManifold(const btPersistentManifold& m) {
+    const int n = m.getNumContacts();
+    if (n == 0) return;
+    const ObjectTag* t0 = TagOf(m.getBody0());
+    const ObjectTag* t1 = TagOf(m.getBody1());
+    if (!t0 || !t1 || !t0->body->alive || !t1->body->alive) return;
+    std::vector<uint64_t>& touched = scratch.touched;
+    const bool trigger = t0->sensor || t1->sensor;
+    // A manifold's points mostly belong to one pair of shapes: its state is
+    // looked up again only when the pair changes.
+    uint64_t lastKey = 0;
+    PairState* last = nullptr;
+    for (int p = 0; p < n; ++p) {
+        const btManifoldPoint& cp = m.getContactPoint(p);
+        if (cp.getDistance() > (trigger ? 0.0f : kContactOffset)) continue;
+        const ShapeId s0 = ShapeAt(*t0, cp.m_index0);
+        const ShapeId s1 = ShapeAt(*t1, cp.m_index1);
+        if (!s0 || !s1) continue;
+        // Compound children on layers that do not meet can still share a
+        // manifold with children that do.
+        if (!((layerMasks[size_t(shapes[s0.slot].def.layer)] >> shapes[s1.slot].def.layer) & 1u)) continue;
+        const bool swap = trigger ? !t0->sensor : s0.slot > s1.slot;
+        const ShapeId a = swap ? s1 : s0, b = swap ? s0 : s1;
+        const uint64_t key = PairKey(a, b);
+        if (!last || key != lastKey) {
+            auto [it, inserted] = pairs.try_emplace(key);
+            last = &it->second;
+            lastKey = key;
+            if (inserted) {
+                last->a = a;
+                last->b = b;
+                last->trigger = trigger;
+                last->fresh = true;
+            }
+        }
+        PairState& ps = *last;
+        if (ps.seenStep != stepCount) {
+            ps.touchIndex = uint32_t(touched.size());
+            touched.push_back(key);
+        }
+        // Bullet's normal points from body 1 to body 0; a's normal points to a.
+        const Vec3 nB = FromBt(cp.m_normalWorldOnB);
+        ContactPoint pt;
+        pt.point = (FromBt(cp.getPositionWorldOnA()) + FromBt(cp.getPositionWorldOnB())) * 0.5f;
+        pt.normal = swap ? -nB : nB;
+        pt.separation = cp.getDistance();
+        scratch.raw.push_back({ps.touchIndex, pt, cp.getAppliedImpulse()});
+        ps.seenStep = stepCount;
+    }
+}
+
+// The step's points grouped by pair, pairs in the order they were first met (where
+// each pair's run starts in `scratch.start`), and each pair's summed impulse.
+void PhysicsWorldState::GroupPointsByPair() {
+    const std::vector<uint64_t>& touched = scratch.touched;
+    const std::vector<RawContact>& raw = scratch.raw;
     std::vector<uint32_t>& start = scratch.start;
     MakeRoom(start, touched.size() + 1);
     start.assign(touched.size() + 1, 0);
@@ -100,19 +110,13 @@ void PhysicsWorldState::CollectContacts() {
     std::vector<Vec3>& impulses = scratch.impulses;
     MakeRoom(impulses, touched.size());
     impulses.assign(touched.size(), Vec3(0));
-    {
-        std::vector<uint32_t>& fill = scratch.fill;
-        MakeRoom(fill, touched.size());
-        fill.assign(start.begin(), start.end() - 1);
-        for (const RawContact& r : raw) {
-            points[fill[r.pair]++] = r.point;
-            impulses[r.pair] += r.point.normal * r.impulse;
-        }
+    std::vector<uint32_t>& fill = scratch.fill;
+    MakeRoom(fill, touched.size());
+    fill.assign(start.begin(), start.end() - 1);
+    for (const RawContact& r : raw) {
+        points[fill[r.pair]++] = r.point;
+        impulses[r.pair] += r.point.normal * r.impulse;
     }
-
-    RaiseTouched(touched, start, impulses);
-    EndUntouchedPairs();
-    activePairs.swap(touched);  // the old list's room serves the next step
 }
 
 // Begin or stay for each pair touched in this step, in the order they were first

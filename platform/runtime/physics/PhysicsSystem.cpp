@@ -67,10 +67,6 @@ PhysicsSystem::~PhysicsSystem() {
 
 PhysicsSystem& PhysicsSystem::Of(Engine& e) { return e.RequireSystem<PhysicsSystem>(); }
 
-PhysicsSystem* PhysicsSystem::Find() {
-    return Engine::HasCurrent() ? Engine::Current().GetSystem<PhysicsSystem>() : nullptr;
-}
-
 void PhysicsSystem::Add(Rigidbody& r) {
     if (r.listIndex >= 0) return;
     r.listIndex = int(bodies.size());

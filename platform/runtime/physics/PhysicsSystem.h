@@ -38,8 +38,6 @@ public:
 
     // The engine's physics system; MissingSystem when the engine was built without one.
     static PhysicsSystem& Of(Engine& engine);
-    // The current engine's system, or null when there is none yet.
-    static PhysicsSystem* Find();
 
     PhysicsWorld& world() { return physics; }
     void FixedStep(float dt) override;

@@ -15,6 +15,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "platform/runtime/physics/BulletHeap.h"
 #include "platform/runtime/physics/PhysicsWorldState.h"
 
 namespace rt {
@@ -338,7 +339,7 @@ void PhysicsWorldState::BuildSensor(BodyRecord& b, const std::vector<uint32_t>& 
 // [SECTION] World
 // ---------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld() : s(std::make_unique<PhysicsWorldState>()) {
+PhysicsWorld::PhysicsWorld() : s((bulletheap::Install(), std::make_unique<PhysicsWorldState>())) {
     static InstallShapeFilter installed;
     s->layerMasks.fill(~0u);
     s->config = std::make_unique<btDefaultCollisionConfiguration>();

@@ -154,6 +154,8 @@ struct PhysicsWorldState {
 
     void EndPairsOf(const std::vector<uint32_t>& shapeSlots, std::vector<ContactEvent>* ended);
     void CollectContacts();
+    void ReadManifold(const btPersistentManifold& manifold);
+    void GroupPointsByPair();
     void RaiseTouched(const std::vector<uint64_t>& touched, const std::vector<uint32_t>& start,
                       const std::vector<Vec3>& impulses);
     void EndUntouchedPairs();

@@ -52,7 +52,7 @@ RT_REFLECT(Rigidbody) {
 void Rigidbody::OnEnable() { PhysicsSystem::Of(engine()).Add(*this); }
 
 void Rigidbody::OnDisable() {
-    if (PhysicsSystem* s = PhysicsSystem::Find()) s->Remove(*this);
+    if (PhysicsSystem* s = engine().GetSystem<PhysicsSystem>()) s->Remove(*this);
 }
 
 BodyDef Rigidbody::Describe() const {
@@ -65,7 +65,7 @@ BodyDef Rigidbody::Describe() const {
 // The world holding this body, after placing it when it waits; null while the
 // body is not in the world (its object inactive, the component disabled).
 PhysicsWorld* Rigidbody::WorldIfPlaced() const {
-    PhysicsSystem* s = PhysicsSystem::Find();
+    PhysicsSystem* s = engine().GetSystem<PhysicsSystem>();
     if (!s) return nullptr;
     if (waiting) s->Sync();
     if (!s->world().IsValid(body)) return nullptr;
@@ -173,7 +173,7 @@ bool Rigidbody::IsSleeping() const {
 }
 void Rigidbody::SetNeverSleep(bool on) {
     neverSleep = on;
-    PhysicsSystem* s = PhysicsSystem::Find();
+    PhysicsSystem* s = engine().GetSystem<PhysicsSystem>();
     if (s && s->world().IsValid(body)) s->world().SetNeverSleep(body, on);
 }
 

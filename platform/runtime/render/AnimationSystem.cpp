@@ -4,7 +4,7 @@
 
 #include "platform/runtime/core/GameObject.h"
 #include "platform/runtime/core/Jobs.h"
-#include "platform/runtime/core/Time.h"
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/render/Animator.h"
 #include "platform/runtime/render/Camera.h"
 
@@ -15,10 +15,10 @@ constexpr size_t kSpreadFigures = 128;  // the fewest hierarchies worth spreadin
 }  // namespace
 
 void AnimationSystem::FindCamera() {
-    const long long frame = Time::frameCount();
+    const long long frame = engine.time().frameCount;
     if (frame == cameraFrame) return;
     cameraFrame = frame;
-    const Camera* camera = Camera::main();
+    const Camera* camera = Camera::main(engine);
     hasCamera = camera != nullptr;
     if (camera) cameraPosition = camera->transform().position();
 }
@@ -34,7 +34,7 @@ bool AnimationSystem::PoseDue(Animator& a, bool stateChanged) {
     const Vec3 d = (t.parent() ? t.parent()->TransformPoint(t.localPosition()) : t.localPosition()) - cameraPosition;
     const float d2 = glm::dot(d, d);
     const unsigned interval = d2 < lodNear * lodNear ? 1 : d2 < lodFar * lodFar ? 2 : 3;
-    return (unsigned(Time::frameCount()) + a.stagger) % interval == 0;
+    return (unsigned(engine.time().frameCount) + a.stagger) % interval == 0;
 }
 
 void AnimationSystem::Queue(Animator& a) { queued.emplace_back(&a); }

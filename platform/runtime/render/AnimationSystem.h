@@ -32,6 +32,8 @@ class Transform;
 
 class AnimationSystem : public EngineSystem {
 public:
+    explicit AnimationSystem(Engine& engine) : engine(engine) {}
+
     bool lod = true;
     float lodNear = 35;  // metres from the main camera
     float lodFar = 70;
@@ -46,6 +48,7 @@ public:
 private:
     void FindCamera();
 
+    Engine& engine;
     std::vector<Ref<Animator>> queued;
     // A frame's hand-over, kept between frames so that a horde's does not allocate.
     std::vector<Animator*> due;

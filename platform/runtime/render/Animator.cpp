@@ -7,7 +7,6 @@
 #include "platform/runtime/core/GameObject.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/core/Engine.h"
-#include "platform/runtime/core/Time.h"
 #include "platform/runtime/render/AnimationSystem.h"
 
 namespace rt {
@@ -299,7 +298,7 @@ bool Animator::Tick(float seconds, std::vector<std::string>& due) {
 }
 
 void Animator::LateUpdate() {
-    const float seconds = unscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
+    const float seconds = unscaledTime ? engine().time().unscaledDeltaTime : engine().time().delta();
     if (!batch) {
         Advance(seconds);
         return;

@@ -26,34 +26,35 @@ struct CameraRegistry {
     std::vector<Camera*> cameras;
     Vec2 headlessSize{1280, 720};
 };
-std::vector<Camera*>& Enabled() { return CurrentRegistry<CameraRegistry>().cameras; }
-Vec2& HeadlessSize() { return CurrentRegistry<CameraRegistry>().headlessSize; }
+std::vector<Camera*>& Enabled(Engine& engine) { return engine.Registry<CameraRegistry>().cameras; }
+Vec2& HeadlessSize(Engine& engine) { return engine.Registry<CameraRegistry>().headlessSize; }
 }  // namespace
 
-Camera::~Camera() { std::erase(Enabled(), this); }
+Camera::~Camera() { std::erase(Enabled(engine()), this); }
 
 void Camera::OnEnable() {
-    if (std::find(Enabled().begin(), Enabled().end(), this) == Enabled().end()) Enabled().push_back(this);
+    std::vector<Camera*>& enabled = Enabled(engine());
+    if (std::find(enabled.begin(), enabled.end(), this) == enabled.end()) enabled.push_back(this);
 }
-void Camera::OnDisable() { std::erase(Enabled(), this); }
+void Camera::OnDisable() { std::erase(Enabled(engine()), this); }
 
-Camera* Camera::main() {
-    for (Camera* c : Enabled())
+Camera* Camera::main(Engine& engine) {
+    for (Camera* c : Enabled(engine))
         if (c->gameObject().CompareTag("MainCamera")) return c;
     return nullptr;
 }
 
-const std::vector<Camera*>& Camera::allCameras() { return Enabled(); }
+const std::vector<Camera*>& Camera::allCameras(Engine& engine) { return Enabled(engine); }
 
-Vec2 Camera::ScreenSize() {
+Vec2 Camera::ScreenSize(Engine& engine) {
     if (Window* w = Window::Get()) return w->size();
-    return HeadlessSize();
+    return HeadlessSize(engine);
 }
 
-void Camera::SetHeadlessScreenSize(Vec2 size) { HeadlessSize() = glm::max(size, Vec2(1)); }
+void Camera::SetHeadlessScreenSize(Engine& engine, Vec2 size) { HeadlessSize(engine) = glm::max(size, Vec2(1)); }
 
 float Camera::aspect() const {
-    const Vec2 s = ScreenSize();
+    const Vec2 s = ScreenSize(engine());
     return s.y > 0 ? s.x / s.y : 1;
 }
 
@@ -71,7 +72,7 @@ Mat4 Camera::projectionMatrix(float aspectRatio) const {
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
-    const Vec2 screen = ScreenSize();
+    const Vec2 screen = ScreenSize(engine());
     const Vec4 clip = projectionMatrix(screen.x / std::max(screen.y, 1.0f)) * viewMatrix() * Vec4(world, 1);
     const float depth = glm::dot(world - transform().position(), transform().forward());
     if (std::abs(clip.w) < 1e-6f) return {screen.x * 0.5f, screen.y * 0.5f, depth};
@@ -80,7 +81,7 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
 }
 
 void Camera::ScreenPointToRay(Vec2 screen, Vec3& origin, Vec3& direction) const {
-    const Vec2 size = ScreenSize();
+    const Vec2 size = ScreenSize(engine());
     const Vec2 ndc{screen.x / std::max(size.x, 1.0f) * 2 - 1, screen.y / std::max(size.y, 1.0f) * 2 - 1};
     const Mat4 inverse = glm::inverse(projectionMatrix(size.x / std::max(size.y, 1.0f)) * viewMatrix());
     Vec4 nearPoint = inverse * Vec4(ndc, -1, 1);

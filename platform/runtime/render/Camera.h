@@ -31,14 +31,14 @@ public:
 
     ~Camera() override;
 
-    // The first enabled camera tagged "MainCamera" on an active object, or null.
-    static Camera* main();
-    // Every enabled camera on an active object, in the order they were enabled.
-    static const std::vector<Camera*>& allCameras();
+    // The engine's first enabled camera tagged "MainCamera" on an active object, or null.
+    static Camera* main(Engine& engine);
+    // Every enabled camera of the engine on an active object, in the order they were enabled.
+    static const std::vector<Camera*>& allCameras(Engine& engine);
 
-    // The screen in pixels: the window's logical size, or a fixed size headless.
-    static Vec2 ScreenSize();
-    static void SetHeadlessScreenSize(Vec2 size);
+    // The screen in pixels: the window's logical size, or the engine's fixed size headless.
+    static Vec2 ScreenSize(Engine& engine);
+    static void SetHeadlessScreenSize(Engine& engine, Vec2 size);
 
     float aspect() const;
     // World to OpenGL view space: the camera's +Z forward becomes -Z, +X stays right.

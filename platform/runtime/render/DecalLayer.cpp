@@ -6,7 +6,6 @@
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/GameObject.h"
 #include "platform/runtime/render/RenderScene.h"
-#include "platform/runtime/core/Time.h"
 
 namespace rt {
 
@@ -64,7 +63,7 @@ void DecalLayer::Add(const Decal& decal) {
     Entry e;
     e.decal = decal;
     e.decal.position.y += lift;
-    e.born = Time::time();
+    e.born = engine().time().now();
     e.seed = Scatter(++added);
     entries.push_back(e);
 }
@@ -79,12 +78,12 @@ float DecalLayer::Strength(const Entry& e, double now) const {
 }
 
 float DecalLayer::StrengthOf(size_t index) const {
-    return index < entries.size() ? Strength(entries[index], Time::time()) : 0;
+    return index < entries.size() ? Strength(entries[index], engine().time().now()) : 0;
 }
 
 void DecalLayer::Update() {
     // Every decal lives as long, so the expired ones are the oldest.
-    const double now = Time::time();
+    const double now = engine().time().now();
     while (!entries.empty() && Strength(entries.front(), now) <= 0) entries.pop_front();
 }
 
@@ -106,7 +105,7 @@ void DecalLayer::GatherFixed(size_t budget, std::vector<DecalInstance>& out) con
 }
 
 void DecalLayer::GatherDropped(size_t budget, std::vector<DecalInstance>& out) const {
-    const double now = Time::time();
+    const double now = engine().time().now();
     const size_t n = std::min(budget, entries.size());
     for (size_t i = entries.size() - n; i < entries.size(); ++i)
         Emit(entries[i].decal, Strength(entries[i], now), entries[i].seed, 0, out);  // lifted when added

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/runtime/core/GameObject.h"
-#include "platform/runtime/core/Time.h"
 #include "platform/runtime/render/QualitySettings.h"
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/GameObject.h"
@@ -91,7 +90,7 @@ void ParticleSystem::OnEnable() {
 void ParticleSystem::OnDisable() {
     if (scene) scene->Remove(*this);
 }
-void ParticleSystem::Update() { Simulate(Time::deltaTime()); }
+void ParticleSystem::Update() { Simulate(engine().time().delta()); }
 
 float ParticleSystem::Random01() {
     if (!rng) rng = NextSeed(engine());
@@ -102,7 +101,7 @@ float ParticleSystem::Random01() {
 }
 
 int ParticleSystem::capacity() const {
-    const float budget = QualitySettings::Current().particleBudget;
+    const float budget = QualitySettings::Current(engine()).particleBudget;
     if (maxParticles <= 0 || budget <= 0) return 0;
     return std::max(1, int(std::lround(float(maxParticles) * budget)));
 }

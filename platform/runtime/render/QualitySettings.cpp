@@ -29,7 +29,7 @@ namespace {
 struct QualityTable {
     std::vector<QualityLevel> levels;
 };
-std::vector<QualityLevel>& Table() { return CurrentRegistry<QualityTable>().levels; }
+std::vector<QualityLevel>& Table(Engine& engine) { return engine.Registry<QualityTable>().levels; }
 
 // Keeps values inside what the renderer can honour.
 QualityLevel Sanitised(QualityLevel q) {
@@ -47,12 +47,12 @@ QualityLevel Sanitised(QualityLevel q) {
 }
 }  // namespace
 
-void SetLevels(std::vector<QualityLevel> levels) {
+void SetLevels(Engine& engine, std::vector<QualityLevel> levels) {
     for (auto& l : levels) l = Sanitised(l);
-    Table() = std::move(levels);
+    Table(engine) = std::move(levels);
 }
 
-void Load(const std::filesystem::path& file) {
+void Load(Engine& engine, const std::filesystem::path& file) {
     try {
         const Json doc = ReadJsonFile(file);
         ReadContext ctx;
@@ -66,19 +66,19 @@ void Load(const std::filesystem::path& file) {
         if (levels.size() != Quality::names().size())
             log::Warning("{}: {} quality levels for {} named levels", file.string(), levels.size(),
                          Quality::names().size());
-        SetLevels(std::move(levels));
+        SetLevels(engine, std::move(levels));
     } catch (const std::exception& e) {
         log::Error("Quality settings not loaded: {}", e.what());
-        Table().clear();
+        Table(engine).clear();
     }
 }
 
-const std::vector<QualityLevel>& Levels() { return Table(); }
+const std::vector<QualityLevel>& Levels(Engine& engine) { return Table(engine); }
 
-const QualityLevel& Current() {
+const QualityLevel& Current(Engine& engine) {
     static const QualityLevel defaults;
-    const auto& table = Table();
-    const int level = Quality::level();
+    const auto& table = Table(engine);
+    const int level = Quality::level(engine);
     if (level < 0 || size_t(level) >= table.size()) return defaults;
     return table[size_t(level)];
 }

@@ -27,15 +27,16 @@ struct QualityLevel {
     int decals = 512;             // ground marks drawn at most, the newest first (0: none)
 };
 
+// Each engine has its own table.
 namespace QualitySettings {
 
 // Reads {"levels": [six rows]} from `file`. A missing or broken file is logged
 // with its name and leaves every level at the defaults above.
-void Load(const std::filesystem::path& file);
-void SetLevels(std::vector<QualityLevel> levels);
-const std::vector<QualityLevel>& Levels();
-// The row of the runtime's current quality level (defaults when the table is short).
-const QualityLevel& Current();
+void Load(Engine& engine, const std::filesystem::path& file);
+void SetLevels(Engine& engine, std::vector<QualityLevel> levels);
+const std::vector<QualityLevel>& Levels(Engine& engine);
+// The row of the engine's quality level (defaults when the table is short).
+const QualityLevel& Current(Engine& engine);
 
 }  // namespace QualitySettings
 }  // namespace rt

@@ -85,11 +85,11 @@ Mat4 SunMatrix(const Camera& camera, float aspect, float distance, Vec3 sunDirec
 
 }  // namespace
 
-RenderSystem::RenderSystem(Engine& engine, Window* window) : renderScene(engine), window(window) {
+RenderSystem::RenderSystem(Engine& engine, Window* window) : engine(engine), renderScene(engine), window(window) {
     const auto& assets = engine.config().assetsDir;
     if (!assets.empty()) {
         const auto file = assets / "quality.json";
-        if (std::filesystem::exists(file)) QualitySettings::Load(file);
+        if (std::filesystem::exists(file)) QualitySettings::Load(engine, file);
         else log::Warning("{} is missing: every quality level uses the default settings", file.string());
     }
     if (!window) return;
@@ -466,7 +466,7 @@ void RenderSystem::GatherDecals(const Camera& camera, RenderFrame& f) const {
 
 void RenderSystem::DrawScene() {
     if (!gpu || !window) return;
-    Camera* camera = Camera::main();
+    Camera* camera = Camera::main(engine);
     if (!camera) {
         if (!warnedNoCamera) log::Warning("No enabled camera tagged MainCamera: the scene is not drawn");
         warnedNoCamera = true;

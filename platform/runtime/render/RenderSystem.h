@@ -35,7 +35,7 @@ public:
     RenderSystem& operator=(const RenderSystem&) = delete;
 
     // The quality level in force.
-    const QualityLevel& settings() const { return QualitySettings::Current(); }
+    const QualityLevel& settings() const { return QualitySettings::Current(engine); }
 
     // What `camera` sees on a target of `targetSize` pixels (only its shape
     // matters). Needs no GPU.
@@ -59,6 +59,7 @@ private:
     void GatherDecals(const Camera& camera, RenderFrame& f) const;
     void DrawScene();
 
+    Engine& engine;
     RenderScene renderScene;
     Window* window = nullptr;
     std::unique_ptr<GlRenderer> gpu;

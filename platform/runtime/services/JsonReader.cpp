@@ -8,15 +8,16 @@
 namespace rt {
 
 std::vector<std::string> ReadJsonObject(const Json& object, const TypeInfo& type, void* record,
-                                        std::string_view source) {
+                                        std::string_view source, Engine* engine) {
     ReadContext ctx;
     ctx.mode = ReadContext::Mode::Lenient;
     ctx.source = source;
-    // Data assets name templates ({"template": "QX_UIPoints"}): the running engine's.
-    if (Engine::HasCurrent()) {
-        ctx.findTemplate = [](std::string_view name) -> GameObject* {
+    ctx.engine = engine;
+    // Data assets name templates ({"template": "QX_UIPoints"}): the engine's.
+    if (engine) {
+        ctx.findTemplate = [engine](std::string_view name) -> GameObject* {
             try {
-                return &Engine::Current().templates().Get(name);
+                return &engine->templates().Get(name);
             } catch (const ContentError& e) {
                 log::Error("{}", e.what());
                 return nullptr;

@@ -37,7 +37,9 @@ JsonReadResult ReadJson(std::string_view text, R& record, std::string_view sourc
 }
 
 // Fills `record` from an object that has already been parsed; returns the warnings.
+// Templates and layers named in it are the engine's (data assets name templates);
+// without one, naming them is a problem.
 std::vector<std::string> ReadJsonObject(const Json& object, const TypeInfo& type, void* record,
-                                        std::string_view source = "JSON");
+                                        std::string_view source = "JSON", Engine* engine = nullptr);
 
 }  // namespace rt

@@ -239,6 +239,56 @@ int CheckPrefsTable(sqlite3* db, const char*& stage) {
     }
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
+// A connection just made: the log journal, full syncs and the table. False with the
+// failing result code and the stage it failed at.
+bool SetUpConnection(sqlite3* db, int& rc, const char*& stage) {
+    stage = "journal mode";
+    sqlite3_stmt* mode = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &mode, nullptr);
+    if (rc != SQLITE_OK) return false;
+    rc = sqlite3_step(mode);
+    sqlite3_finalize(mode);
+    if (rc != SQLITE_ROW) return false;
+    stage = "synchronous";
+    rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return false;
+    stage = "table";
+    rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK;
+}
+
+// A file that opens for writing may still refuse every write: a -wal or -shm left
+// behind by a run as another user (root), say. One write lock taken here finds out,
+// so that such a store opens for reading, said once, instead of failing at each
+// write. A store another process is writing (busy) can be written.
+int TryAWrite(sqlite3* db) {
+    sqlite3_busy_timeout(db, 0);
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db, 2000);
+    return rc;
+}
+
+// The browser keeps files in memory: each commit is written through to the page's
+// lasting storage. The hook takes over from SQLite's own checkpoints, so it makes
+// them at the same size. Elsewhere the file is the lasting storage.
+void WriteThroughToThePage([[maybe_unused]] sqlite3* db) {
+#ifdef __EMSCRIPTEN__
+    // The browser keeps files in memory, and the page keeps them: each commit is
+    // checkpointed into the database file at once (the page copies one small
+    // file, not a growing -wal) and kept before the commit returns. The hook
+    // takes over from SQLite's own checkpoints.
+    sqlite3_wal_hook(
+        db,
+        [](void*, sqlite3* connection, const char* name, int) {
+            sqlite3_wal_checkpoint_v2(connection, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            if (const char* file = sqlite3_db_filename(connection, name)) PersistDataFolder(file);
+            return SQLITE_OK;
+        },
+        nullptr);
+#endif
+}
+
 }  // namespace
 
 // A store that is not damaged but cannot be opened for writing: read only when the
@@ -339,45 +389,17 @@ bool PrefsStore::OpenFile() {
 
     auto open = [&]() -> bool {
         if (!connect()) return false;
-        sqlite3_stmt* mode = nullptr;
-        int rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &mode, nullptr);
-        if (rc != SQLITE_OK) return fail(rc, "journal mode");
-        rc = sqlite3_step(mode);
-        sqlite3_finalize(mode);
-        if (rc != SQLITE_ROW) return fail(rc, "journal mode");
-        rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) return fail(rc, "synchronous");
-        rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) return fail(rc, "table");
-        // A file that opens for writing may still refuse every write: a -wal or -shm
-        // left behind by a run as another user (root), say. One write lock taken
-        // here finds out, so that such a store opens for reading, said once,
-        // instead of failing at each write. A store another process is writing
-        // (busy) can be written.
-        sqlite3_busy_timeout(db, 0);
-        rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_busy_timeout(db, 2000);
+        int rc = SQLITE_OK;
+        const char* stage = nullptr;
+        if (!SetUpConnection(db, rc, stage)) return fail(rc, stage);
+        rc = TryAWrite(db);
         if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY) {
             fail(rc, "trying a write");
             failure = OpenFailure::System;
             return false;
         }
         if (!Prepare()) return fail(sqlite3_errcode(db), "statements");
-#ifdef __EMSCRIPTEN__
-        // The browser keeps files in memory, and the page keeps them: each commit is
-        // checkpointed into the database file at once (the page copies one small
-        // file, not a growing -wal) and kept before the commit returns. The hook
-        // takes over from SQLite's own checkpoints.
-        sqlite3_wal_hook(
-            db,
-            [](void*, sqlite3* connection, const char* name, int) {
-                sqlite3_wal_checkpoint_v2(connection, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-                if (const char* file = sqlite3_db_filename(connection, name)) PersistDataFolder(file);
-                return SQLITE_OK;
-            },
-            nullptr);
-#endif
+        WriteThroughToThePage(db);
         return true;
     };
     auto attempt = [&] { return check() && open(); };
@@ -701,14 +723,14 @@ struct SharedStore {
     std::filesystem::path openedFor;  // the engine's data folder when it was opened
 };
 // The engine's handle on the store, closed with the engine.
-SharedStore& Shared() { return CurrentRegistry<SharedStore>(); }
+SharedStore& Shared(Engine& engine) { return engine.Registry<SharedStore>(); }
 }  // namespace
 
 namespace Prefs {
 
-PrefsStore& Store() {
-    SharedStore& s = Shared();
-    const std::filesystem::path now = DataFolderOf(Engine::Current().application());
+PrefsStore& Store(Engine& engine) {
+    SharedStore& s = Shared(engine);
+    const std::filesystem::path now = DataFolderOf(engine.application());
     if (s.store && (s.openedFor == now || s.store->inTransaction())) return *s.store;
     s.store.reset();
     s.store = std::make_unique<PrefsStore>(now);
@@ -716,22 +738,27 @@ PrefsStore& Store() {
     return *s.store;
 }
 
-void Close() {
-    assert(!(Shared().store && Shared().store->inTransaction()) && "Prefs::Close() inside a PrefsTransaction");
-    Shared().store.reset();
+void Close(Engine& engine) {
+    SharedStore& s = Shared(engine);
+    assert(!(s.store && s.store->inTransaction()) && "Prefs::Close() inside a PrefsTransaction");
+    s.store.reset();
 }
 
-int GetInt(std::string_view key, int defaultValue) { return Store().GetInt(key, defaultValue); }
-float GetFloat(std::string_view key, float defaultValue) { return Store().GetFloat(key, defaultValue); }
-std::string GetString(std::string_view key, std::string_view defaultValue) {
-    return Store().GetString(key, defaultValue);
+int GetInt(Engine& engine, std::string_view key, int defaultValue) { return Store(engine).GetInt(key, defaultValue); }
+float GetFloat(Engine& engine, std::string_view key, float defaultValue) {
+    return Store(engine).GetFloat(key, defaultValue);
 }
-bool SetInt(std::string_view key, int value) { return Store().SetInt(key, value); }
-bool SetFloat(std::string_view key, float value) { return Store().SetFloat(key, value); }
-bool SetString(std::string_view key, std::string_view value) { return Store().SetString(key, value); }
-bool HasKey(std::string_view key) { return Store().HasKey(key); }
-bool DeleteKey(std::string_view key) { return Store().DeleteKey(key); }
-bool DeleteAll() { return Store().DeleteAll(); }
+std::string GetString(Engine& engine, std::string_view key, std::string_view defaultValue) {
+    return Store(engine).GetString(key, defaultValue);
+}
+bool SetInt(Engine& engine, std::string_view key, int value) { return Store(engine).SetInt(key, value); }
+bool SetFloat(Engine& engine, std::string_view key, float value) { return Store(engine).SetFloat(key, value); }
+bool SetString(Engine& engine, std::string_view key, std::string_view value) {
+    return Store(engine).SetString(key, value);
+}
+bool HasKey(Engine& engine, std::string_view key) { return Store(engine).HasKey(key); }
+bool DeleteKey(Engine& engine, std::string_view key) { return Store(engine).DeleteKey(key); }
+bool DeleteAll(Engine& engine) { return Store(engine).DeleteAll(); }
 
 }  // namespace Prefs
 

@@ -4,11 +4,11 @@
 // so that a purchase is all or nothing. A damaged file is set aside and a fresh
 // store started, with an error line in the log.
 //
-//   rt::Prefs::SetInt("Coins", coins - price);
+//   rt::Prefs::SetInt(engine(), "Coins", coins - price);
 //   {
-//       rt::PrefsTransaction purchase;          // the engine's store
-//       rt::Prefs::SetInt("Coins", coins - price);
-//       rt::Prefs::SetInt("Vehicle_3_Owned", 1);
+//       rt::PrefsTransaction purchase(rt::Prefs::Store(engine()));  // the engine's store
+//       rt::Prefs::SetInt(engine(), "Coins", coins - price);
+//       rt::Prefs::SetInt(engine(), "Vehicle_3_Owned", 1);
 //       purchase.Commit();                     // nothing is written without it
 //   }
 #pragma once
@@ -24,6 +24,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace rt {
+
+class Engine;
 
 enum class PrefKind { Int, Float, String };
 const char* PrefKindName(PrefKind kind);  // "int", "float", "string"
@@ -99,22 +101,23 @@ private:
     bool txFailed = false;  // a write inside the open scopes failed: the commit will not happen
 };
 
-// The engine's store, opened on first use in its data folder (the application facts'
+// An engine's store, opened on first use in its data folder (the application facts'
 // dataPath, else DefaultDataFolder()) and closed with the engine. It reopens when the
-// data folder changes outside a transaction.
+// data folder changes outside a transaction. Code passes its engine (a component its
+// engine()).
 namespace Prefs {
-PrefsStore& Store();
-void Close();  // the next call opens it again; never inside a PrefsTransaction
+PrefsStore& Store(Engine& engine);
+void Close(Engine& engine);  // the next call opens it again; never inside a PrefsTransaction
 
-int GetInt(std::string_view key, int defaultValue = 0);
-float GetFloat(std::string_view key, float defaultValue = 0);
-std::string GetString(std::string_view key, std::string_view defaultValue = {});
-bool SetInt(std::string_view key, int value);
-bool SetFloat(std::string_view key, float value);
-bool SetString(std::string_view key, std::string_view value);
-bool HasKey(std::string_view key);
-bool DeleteKey(std::string_view key);
-bool DeleteAll();
+int GetInt(Engine& engine, std::string_view key, int defaultValue = 0);
+float GetFloat(Engine& engine, std::string_view key, float defaultValue = 0);
+std::string GetString(Engine& engine, std::string_view key, std::string_view defaultValue = {});
+bool SetInt(Engine& engine, std::string_view key, int value);
+bool SetFloat(Engine& engine, std::string_view key, float value);
+bool SetString(Engine& engine, std::string_view key, std::string_view value);
+bool HasKey(Engine& engine, std::string_view key);
+bool DeleteKey(Engine& engine, std::string_view key);
+bool DeleteAll(Engine& engine);
 }  // namespace Prefs
 
 // Groups the writes made while it lives into one commit. Without Commit(), or
@@ -122,7 +125,7 @@ bool DeleteAll();
 // scope's writes become permanent with the outermost commit.
 class PrefsTransaction {
 public:
-    explicit PrefsTransaction(PrefsStore& store = Prefs::Store());
+    explicit PrefsTransaction(PrefsStore& store);
     ~PrefsTransaction();
     PrefsTransaction(const PrefsTransaction&) = delete;
     PrefsTransaction& operator=(const PrefsTransaction&) = delete;

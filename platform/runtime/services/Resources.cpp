@@ -19,9 +19,12 @@ struct Cache {
     std::filesystem::path explicitFolder;
     std::map<std::string, std::unique_ptr<DataAsset>, std::less<>> assets;
 };
-Cache& State() { return CurrentRegistry<Cache>(); }
+// The data assets' static Instance properties load by name with no engine at hand:
+// the resources are those of the engine of this thread (named in Engine.h).
+Engine& Home() { return Engine::Current(); }
+Cache& State() { return Home().Registry<Cache>(); }
 
-std::unique_ptr<DataAsset> Read(const std::filesystem::path& file, std::string_view name) {
+std::unique_ptr<DataAsset> Read(Engine& engine, const std::filesystem::path& file, std::string_view name) {
     const std::string source = "resources/" + std::string(name) + ".json";
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -52,7 +55,7 @@ std::unique_ptr<DataAsset> Read(const std::filesystem::path& file, std::string_v
     doc.erase(cls);
     std::unique_ptr<Reflected> made = type->create();
     std::unique_ptr<DataAsset> asset(static_cast<DataAsset*>(made.release()));
-    auto fieldWarnings = ReadJsonObject(doc, *type, asset.get(), source);
+    auto fieldWarnings = ReadJsonObject(doc, *type, asset.get(), source, &engine);
     warnings.insert(warnings.end(), fieldWarnings.begin(), fieldWarnings.end());
     for (const auto& w : warnings) log::Warning("{}", w);
     return asset;
@@ -61,9 +64,10 @@ std::unique_ptr<DataAsset> Read(const std::filesystem::path& file, std::string_v
 }  // namespace
 
 DataAsset* Resources::Load(std::string_view name, const TypeInfo& type) {
-    Cache& c = State();
+    Engine& engine = Home();
+    Cache& c = engine.Registry<Cache>();
     std::filesystem::path folder = c.explicitFolder;
-    if (folder.empty() && Engine::HasCurrent()) folder = Engine::Current().config().assetsDir;
+    if (folder.empty()) folder = engine.config().assetsDir;
     if (folder.empty()) {
         log::Error("Resource \"{}\" cannot be loaded: no assets folder is set", name);
         return nullptr;
@@ -76,7 +80,7 @@ DataAsset* Resources::Load(std::string_view name, const TypeInfo& type) {
     const std::filesystem::path file = folder / "resources" / (std::string(name) + ".json");
     auto it = c.assets.find(file.native());
     if (it == c.assets.end()) {
-        auto asset = Read(file, name);
+        auto asset = Read(engine, file, name);
         if (asset) asset->assetName = std::string(name);
         it = c.assets.emplace(file.native(), std::move(asset)).first;
     }

@@ -18,7 +18,7 @@ bool Button::Press() {
 
 void Button::InvokeClick() {
     // A listener that throws (an empty reference) ends that click only.
-    engine().Guard(&gameObject(), "onClick", [&] { onClick.Invoke(); });
+    engine().Guard(&gameObject(), "onClick", [&] { onClick.Invoke(engine()); });
 }
 
 }  // namespace rt

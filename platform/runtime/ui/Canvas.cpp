@@ -14,7 +14,7 @@ struct CanvasRegistry {
     std::vector<Ref<Canvas>> list;
     unsigned long long enableCounter = 0;
 };
-std::vector<Ref<Canvas>>& enabledCanvases() { return CurrentRegistry<CanvasRegistry>().list; }
+CanvasRegistry& Canvases(Engine& engine) { return engine.Registry<CanvasRegistry>(); }
 }  // namespace
 
 RT_REFLECT(Canvas) {
@@ -49,8 +49,8 @@ float Canvas::SmallestFontSize() const {
     return smallest;
 }
 
-std::vector<Canvas*> Canvas::Enabled() {
-    auto& list = enabledCanvases();
+std::vector<Canvas*> Canvas::Enabled(Engine& engine) {
+    auto& list = Canvases(engine).list;
     std::erase_if(list, [](const Ref<Canvas>& c) { return !c; });
     std::vector<Canvas*> out;
     for (const auto& c : list) out.push_back(c.Get());
@@ -58,12 +58,13 @@ std::vector<Canvas*> Canvas::Enabled() {
 }
 
 void Canvas::OnEnable() {
-    enableOrder = ++CurrentRegistry<CanvasRegistry>().enableCounter;
-    enabledCanvases().push_back(this);
+    CanvasRegistry& canvases = Canvases(engine());
+    enableOrder = ++canvases.enableCounter;
+    canvases.list.push_back(this);
 }
 
 void Canvas::OnDisable() {
-    std::erase_if(enabledCanvases(), [this](const Ref<Canvas>& c) { return !c || c.Get() == this; });
+    std::erase_if(Canvases(engine()).list, [this](const Ref<Canvas>& c) { return !c || c.Get() == this; });
 }
 
 }  // namespace rt

@@ -38,7 +38,7 @@ public:
     // or not, so the floor does not change with the panel on show; 0 without any.
     float SmallestFontSize() const;
     // Enabled canvases in the order they were enabled.
-    static std::vector<Canvas*> Enabled();
+    static std::vector<Canvas*> Enabled(Engine& engine);
 
 private:
     void OnEnable() override;

@@ -12,7 +12,7 @@
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Component.h"
 #include "platform/runtime/core/GameObject.h"
-#include "platform/runtime/core/Time.h"
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/runtime/ui/UiWindowGlue.h"
 #include "platform/runtime/ui/UiRenderer.h"
@@ -33,14 +33,12 @@ bool IsMouse(const SDL_Event& e) {
 bool IsKey(const SDL_Event& e) { return e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT; }
 }  // namespace
 
-DevOverlay::DevOverlay() = default;
+DevOverlay::DevOverlay(Engine& engine) : engine(engine) {}
 
 DevOverlay::~DevOverlay() {
     if (detachWindow) detachWindow();
     ReleaseGraphics();
 }
-
-DevOverlay* DevOverlay::Get() { return Engine::HasCurrent() ? Engine::Current().GetSystem<DevOverlay>() : nullptr; }
 
 void DevOverlay::ReleaseGraphics() {
     if (!context) return;
@@ -81,13 +79,11 @@ bool DevOverlay::Captures(const SDL_Event& e) const {
 // ---------------------------------------------------------------------------
 
 void DevOverlay::EndFrame() {
-    if (Engine::HasCurrent()) {
-        // A window over the last samples in room kept from the start: sliding it
-        // moves a few hundred floats and never allocates.
-        if (frames.capacity() < kFrameSamples + 1) frames.reserve(kFrameSamples + 1);
-        frames.push_back(Engine::Current().time().unscaledDeltaTime * 1000.0f);
-        if (frames.size() > kFrameSamples) frames.erase(frames.begin(), frames.end() - long(kFrameSamples));
-    }
+    // A window over the last samples in room kept from the start: sliding it
+    // moves a few hundred floats and never allocates.
+    if (frames.capacity() < kFrameSamples + 1) frames.reserve(kFrameSamples + 1);
+    frames.push_back(engine.time().unscaledDeltaTime * 1000.0f);
+    if (frames.size() > kFrameSamples) frames.erase(frames.begin(), frames.end() - long(kFrameSamples));
     for (const LogLine& l : capture.Lines()) tail.push_back(l);
     capture.Clear();
     while (tail.size() > kLogLines) tail.pop_front();
@@ -185,8 +181,7 @@ void DevOverlay::DrawNode(GameObject& o) {
 }
 
 void DevOverlay::DrawHierarchy() {
-    if (!Engine::HasCurrent()) return;
-    for (GameObject* o : Engine::Current().Objects())
+    for (GameObject* o : engine.Objects())
         if (!o->transform().parent()) DrawNode(*o);
 }
 
@@ -207,8 +202,8 @@ bool DevOverlay::CallMethod(Reflected& owner, const MethodInfo& method, const st
         return false;
     }
     auto* component = dynamic_cast<Component*>(&owner);
-    Engine::Current().Guard(component ? &component->gameObject() : nullptr, method.name.c_str(),
-                            [&] { method.invoke(&owner, arg); });
+    engine.Guard(component ? &component->gameObject() : nullptr, method.name.c_str(),
+                 [&] { method.invoke(&owner, arg); });
     return true;
 }
 
@@ -273,7 +268,7 @@ bool DevOverlay::Init(SDL_Window* window) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing is written to the working folder
     io.LogFilename = nullptr;
-    const std::string font = ui::FindFont("DejaVuSans.ttf");
+    const std::string font = ui::FindFont(engine.config().assetsDir, "DejaVuSans.ttf");
     if (font.empty() || !io.Fonts->AddFontFromFileTTF(font.c_str(), 15.0f)) io.Fonts->AddFontDefault();
     ImGui::StyleColorsDark();
     ImGui::GetStyle().Alpha = 0.94f;
@@ -356,7 +351,7 @@ void DevOverlay::DrawStatistics() {
         }
         ImGui::EndTable();
     }
-    ImGui::Text("time scale %.2f, frame %lld, quality %d", Time::timeScale(), Time::frameCount(), Quality::level());
+    ImGui::Text("time scale %.2f, frame %lld, quality %d", engine.time().timeScale, engine.time().frameCount, Quality::level(engine));
 }
 
 void DevOverlay::DrawLog() {
@@ -372,7 +367,7 @@ void DevOverlay::DrawLog() {
 }
 
 void DevOverlay::DrawStore() {
-    PrefsStore& store = Prefs::Store();
+    PrefsStore& store = Prefs::Store(engine);
     ImGui::TextWrapped("%s%s", store.file().string().c_str(), store.inMemory() ? " (in memory only)" : "");
     if (ImGui::BeginTable("prefs", 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_Resizable)) {
         for (const PrefEntry& e : store.Entries()) {

@@ -27,10 +27,9 @@ public:
     static constexpr size_t kLogLines = 400;
     static constexpr size_t kFrameSamples = 240;
 
-    DevOverlay();
+    explicit DevOverlay(Engine& engine);
     ~DevOverlay() override;
 
-    static DevOverlay* Get();
 
     bool visible() const { return shown; }
     void SetVisible(bool on) { shown = on; }
@@ -51,7 +50,7 @@ public:
     // Calls a reflected method the way the inspector's call buttons do, with the
     // argument typed as text (none, a whole number, a number or a text); false
     // (and nothing called) when the text does not fit or the method takes an object.
-    static bool CallMethod(Reflected& owner, const MethodInfo& method, const std::string& argument);
+    bool CallMethod(Reflected& owner, const MethodInfo& method, const std::string& argument);
     const std::deque<LogLine>& logTail() const { return tail; }
 
     // Pages added by other parts of the program (the ads SDK's inspector): a tab
@@ -67,6 +66,7 @@ public:
     void EndFrame() override;
 
 private:
+    Engine& engine;
     bool Init(SDL_Window* window);
     // The window's parts: the frame times above the tabs, then one per tab.
     void DrawFrameTimes();

@@ -1,5 +1,6 @@
 #include "platform/runtime/ui/PanelSelection.h"
 
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/ui/Selectable.h"
 #include "platform/runtime/ui/UiSystem.h"
 
@@ -11,11 +12,11 @@ RT_REFLECT(PanelSelection) {
 }
 
 void PanelSelection::OnEnable() {
-    if (UiSystem* ui = UiSystem::Get()) ui->OpenPanel(*this);
+    if (UiSystem* ui = engine().GetSystem<UiSystem>()) ui->OpenPanel(*this);
 }
 
 void PanelSelection::OnDisable() {
-    if (UiSystem* ui = UiSystem::Get()) ui->ClosePanel(*this);
+    if (UiSystem* ui = engine().GetSystem<UiSystem>()) ui->ClosePanel(*this);
 }
 
 }  // namespace rt

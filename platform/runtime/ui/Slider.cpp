@@ -41,7 +41,7 @@ void Slider::Settle(float before, float wanted, bool notify) {
     UpdateVisuals();
     if (notify && raw != before) {
         const float now = raw;
-        engine().Guard(&gameObject(), "onValueChanged", [&] { onValueChanged.Invoke(now); });
+        engine().Guard(&gameObject(), "onValueChanged", [&] { onValueChanged.Invoke(engine(), now); });
     }
 }
 

@@ -86,10 +86,9 @@ struct ContextScope {
 
 }  // namespace
 
-std::string FindFont(const std::string& fileName) {
+std::string FindFont(const std::filesystem::path& assetsDir, const std::string& fileName) {
     std::vector<std::filesystem::path> folders;
-    if (Engine::HasCurrent() && !Engine::Current().config().assetsDir.empty())
-        folders.push_back(Engine::Current().config().assetsDir / "fonts");
+    if (!assetsDir.empty()) folders.push_back(assetsDir / "fonts");
     folders.push_back("/usr/share/fonts/truetype/dejavu");
     folders.push_back("/usr/share/fonts/opentype/bebas-neue");
     for (const auto& f : folders) {
@@ -99,7 +98,7 @@ std::string FindFont(const std::string& fileName) {
     return {};
 }
 
-Renderer::Renderer() = default;
+Renderer::Renderer(Engine& engine) : engine(engine) {}
 
 Renderer::~Renderer() {
     if (!context) return;
@@ -134,8 +133,8 @@ bool Renderer::Init() {
     // Large glyphs, drawn smaller as needed, keep labels sharp at every scale.
     ImFontConfig cfg;
     cfg.OversampleH = 2;
-    const std::string regularFile = FindFont("DejaVuSans.ttf");
-    const std::string boldFile = FindFont("DejaVuSans-Bold.ttf");
+    const std::string regularFile = FindFont(engine.config().assetsDir, "DejaVuSans.ttf");
+    const std::string boldFile = FindFont(engine.config().assetsDir, "DejaVuSans-Bold.ttf");
     static const ImWchar ranges[] = {0x0020, 0x024F, 0x2000, 0x206F, 0x20A0, 0x20CF, 0};
     if (!regularFile.empty()) regular = io.Fonts->AddFontFromFileTTF(regularFile.c_str(), 48.0f, &cfg, ranges);
     if (!boldFile.empty()) bold = io.Fonts->AddFontFromFileTTF(boldFile.c_str(), 48.0f, &cfg, ranges);
@@ -144,7 +143,7 @@ bool Renderer::Init() {
         regular = io.Fonts->AddFontDefault();
     }
     if (!bold) bold = regular;
-    const std::string displayFile = FindFont("BebasNeue-Regular.otf");
+    const std::string displayFile = FindFont(engine.config().assetsDir, "BebasNeue-Regular.otf");
     if (!displayFile.empty()) display = io.Fonts->AddFontFromFileTTF(displayFile.c_str(), 64.0f, &cfg, ranges);
     if (!display) {
         log::Warning("The Bebas Neue font was not found; titles use DejaVu Sans Bold");
@@ -190,7 +189,7 @@ unsigned Renderer::TextureOf(const Image& image, Vec2& size) {
         bool safe = rel.is_relative();
         for (const auto& part : rel) safe = safe && part != "..";
         std::filesystem::path file;
-        if (safe && Engine::HasCurrent()) file = Engine::Current().config().assetsDir / rel;
+        if (safe) file = engine.config().assetsDir / rel;
         SDL_Surface* loaded = safe && !file.empty() ? IMG_Load(file.c_str()) : nullptr;
         if (!loaded) {
             log::Error("Cannot read the picture {}: {}", image.picture, safe ? IMG_GetError() : "outside the assets");
@@ -257,7 +256,7 @@ void Renderer::Draw(const UiSystem& ui, Vec2 fbScale, const Selectable* outlined
     const Vec2 screen = ui.screenSize();
     io.DisplaySize = ImVec2(screen.x, screen.y);
     io.DisplayFramebufferScale = ImVec2(fbScale.x, fbScale.y);
-    const float dt = Engine::HasCurrent() ? Engine::Current().time().unscaledDeltaTime : 0.0f;
+    const float dt = engine.time().unscaledDeltaTime;
     io.DeltaTime = dt > 0 ? dt : 1.0f / 60.0f;
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@ inline constexpr const char* kImGuiShaderVersion = "#version 300 es";
 #else
 inline constexpr const char* kImGuiShaderVersion = "#version 330 core";
 #endif
+class Engine;
 class UiSystem;
 class Selectable;
 class Image;
@@ -35,7 +37,8 @@ struct Rect;
 
 class Renderer {
 public:
-    Renderer();
+    // Reads the engine's fonts and pictures and runs on its clock.
+    explicit Renderer(Engine& engine);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -48,6 +51,7 @@ private:
     unsigned Upload(int width, int height, const unsigned char* rgba);
     void DrawText(ImDrawList* list, const Text& text, const Rect& rect, float unitScale, float floor, unsigned colour);
 
+    Engine& engine;
     ImGuiContext* context = nullptr;
     ImFont* regular = nullptr;
     ImFont* bold = nullptr;
@@ -67,8 +71,9 @@ private:
 
 // The interface's fonts: the assets' fonts/ when it is there, else the system's
 // DejaVu (Debian's fonts-dejavu-core) and Bebas Neue (fonts-bebas-neue), for the
-// game in the build tree and the installed one alike.
-std::string FindFont(const std::string& fileName);
+// game in the build tree and the installed one alike. No assets folder: the
+// system's only.
+std::string FindFont(const std::filesystem::path& assetsDir, const std::string& fileName);
 
 }  // namespace ui
 }  // namespace rt

@@ -27,8 +27,6 @@ UiSystem::~UiSystem() {
     if (detachWindow) detachWindow();
 }
 
-UiSystem* UiSystem::Get() { return Engine::HasCurrent() ? Engine::Current().GetSystem<UiSystem>() : nullptr; }
-
 // ---------------------------------------------------------------------------
 // [SECTION] Layout
 // ---------------------------------------------------------------------------
@@ -142,7 +140,7 @@ void UiSystem::LayoutCanvas(Canvas& canvas, std::vector<ui::Node>& out) const {
 
 std::vector<ui::Node> UiSystem::Layout() const {
     std::vector<Canvas*> roots;
-    for (Canvas* c : Canvas::Enabled())
+    for (Canvas* c : Canvas::Enabled(engine))
         if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
     // World canvases first, far ones under near ones; then screen canvases by order.
     auto depth = [&](const Canvas* c) -> float {
@@ -526,7 +524,7 @@ Color UiSystem::TintOf(const Selectable& s) const {
 }
 
 void UiSystem::Draw(Vec2 framebufferScale) {
-    if (!renderer) renderer = std::make_unique<ui::Renderer>();
+    if (!renderer) renderer = std::make_unique<ui::Renderer>(engine);
     // No outline on a control a player cannot reach (under a popup, the splash or
     // the loading screen).
     Selectable* outlined = showSelection ? selected() : nullptr;
@@ -536,7 +534,7 @@ void UiSystem::Draw(Vec2 framebufferScale) {
 void UiSystem::ReleaseGraphics() { renderer.reset(); }
 
 void UiSystem::PollInput() {
-    if (!detachWindow) detachWindow = ui::AttachToWindow(*this);
+    if (!detachWindow) detachWindow = ui::AttachToWindow(engine, *this);
 }
 
 void RegisterUiTypes() {

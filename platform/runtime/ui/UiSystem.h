@@ -51,9 +51,6 @@ public:
     explicit UiSystem(Engine& engine);
     ~UiSystem() override;
 
-    // The interface system of the current engine, or null.
-    static UiSystem* Get();
-
     // ---- [SECTION] Layout
     // Without a window: the screen size in pixels (default 1920 x 1080).
     void SetScreenSize(Vec2 pixels) { manualScreen = pixels; }

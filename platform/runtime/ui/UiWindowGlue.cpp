@@ -21,19 +21,19 @@ std::function<void()> Detacher(Window* w, int events, int overlay, int close) {
 }
 }  // namespace
 
-std::function<void()> AttachToWindow(UiSystem& ui) {
+std::function<void()> AttachToWindow(Engine& engine, UiSystem& ui) {
     Window* w = Window::Get();
     if (!w) return {};
     ui.SetWindowSizeSource([w] { return w->size(); });
-    ui.SetWorldToScreen([w](Vec3 p) -> std::optional<Vec3> {
-        const Camera* cam = Camera::main();
+    ui.SetWorldToScreen([w, &engine](Vec3 p) -> std::optional<Vec3> {
+        const Camera* cam = Camera::main(engine);
         if (!cam) return std::nullopt;
         const Vec3 s = cam->WorldToScreenPoint(p);  // from the bottom-left
         if (s.z <= 0) return std::nullopt;
         return Vec3(s.x, w->size().y - s.y, s.z);
     });
-    const int events = w->AddEventListener([&ui](const SDL_Event& e) {
-        if (DevOverlay* o = DevOverlay::Get(); o && o->Captures(e)) return;
+    const int events = w->AddEventListener([&engine, &ui](const SDL_Event& e) {
+        if (DevOverlay* o = engine.GetSystem<DevOverlay>(); o && o->Captures(e)) return;
         ui.HandleEvent(e);
     });
     const int overlay = w->AddOverlay(100, [&ui, w] {

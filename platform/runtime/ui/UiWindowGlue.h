@@ -7,10 +7,11 @@
 #include <functional>
 
 namespace rt {
+class Engine;
 class UiSystem;
 class DevOverlay;
 namespace ui {
-std::function<void()> AttachToWindow(UiSystem& ui);
+std::function<void()> AttachToWindow(Engine& engine, UiSystem& ui);
 std::function<void()> AttachToWindow(DevOverlay& overlay);
 }  // namespace ui
 }  // namespace rt

@@ -2,6 +2,6 @@
 #include "platform/runtime/ui/UiWindowGlue.h"
 
 namespace rt::ui {
-std::function<void()> AttachToWindow(UiSystem&) { return {}; }
+std::function<void()> AttachToWindow(Engine&, UiSystem&) { return {}; }
 std::function<void()> AttachToWindow(DevOverlay&) { return {}; }
 }  // namespace rt::ui

@@ -121,7 +121,7 @@ TEST_F(ChaseCamera, TheStoredCameraDistanceScalesTheViewAtEveryDistance) {
                           {comfort::CameraDistance::Normal, 1},
                           {comfort::CameraDistance::Far, 1.25f}};
     for (const Case& c : cases) {
-        comfort::SetCameraDistance(c.choice);
+        comfort::SetCameraDistance(*engine, c.choice);
         QX_GamePlayManager::OnGamePaused.Raise(false);  // as the pause panel closes
         for (float distance : {4.0f, 30.0f, 90.0f}) {
             Place({0, 5, distance});
@@ -130,15 +130,15 @@ TEST_F(ChaseCamera, TheStoredCameraDistanceScalesTheViewAtEveryDistance) {
             EXPECT_NEAR(lens->fieldOfView, unscaled * c.scale, 0.05) << int(c.choice) << " at " << distance;
             EXPECT_NEAR(RigAt().y, 5 + 20 * rig->field, 1e-3) << "the rig's path is the same";
         }
-        EXPECT_EQ(rt::Prefs::GetInt(comfort::kCameraDistance, -1), int(c.choice)) << "stored";
+        EXPECT_EQ(rt::Prefs::GetInt(*engine, comfort::kCameraDistance, -1), int(c.choice)) << "stored";
     }
-    comfort::SetCameraDistance(comfort::CameraDistance::Far);
-    comfort::CycleCameraDistance();
-    EXPECT_EQ(comfort::GetCameraDistance(), comfort::CameraDistance::Near) << "far goes round to near";
-    comfort::CycleCameraDistance();
-    EXPECT_EQ(comfort::GetCameraDistance(), comfort::CameraDistance::Normal);
-    rt::Prefs::SetInt(comfort::kCameraDistance, 7);
-    EXPECT_EQ(comfort::GetCameraDistance(), comfort::CameraDistance::Normal) << "a stored value out of range";
+    comfort::SetCameraDistance(*engine, comfort::CameraDistance::Far);
+    comfort::CycleCameraDistance(*engine);
+    EXPECT_EQ(comfort::GetCameraDistance(*engine), comfort::CameraDistance::Near) << "far goes round to near";
+    comfort::CycleCameraDistance(*engine);
+    EXPECT_EQ(comfort::GetCameraDistance(*engine), comfort::CameraDistance::Normal);
+    rt::Prefs::SetInt(*engine, comfort::kCameraDistance, 7);
+    EXPECT_EQ(comfort::GetCameraDistance(*engine), comfort::CameraDistance::Normal) << "a stored value out of range";
 }
 
 TEST_F(ChaseCamera, TheRigShiftsSidewaysLooksAtTheVehicleAndRollsWithTheSidewaysSum) {
@@ -164,7 +164,7 @@ TEST_F(ChaseCamera, APausedGameHoldsTheZoomButStillPlacesTheRig) {
     Place({0, 5, 4});
     Run(1, 1.0 / 60);
     const float fov = lens->fieldOfView;
-    rt::Time::SetTimeScale(0);
+    engine->time().SetScale(0);
     Place({20, 5, 60});
     Run(0.5, 1.0 / 60);
     EXPECT_EQ(lens->fieldOfView, fov);
@@ -232,8 +232,8 @@ TEST_F(ChaseCamera, HardHitsShakeTheViewByTheirStrengthUnlessShakeIsTurnedOff) {
     float strongest = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        comfort::SetCameraShake(c.shakeOn);
-        EXPECT_EQ(comfort::CameraShake(), c.shakeOn) << "kept in the store";
+        comfort::SetCameraShake(*engine, c.shakeOn);
+        EXPECT_EQ(comfort::CameraShake(*engine), c.shakeOn) << "kept in the store";
         const float moved = shakeOf(c.otherVehicle ? other->GetComponent<QX_PlayerManager>() : car, c.impact);
         if (!c.shakeOn || c.otherVehicle) {
             EXPECT_EQ(moved, 0);
@@ -247,10 +247,10 @@ TEST_F(ChaseCamera, HardHitsShakeTheViewByTheirStrengthUnlessShakeIsTurnedOff) {
         }
     }
 
-    comfort::SetCameraShake(true);
+    comfort::SetCameraShake(*engine, true);
     QX_PlayerManager::OnHardHit.Raise(car, 30);
     engine->Frame(1.0 / 60);
-    comfort::SetCameraShake(false);
+    comfort::SetCameraShake(*engine, false);
     engine->Frame(1.0 / 60);
     EXPECT_EQ(lens->transform().localPosition(), rest) << "turning shake off stops a shake at once";
 }

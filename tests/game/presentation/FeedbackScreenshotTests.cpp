@@ -73,8 +73,8 @@ protected:
 };
 
 TEST_P(FeedbackPictures, AHurtVehicleAmongStruckZombiesThenArrowsToTheLastOnes) {
-    rt::Prefs::SetInt("NextWaveIndex", 2);
-    rt::Prefs::SetInt("SelectedWaveIndex", 2);
+    rt::Prefs::SetInt(*engine, "NextWaveIndex", 2);
+    rt::Prefs::SetInt(*engine, "SelectedWaveIndex", 2);
     LoadScene("Level_Wave03");
     Run(0.2, kDt);
     engine->FindObjectOfType<QX_UIManager>()->StartGame();
@@ -136,7 +136,7 @@ TEST_P(FeedbackPictures, AHurtVehicleAmongStruckZombiesThenArrowsToTheLastOnes) 
     EXPECT_FALSE(shown.empty());
     const rt::ImageData last = Shoot("last-few");
     const rt::Canvas& canvas = *Find("Canvas")->GetComponent<rt::Canvas>();
-    const float scale = rt::UiSystem::Get()->ScaleFactorOf(canvas);
+    const float scale = engine->GetSystem<rt::UiSystem>()->ScaleFactorOf(canvas);
     const float sx = float(last.width) / window->size().x, sy = float(last.height) / window->size().y;
     const OffscreenArrows& arrows = *engine->FindObjectOfType<OffscreenArrows>();
     for (const OffscreenArrows::Shown& s : shown)

@@ -239,9 +239,9 @@ TEST_F(Feedback, ArrowsPointAtTheLastFewZombiesOutOfView) {
     OffscreenArrows* arrows = arrowsObject->GetComponent<OffscreenArrows>();
     ASSERT_NE(arrows, nullptr);
     arrowsObject->transform().parent()->gameObject().SetActive(true);  // the gameplay panel
-    rt::Camera* camera = rt::Camera::main();
+    rt::Camera* camera = rt::Camera::main(*engine);
     ASSERT_NE(camera, nullptr);
-    rt::UiSystem::Get()->SetScreenSize(rt::Camera::ScreenSize());
+    engine->GetSystem<rt::UiSystem>()->SetScreenSize(rt::Camera::ScreenSize(*engine));
 
     // Zombies far to each side of the view and one straight ahead of the camera.
     const rt::Transform& view = camera->transform();
@@ -265,7 +265,7 @@ TEST_F(Feedback, ArrowsPointAtTheLastFewZombiesOutOfView) {
     for (int i = 0; i < 3; ++i) engine->Destroy(&zombies[3 + i]->gameObject());
     engine->Frame(0.02);
     const rt::Canvas* canvas = Find("Canvas")->GetComponent<rt::Canvas>();
-    const rt::Vec2 size = rt::Camera::ScreenSize() / rt::UiSystem::Get()->ScaleFactorOf(*canvas);
+    const rt::Vec2 size = rt::Camera::ScreenSize(*engine) / engine->GetSystem<rt::UiSystem>()->ScaleFactorOf(*canvas);
     ASSERT_EQ(arrows->shown().size(), 3u) << "four left; the one in view needs none";
     int leftSide = 0, rightSide = 0;
     for (const OffscreenArrows::Shown& s : arrows->shown()) {
@@ -283,20 +283,20 @@ TEST_F(Feedback, ArrowsPointAtTheLastFewZombiesOutOfView) {
     // Drawn where placed, and still on the screen when it changes shape before the
     // next placement (a turned phone).
     int drawn = 0;
-    for (rt::Vec2 screen : {rt::Camera::ScreenSize(), rt::Vec2(720, 1280), rt::Vec2(640, 360)}) {
-        rt::UiSystem::Get()->SetScreenSize(screen);
+    for (rt::Vec2 screen : {rt::Camera::ScreenSize(*engine), rt::Vec2(720, 1280), rt::Vec2(640, 360)}) {
+        engine->GetSystem<rt::UiSystem>()->SetScreenSize(screen);
         drawn = 0;
         for (rt::Transform* child : arrowsObject->transform().children()) {
             if (!child->gameObject().activeSelf() || !child->gameObject().GetComponent<rt::Image>()->overridePicture()) continue;
             ++drawn;
-            const auto r = rt::UiSystem::Get()->ScreenRect(child->gameObject());
+            const auto r = engine->GetSystem<rt::UiSystem>()->ScreenRect(child->gameObject());
             ASSERT_TRUE(r);
             EXPECT_TRUE(r->min.x >= 0 && r->min.y >= 0 && r->max.x <= screen.x && r->max.y <= screen.y)
                 << screen.x << "x" << screen.y;
         }
         EXPECT_EQ(drawn, 3);
     }
-    rt::UiSystem::Get()->SetScreenSize(rt::Camera::ScreenSize());
+    engine->GetSystem<rt::UiSystem>()->SetScreenSize(rt::Camera::ScreenSize(*engine));
 
     for (size_t i : {0u, 1u, 2u, 6u}) engine->Destroy(&zombies[i]->gameObject());
     engine->Frame(0.02);

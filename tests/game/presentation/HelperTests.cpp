@@ -56,10 +56,10 @@ TEST_F(Helpers, OverlappingToastsChangeTextsAtOnceAndTheEarlierOneHidesFirst) {
     Run(0.5);
     EXPECT_FALSE(Shown());
     toast->Show("Three", "");
-    rt::Time::SetTimeScale(0);
+    engine->time().SetScale(0);
     Run(5);
     EXPECT_TRUE(Shown()) << "time scale 0 holds the toast";
-    rt::Time::SetTimeScale(1);
+    engine->time().SetScale(1);
     toast->activeTime = 0;
     toast->Show("Four", "");
     Run(2.1);
@@ -88,10 +88,10 @@ TEST_F(Helpers, TheKeyInvokerPressesItsButtonEvenWhenNotInteractable) {
     rt::Button* button = engine->Find("Shortcut")->GetComponent<rt::Button>();
     int clicks = 0;
     button->onClick.AddListener([&](const rt::Value&) { ++clicks; });
-    rt::Input::SetButton("Submit", true);
+    rt::Input::SetButton(*engine, "Submit", true);
     Run(0.02);
     Run(0.02);
-    rt::Input::SetButton("Submit", false);
+    rt::Input::SetButton(*engine, "Submit", false);
     Run(0.02);
     EXPECT_EQ(clicks, 1) << "once per press";
 }

@@ -27,7 +27,7 @@ protected:
         renderer = engine->GetSystem<rt::RenderSystem>();
     }
     ~HordePictures() override {
-        rt::Quality::SetLevel(3);
+        rt::Quality::SetLevel(*engine, 3);
     }
     int Draws(const std::string& what) {
         rt::test::TakeScreenshot(*engine, *window, "horde/" + what);
@@ -61,7 +61,7 @@ TEST_P(HordePictures, AThousandZombiesAroundABurningVehicleStayWithinThirtyDrawC
     if (rt::GameObject* canvas = Find("Canvas")) canvas->SetActive(false);  // the arena alone, for the pictures
     for (int level : {0, 3, 5}) {
         SCOPED_TRACE(level);
-        rt::Quality::SetLevel(level);
+        rt::Quality::SetLevel(*engine, level);
         engine->Frame(0.02);
         EXPECT_LE(Draws(scene + "-quality-" + std::to_string(level)), 30);
     }

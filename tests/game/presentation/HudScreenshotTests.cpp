@@ -41,7 +41,7 @@ protected:
     }
     // The share of an object's on-screen rect (shrunk by a margin) close to a colour.
     float Share(const rt::ImageData& img, const std::string& path, rt::Color c, float margin = 4, int tolerance = 40) {
-        const auto r = rt::UiSystem::Get()->ScreenRect(Find("Canvas")->transform().Find(path)->gameObject());
+        const auto r = engine->GetSystem<rt::UiSystem>()->ScreenRect(Find("Canvas")->transform().Find(path)->gameObject());
         if (!r) return 0;
         // Interface pixels to framebuffer pixels (high-DPI windows have more).
         const float sx = float(img.width) / window->size().x, sy = float(img.height) / window->size().y;
@@ -61,11 +61,11 @@ protected:
 };
 
 TEST_P(HudPictures, EveryPanelIsDrawnOverTheArena) {
-    rt::Prefs::SetInt("NextWaveIndex", 2);  // wave 3: three kinds of zombie
-    rt::Prefs::SetInt("SelectedWaveIndex", 2);
+    rt::Prefs::SetInt(*engine, "NextWaveIndex", 2);  // wave 3: three kinds of zombie
+    rt::Prefs::SetInt(*engine, "SelectedWaveIndex", 2);
     LoadScene("Level_Wave03");
     Run(1.5, kDt);  // into the intro flight
-    rt::UiSystem::Get()->ForceTouchControls(true);
+    engine->GetSystem<rt::UiSystem>()->ForceTouchControls(true);
     const rt::Color startRed{0.78f, 0.22f, 0.12f, 1};
     EXPECT_GT(Share(Shoot("entrance"), "Entrance/Start", startRed), 0.5f);
 
@@ -92,8 +92,8 @@ TEST_P(HudPictures, EveryPanelIsDrawnOverTheArena) {
                                   "Options/Controls/Medium", "Options/Controls/High"};
         for (size_t i = 0; i < std::size(controls); ++i)
             for (size_t j = i + 1; j < std::size(controls); ++j) {
-                const auto a = rt::UiSystem::Get()->ScreenRect(canvas.transform().Find(controls[i])->gameObject());
-                const auto b = rt::UiSystem::Get()->ScreenRect(canvas.transform().Find(controls[j])->gameObject());
+                const auto a = engine->GetSystem<rt::UiSystem>()->ScreenRect(canvas.transform().Find(controls[i])->gameObject());
+                const auto b = engine->GetSystem<rt::UiSystem>()->ScreenRect(canvas.transform().Find(controls[j])->gameObject());
                 ASSERT_TRUE(a && b) << controls[i] << " " << controls[j];
                 EXPECT_FALSE(a->min.x < b->max.x && b->min.x < a->max.x && a->min.y < b->max.y && b->min.y < a->max.y)
                     << controls[i] << " covers " << controls[j];

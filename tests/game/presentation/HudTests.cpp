@@ -55,7 +55,7 @@ protected:
     bool Shown(const std::string& path) { return At(path).activeInHierarchy(); }
     std::string TextAt(const std::string& path) { return At(path).GetComponent<rt::Text>()->text; }
     // Clicks a control the way a player would; false when nothing reacted.
-    bool Click(const std::string& path) { return rt::UiSystem::Get()->Click(At(path)); }
+    bool Click(const std::string& path) { return engine->GetSystem<rt::UiSystem>()->Click(At(path)); }
     std::string Panels() {
         std::string out;
         for (const char* p : {"Entrance", "GamePlay", "Options", "WaveOver", "GameOver", "CampaignComplete"})
@@ -139,12 +139,12 @@ TEST_F(Hud, ThePauseControlLaysTheOptionsOverPlayAndResumesIt) {
     StartAndWaitForTheWave();
     ASSERT_TRUE(Click("GamePlay/Pause"));
     EXPECT_EQ(Panels(), "GamePlay+Options");
-    EXPECT_EQ(rt::Time::timeScale(), 0);
+    EXPECT_EQ(engine->time().timeScale, 0);
     EXPECT_TRUE(log.Contains("Paused Game True"));
     EXPECT_FALSE(Click("GamePlay/Pause")) << "the options panel covers the play controls";
     ASSERT_TRUE(Click("Options/Resume"));
     EXPECT_EQ(Panels(), "GamePlay");
-    EXPECT_EQ(rt::Time::timeScale(), 1);
+    EXPECT_EQ(engine->time().timeScale, 1);
     EXPECT_TRUE(log.InOrder({"Paused Game True", "Paused Game False"}));
 
     ASSERT_TRUE(Click("GamePlay/Pause"));
@@ -162,7 +162,7 @@ TEST_F(Hud, OpenMenuLeavesAShowingPanelAloneAndClosingOptionsThroughItDoesNotRes
     EXPECT_EQ(Panels(), "GamePlay+Options");
     hud->OpenMenu(&At("WaveOver"));
     EXPECT_EQ(Panels(), "WaveOver");
-    EXPECT_EQ(rt::Time::timeScale(), 0) << "only the pause control resumes";
+    EXPECT_EQ(engine->time().timeScale, 0) << "only the pause control resumes";
     // Bound by name, as a control's hook event would call it.
     Find("Canvas")->SendMessage("OpenMenu", rt::Value(&At("GameOver")));
     EXPECT_EQ(Panels(), "GameOver");
@@ -193,8 +193,8 @@ TEST_F(Hud, TheHealthBarsMaximumIsCutToAWholeNumberButItsValueIsNot) {
 // wave; the wave list control opens the garage on its list.
 TEST_F(Hud, WinningTheLastWaveShowsTheEndingWithTheTotalsAndNoNextWave) {
     const int last = int(QX_Waves::Instance()->wave.size()) - 1;
-    rt::Prefs::SetInt("NextWaveIndex", last);
-    rt::Prefs::SetInt("SelectedWaveIndex", last);
+    rt::Prefs::SetInt(*engine, "NextWaveIndex", last);
+    rt::Prefs::SetInt(*engine, "SelectedWaveIndex", last);
     QX_API::AddToTotals({1000, 50, 3000});
     Play(QX_Waves::Instance()->wave.back().sceneName);
     StartAndWaitForTheWave();
@@ -214,7 +214,7 @@ TEST_F(Hud, WinningTheLastWaveShowsTheEndingWithTheTotalsAndNoNextWave) {
     const long played = std::lround(totals.secondsPlayed);
     EXPECT_EQ(TextAt("CampaignComplete/Bonus/Value"), fmt::format("{}:{:02}", played / 60, played % 60))
         << "minutes and seconds";
-    EXPECT_EQ(rt::UiSystem::Get()->selected(), At("CampaignComplete/Waves").GetComponent<rt::Button>());
+    EXPECT_EQ(engine->GetSystem<rt::UiSystem>()->selected(), At("CampaignComplete/Waves").GetComponent<rt::Button>());
 
     hud->NextGame();  // the next-wave shortcut or a stale binding
     Run(0.04);
@@ -230,8 +230,8 @@ TEST_F(Hud, WinningTheLastWaveShowsTheEndingWithTheTotalsAndNoNextWave) {
 }
 
 TEST_F(Hud, ALostGameOpensGameOverWithTheScorePaidAndNoBonus) {
-    rt::Prefs::SetInt("NextWaveIndex", 2);
-    rt::Prefs::SetInt("SelectedWaveIndex", 2);
+    rt::Prefs::SetInt(*engine, "NextWaveIndex", 2);
+    rt::Prefs::SetInt(*engine, "SelectedWaveIndex", 2);
     Play("Level_Wave03");
     StartAndWaitForTheWave();
     QX_PlayerManager* car = session->playerVehicle.Get();
@@ -254,14 +254,14 @@ TEST_F(Hud, ALostGameOpensGameOverWithTheScorePaidAndNoBonus) {
 // event and the wave-over panel carry nothing paid, the toast says the coins and
 // progress were not saved, and the store keeps what it had.
 TEST_F(Hud, APayoutThatCannotBeStoredShowsNothingPaidAndSaysSo) {
-    rt::Prefs::SetInt("Currency", 70);
+    rt::Prefs::SetInt(*engine, "Currency", 70);
     Play();
     StartAndWaitForTheWave();
     std::vector<std::tuple<bool, int, int>> finished;
     auto sub = QX_GamePlayManager::OnGameFinished.Subscribe([&](bool s, int p, int w) { finished.emplace_back(s, p, w); });
     session->playerVehicle->currentScore = 40;
     {
-        rt::test::StoreLock other(rt::Prefs::Store().file());
+        rt::test::StoreLock other(rt::Prefs::Store(*engine).file());
         session->FinishGame(true);
     }
     QX_GamePlayManager::OnGameFinished.Unsubscribe(sub);
@@ -271,16 +271,16 @@ TEST_F(Hud, APayoutThatCannotBeStoredShowsNothingPaidAndSaysSo) {
     EXPECT_EQ(TextAt("WaveOver/Points/Value"), "0");
     EXPECT_EQ(TextAt("WaveOver/Bonus/Value"), "0");
     EXPECT_TRUE(Shown("Toast/Root"));
-    EXPECT_EQ(TextAt("Toast/Root/Title"), rt::Localisation::Text("NotSavedTitle"));
-    EXPECT_EQ(TextAt("Toast/Root/Description"), rt::Localisation::Text("PayoutNotSaved"));
+    EXPECT_EQ(TextAt("Toast/Root/Title"), rt::Localisation::Text(*engine, "NotSavedTitle"));
+    EXPECT_EQ(TextAt("Toast/Root/Description"), rt::Localisation::Text(*engine, "PayoutNotSaved"));
     EXPECT_TRUE(log.Contains("The payout of the wave could not be stored (40 points, 100 bonus)"));
     EXPECT_EQ(QX_API::GetCurrency(), 70);
-    EXPECT_EQ(rt::Prefs::GetInt("NextWaveIndex", 0), 0);
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, "NextWaveIndex", 0), 0);
 
     // The panel's reward, the points paid once more, is not taken as paid either.
     At("Toast/Root").SetActive(false);
     {
-        rt::test::StoreLock other(rt::Prefs::Store().file());
+        rt::test::StoreLock other(rt::Prefs::Store(*engine).file());
         At("WaveOver/DoubleCoins").GetComponent<QX_UIDoubleCoins>()->PayPointsAgain();
     }
     EXPECT_EQ(QX_API::GetCurrency(), 70);
@@ -308,7 +308,7 @@ TEST_F(Hud, EveryArenaWiresItsCameraAndEveryControl) {
         auto* rig = engine->FindObjectOfType<QX_Camera>();
         ASSERT_NE(rig, nullptr);
         ASSERT_NE(rig->camera(), nullptr);
-        EXPECT_EQ(rig->camera(), rt::Camera::main());
+        EXPECT_EQ(rig->camera(), rt::Camera::main(*engine));
         auto* animator = rig->GetComponent<rt::Animator>();
         ASSERT_NE(animator, nullptr);
         EXPECT_TRUE(animator->HasState(rig->animationIntro) && animator->HasState(rig->animationCountDown));
@@ -367,7 +367,7 @@ TEST_F(Hud, ShortcutsOfOnePanelDoNotFireTwice) {
 
 TEST_F(Hud, KeysAndControllersStartFromEachPanelsDefaultControl) {
     Play();
-    rt::UiSystem* ui = rt::UiSystem::Get();
+    rt::UiSystem* ui = engine->GetSystem<rt::UiSystem>();
     EXPECT_EQ(ui->selected(), At("Entrance/Start").GetComponent<rt::Button>());
     ui->Submit();  // Enter or A
     EXPECT_EQ(Panels(), "GamePlay");
@@ -376,7 +376,7 @@ TEST_F(Hud, KeysAndControllersStartFromEachPanelsDefaultControl) {
     hud->PauseGame();
     EXPECT_EQ(ui->selected(), At("Options/Resume").GetComponent<rt::Button>());
     ui->Submit();
-    EXPECT_EQ(rt::Time::timeScale(), 1);
+    EXPECT_EQ(engine->time().timeScale, 1);
 
     session->FinishGame(true);
     EXPECT_EQ(ui->selected(), At("WaveOver/Next").GetComponent<rt::Button>());
@@ -384,16 +384,16 @@ TEST_F(Hud, KeysAndControllersStartFromEachPanelsDefaultControl) {
     // Submit input) presses that control only.
     ui->Select(At("WaveOver/Restart").GetComponent<rt::Button>());
     ui->Submit();
-    rt::Input::SetButton("Submit", true);
+    rt::Input::SetButton(*engine, "Submit", true);
     Run(0.04);
-    rt::Input::SetButton("Submit", false);
+    rt::Input::SetButton(*engine, "Submit", false);
     EXPECT_TRUE(log.Contains("Restarting Game"));
     EXPECT_FALSE(log.Contains("Loading Next Game"));
 }
 
 TEST_F(Hud, TouchControlsAppearAfterATouchAndDriveTheVehicle) {
     Play();
-    rt::UiSystem* ui = rt::UiSystem::Get();
+    rt::UiSystem* ui = engine->GetSystem<rt::UiSystem>();
     StartAndWaitForTheWave();
     Run(0.1);
     EXPECT_FALSE(Shown("GamePlay/Touch/Pad")) << "no touch yet";
@@ -406,8 +406,8 @@ TEST_F(Hud, TouchControlsAppearAfterATouchAndDriveTheVehicle) {
     ui->PointerDown(centre("GamePlay/Touch/Pad/Throttle"), 2);
     ui->PointerDown(centre("GamePlay/Touch/Pad/Left"), 3);
     Run(0.04);
-    EXPECT_EQ(rt::Input::GetAxisRaw("Vertical"), 1);
-    EXPECT_EQ(rt::Input::GetAxisRaw("Horizontal"), -1);
+    EXPECT_EQ(rt::Input::GetAxisRaw(*engine, "Vertical"), 1);
+    EXPECT_EQ(rt::Input::GetAxisRaw(*engine, "Horizontal"), -1);
     const rt::Vec3 from = session->playerVehicle->transform().position();
     Run(1.5);
     EXPECT_GT(glm::distance(session->playerVehicle->transform().position(), from), 2) << "the throttle drives the vehicle";
@@ -416,20 +416,20 @@ TEST_F(Hud, TouchControlsAppearAfterATouchAndDriveTheVehicle) {
     ui->PointerDown(centre("GamePlay/Touch/Pad/Handbrake"), 2);
     ui->PointerDown(centre("GamePlay/Touch/Pad/Brake"), 3);
     Run(0.04);
-    EXPECT_EQ(rt::Input::GetAxisRaw("Vertical"), -1);
-    EXPECT_EQ(rt::Input::GetAxisRaw("Horizontal"), 0);
-    EXPECT_TRUE(rt::Input::GetButton("Handbrake"));
+    EXPECT_EQ(rt::Input::GetAxisRaw(*engine, "Vertical"), -1);
+    EXPECT_EQ(rt::Input::GetAxisRaw(*engine, "Horizontal"), 0);
+    EXPECT_TRUE(rt::Input::GetButton(*engine, "Handbrake"));
     ui->PointerUp(centre("GamePlay/Touch/Pad/Handbrake"), 2);
     ui->PointerUp(centre("GamePlay/Touch/Pad/Brake"), 3);
     Run(0.04);
-    EXPECT_EQ(rt::Input::GetAxisRaw("Vertical"), 0);
-    EXPECT_FALSE(rt::Input::GetButton("Handbrake"));
+    EXPECT_EQ(rt::Input::GetAxisRaw(*engine, "Vertical"), 0);
+    EXPECT_FALSE(rt::Input::GetButton(*engine, "Handbrake"));
 
     // Values from other code (the autopilot, a script) are left alone while no finger drives.
-    rt::Input::SetAxis("Vertical", 0.5f);
+    rt::Input::SetAxis(*engine, "Vertical", 0.5f);
     Run(0.1);
-    EXPECT_EQ(rt::Input::GetAxisRaw("Vertical"), 0.5f);
-    rt::Input::SetAxis("Vertical", 0);
+    EXPECT_EQ(rt::Input::GetAxisRaw(*engine, "Vertical"), 0.5f);
+    rt::Input::SetAxis(*engine, "Vertical", 0);
 
     // The mouse hides the pad again; asking for touch controls keeps it.
     ui->PointerDown({5, 700}, rt::UiSystem::kMousePointer);
@@ -456,9 +456,9 @@ TEST_F(Hud, ZombieHealthBarsFaceTheCameraTheRightWayRound) {
     Run(0.2);
     EXPECT_EQ(unseen->localRotation(), before) << "turned with no screen to show it";
 
-    rt::UiSystem::Get()->SetWorldToScreen([](rt::Vec3 p) -> std::optional<rt::Vec3> { return p; });
+    engine->GetSystem<rt::UiSystem>()->SetWorldToScreen([](rt::Vec3 p) -> std::optional<rt::Vec3> { return p; });
     Run(1);
-    const rt::Camera* camera = rt::Camera::main();
+    const rt::Camera* camera = rt::Camera::main(*engine);
     ASSERT_NE(camera, nullptr);
     zombies = engine->FindObjectsOfType<QX_Enemy>();
     ASSERT_FALSE(zombies.empty());
@@ -477,7 +477,7 @@ TEST_F(Hud, ZombieHealthBarsFaceTheCameraTheRightWayRound) {
 // and 4:3, in a portrait phone shape and in a small window.
 TEST_F(Hud, ThePanelsFitOnWideSquareTallAndSmallScreens) {
     Play();
-    rt::UiSystem* ui = rt::UiSystem::Get();
+    rt::UiSystem* ui = engine->GetSystem<rt::UiSystem>();
     ui->ForceTouchControls(true);
     StartAndWaitForTheWave();
     Run(0.1);

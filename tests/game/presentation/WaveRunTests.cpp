@@ -56,10 +56,10 @@ TEST_F(WaveRun, TheScriptStartsAndPausesTheAutopilotWinsAndNextLeadsToWaveTwo) {
     EXPECT_TRUE(Shown("Canvas/GamePlay") && !Shown("Canvas/Entrance"));
     Run(4.1);
     EXPECT_TRUE(Shown("Canvas/Options")) << "the pause control opened the options";
-    EXPECT_EQ(rt::Time::timeScale(), 0);
+    EXPECT_EQ(engine->time().timeScale, 0);
     Run(1);
     EXPECT_FALSE(Shown("Canvas/Options"));
-    EXPECT_EQ(rt::Time::timeScale(), 1);
+    EXPECT_EQ(engine->time().timeScale, 1);
     EXPECT_TRUE(log.InOrder({"Started Game", "Paused Game True", "Paused Game False"}));
 
     ASSERT_TRUE(RunUntil([&] { return Shown("Canvas/WaveOver"); }, 240)) << "the autopilot wins wave 1";

@@ -17,7 +17,7 @@ class Progress : public GameTest {
 protected:
     // The worked example plays five waves.
     void UseWaves(size_t count) { QX_Waves::Instance()->wave.resize(count); }
-    static int Stored(const char* key) { return rt::Prefs::GetInt(key, 0); }
+    int Stored(const char* key) { return rt::Prefs::GetInt(*engine, key, 0); }
 };
 
 TEST_F(Progress, WinningEveryWaveInTurnThenReplayingFollowsTheWorkedExample) {
@@ -79,7 +79,7 @@ TEST_F(Progress, CoinsSaturateAtTheIntegerRangeAndNeverGoBelowZero) {
         {"a stored debt plus a payout is the payout", -20, [] { QX_API::AddCurrency(7); }, 7},
     };
     for (const Case& c : cases) {
-        rt::Prefs::SetInt("Currency", c.stored);
+        rt::Prefs::SetInt(*engine, "Currency", c.stored);
         c.act();
         EXPECT_EQ(QX_API::GetCurrency(), c.balance) << c.what;
     }
@@ -96,12 +96,12 @@ TEST_F(Progress, StoredWaveIndicesAreClampedIntoTheWaveTable) {
         {-2147483647, 0, 0, 0}, {3, -2, 3, 0}, {-1, -1, 0, 0}, {kMax, kMax, 4, 4}, {2, kMax, 2, 2},
     };
     for (const Case& c : cases) {
-        rt::Prefs::SetInt("NextWaveIndex", c.next);
-        rt::Prefs::SetInt("SelectedWaveIndex", c.selected);
+        rt::Prefs::SetInt(*engine, "NextWaveIndex", c.next);
+        rt::Prefs::SetInt(*engine, "SelectedWaveIndex", c.selected);
         EXPECT_EQ(QX_API::GetNextWave(), c.nextWave) << c.next << ", " << c.selected;
         EXPECT_EQ(QX_API::GetLatestWave(), c.latestWave) << c.next << ", " << c.selected;
     }
-    rt::Prefs::SetInt("NextWaveIndex", -7);
+    rt::Prefs::SetInt(*engine, "NextWaveIndex", -7);
     QX_API::ClearedWave(QX_API::GetLatestWave());
     EXPECT_EQ(Stored("NextWaveIndex"), 1) << "winning the clamped wave 0 unlocks wave 1";
 }

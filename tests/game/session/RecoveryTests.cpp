@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/core/Math.h"
-#include "platform/runtime/core/Time.h"
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/input/Input.h"
 #include "platform/runtime/physics/BoxCollider.h"
 #include "platform/runtime/physics/Rigidbody.h"
@@ -32,8 +32,8 @@ protected:
     bool OnItsWheels() const { return car->transform().up().y > 0.9f; }
     // Game seconds until the car stands on its wheels again, up to `limit`.
     double SecondsToRecover(double limit) {
-        const double from = rt::Time::time();
-        return RunUntil([&] { return OnItsWheels(); }, limit) ? rt::Time::time() - from : -1;
+        const double from = engine->time().now();
+        return RunUntil([&] { return OnItsWheels(); }, limit) ? engine->time().now() - from : -1;
     }
 
     rt::VehicleController* car = nullptr;
@@ -70,17 +70,17 @@ TEST_F(Recovery, ACarPushingOnAgainstAWallIsRecoveredButOneStandingStillIsNot) {
     wall->AddComponent<rt::BoxCollider>()->size = rt::Vec3(8, 3, 1);
     Run(car->recoverAfter + 1);
     EXPECT_FALSE(log.Contains("Vehicle recovered")) << "standing still is no reason";
-    rt::Input::SetAxis("Vertical", 1);
+    rt::Input::SetAxis(*engine, "Vertical", 1);
     EXPECT_TRUE(RunUntil([&] { return log.Contains("set back on its wheels (wedged)"); }, car->recoverAfter + 2));
-    rt::Input::SetAxis("Vertical", 0);
+    rt::Input::SetAxis(*engine, "Vertical", 0);
 }
 
 TEST_F(Recovery, TheRecoverButtonActsAtOnceButNotAgainWithinTheCooldown) {
     Tip(180);
     Run(0.3);
-    rt::Input::SetButton("Recover", true);
+    rt::Input::SetButton(*engine, "Recover", true);
     Run(0.04);
-    rt::Input::SetButton("Recover", false);
+    rt::Input::SetButton(*engine, "Recover", false);
     EXPECT_GE(SecondsToRecover(0.5), 0) << "the button does not wait";
 
     // Tipped again at once: neither the button nor the wait brings it back before
@@ -88,9 +88,9 @@ TEST_F(Recovery, TheRecoverButtonActsAtOnceButNotAgainWithinTheCooldown) {
     Run(0.5);
     Tip(180);
     Run(0.3);
-    rt::Input::SetButton("Recover", true);
+    rt::Input::SetButton(*engine, "Recover", true);
     Run(0.04);
-    rt::Input::SetButton("Recover", false);
+    rt::Input::SetButton(*engine, "Recover", false);
     Run(car->recoverAfter + 0.5);
     EXPECT_FALSE(OnItsWheels()) << "no second recovery within the cooldown";
     EXPECT_FALSE(car->CanRecover());

@@ -43,12 +43,12 @@ TEST_F(Session, SpawnsTheVehicleCountsDownThenHandsItToThePlayer) {
     m.StartGame();
     EXPECT_EQ(events, (std::vector<std::string>{"countdown"}));
     m.PauseGame(false);  // toggles whatever it is told: this pauses
-    EXPECT_EQ(rt::Time::timeScale(), 0);
-    EXPECT_TRUE(rt::AudioListener::pause());
+    EXPECT_EQ(engine->time().timeScale, 0);
+    EXPECT_TRUE(rt::AudioListener::pause(*engine));
     Run(5);
     EXPECT_FALSE(log.Contains("Started Game")) << "a paused game holds the countdown";
     m.PauseGame(true);
-    EXPECT_EQ(rt::Time::timeScale(), 1);
+    EXPECT_EQ(engine->time().timeScale, 1);
     Run(2.9);
     EXPECT_FALSE(log.Contains("Started Game"));
     Run(0.2);
@@ -80,7 +80,7 @@ TEST_F(Session, AWinPaysTheTruncatedScoreAndTheBonusOnceAndUnlocksTheNextWave) {
     m.playerVehicle->currentScore = 12.7f;
     m.FinishGame(true);
     EXPECT_EQ(QX_API::GetCurrency(), 12 + 100);
-    EXPECT_EQ(rt::Prefs::GetInt("NextWaveIndex", 0), 1);
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, "NextWaveIndex", 0), 1);
     EXPECT_TRUE(log.InOrder({"Finished Game With Success", "Next wave is: 1"}));
     // A wreck still rolling, or a weapon, can make the last kill after the end.
     m.FinishGame(false);
@@ -97,10 +97,10 @@ TEST_F(Session, ALossPaysTheScoreWithNoBonusAndKeepsTheProgress) {
     m.playerVehicle->currentScore = 33.9f;
     m.FinishGame(false);
     EXPECT_EQ(QX_API::GetCurrency(), 33);
-    EXPECT_EQ(rt::Prefs::GetInt("NextWaveIndex", 0), 0);
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, "NextWaveIndex", 0), 0);
     EXPECT_TRUE(log.InOrder({"Finished Game With Fail", "Next wave is: 0"}));
     m.FinishGame(true);
-    EXPECT_EQ(rt::Prefs::GetInt("NextWaveIndex", 0), 0) << "a lost game does not become a win";
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, "NextWaveIndex", 0), 0) << "a lost game does not become a win";
 }
 
 // A write of the payout that fails (here the store refuses "NextWaveIndex", as a
@@ -110,7 +110,7 @@ TEST_F(Session, AWavesPayoutIsKeptWholeOrNotAtAll) {
     QX_API::AddCurrency(50);
     QX_GamePlayManager& m = StartWave();
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(rt::Prefs::Store().file().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(rt::Prefs::Store(*engine).file().c_str(), &db), SQLITE_OK);
     for (const char* when : {"INSERT", "UPDATE"}) {
         const std::string sql = std::string("CREATE TRIGGER full_") + when + " BEFORE " + when +
                                 " ON prefs WHEN NEW.key = 'NextWaveIndex' BEGIN SELECT RAISE(ABORT, 'disk full'); END";
@@ -119,7 +119,7 @@ TEST_F(Session, AWavesPayoutIsKeptWholeOrNotAtAll) {
     m.playerVehicle->currentScore = 12;
     m.FinishGame(true);
     EXPECT_EQ(QX_API::GetCurrency(), 50) << "no points without the wave";
-    EXPECT_EQ(rt::Prefs::GetInt("NextWaveIndex", 0), 0);
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, "NextWaveIndex", 0), 0);
     EXPECT_TRUE(log.Contains("The payout of the wave could not be stored"));
 
     ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER full_INSERT; DROP TRIGGER full_UPDATE", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -128,7 +128,7 @@ TEST_F(Session, AWavesPayoutIsKeptWholeOrNotAtAll) {
     again.playerVehicle->currentScore = 3e9f;  // beyond the integer range
     again.FinishGame(true);
     EXPECT_EQ(QX_API::GetCurrency(), std::numeric_limits<int>::max()) << "the score saturates like the balance";
-    EXPECT_EQ(rt::Prefs::GetInt("NextWaveIndex", 0), 1);
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, "NextWaveIndex", 0), 1);
 }
 
 TEST_F(Session, NextGameReachesEveryWaveUpToTheLastOne) {
@@ -144,8 +144,8 @@ TEST_F(Session, NextGameReachesEveryWaveUpToTheLastOne) {
     };
     for (const Case& c : cases) {
         QX_GamePlayManager& m = StartWave();
-        rt::Prefs::SetInt("NextWaveIndex", c.next);
-        rt::Prefs::SetInt("SelectedWaveIndex", c.selected);
+        rt::Prefs::SetInt(*engine, "NextWaveIndex", c.next);
+        rt::Prefs::SetInt(*engine, "SelectedWaveIndex", c.selected);
         rt::LogCapture here;
         m.NextGame();
         Run(0.02);
@@ -172,7 +172,7 @@ TEST_F(Session, RestartReloadsTheSceneAndQuitGoesToTheMenu) {
 }
 
 TEST_F(Session, AStoredVehicleIndexOutsideTheTableSpawnsTheFirstVehicle) {
-    rt::Prefs::SetInt("SelectedPlayerVehicleIndex", 9);
+    rt::Prefs::SetInt(*engine, "SelectedPlayerVehicleIndex", 9);
     QX_GamePlayManager& m = StartWave();
     ASSERT_TRUE(m.playerVehicle);
     EXPECT_TRUE(log.Contains("Stored vehicle index 9 is not in the vehicle table"));
@@ -186,7 +186,7 @@ TEST_F(Session, AVehicleTemplateWithoutAControllerFailsTheSpawnByNameAndTheScene
     QX_PlayerVehicles::SelectablePlayerVehicles entry;
     entry.vehicle = engine->templates().Get("Vehicle_NoController").GetComponent<QX_PlayerManager>();
     table.push_back(entry);
-    rt::Prefs::SetInt("SelectedPlayerVehicleIndex", int(table.size()) - 1);
+    rt::Prefs::SetInt(*engine, "SelectedPlayerVehicleIndex", int(table.size()) - 1);
     bool spawned = false;
     auto sub = QX_GamePlayManager::OnPlayerSpawned.Subscribe([&](QX_PlayerManager*) { spawned = true; });
     QX_GamePlayManager& m = StartWave();

@@ -50,9 +50,9 @@ TEST_F(Content, EveryVehicleCarriesTwoToFourDistinctWeaponKinds) {
             EXPECT_FALSE(t.GetComponentsInChildren<rt::MeshRenderer>(true).empty()) << what << " is visible";
             EXPECT_TRUE(kind.weaponTemplate->particles) << what << " has sparks, dust or fire";
             const std::string& hit = kind.weaponTemplate->hitSound;
-            EXPECT_TRUE(!hit.empty() && rt::AudioClip(hit).data()) << what << ": hit sound \"" << hit << "\"";
+            EXPECT_TRUE(!hit.empty() && rt::AudioClip(hit).data(*engine)) << what << ": hit sound \"" << hit << "\"";
             if (const rt::AudioSource* loop = t.GetComponent<rt::AudioSource>()) {
-                EXPECT_TRUE(loop->clip.data()) << what << ": " << loop->clip.name();
+                EXPECT_TRUE(loop->clip.data(*engine)) << what << ": " << loop->clip.name();
             }
         }
         EXPECT_EQ(templates.size(), loadout->weapons.size()) << vehicle << ": each kind its own template";
@@ -80,8 +80,8 @@ TEST_F(Content, EveryMountedCopyHitsAZombieItTouches) {
     for (size_t v = 0; v < vehicles.size(); ++v) {
         const std::string name = vehicles[v].vehicle->gameObject().name;
         for (const QX_WeaponData& kind : vehicles[v].vehicle->GetComponent<QX_Weapons>()->weapons)
-            rt::Prefs::SetInt(name + "_" + kind.weaponName, 1);
-        rt::Prefs::SetInt("SelectedPlayerVehicleIndex", int(v));
+            rt::Prefs::SetInt(*engine, name + "_" + kind.weaponName, 1);
+        rt::Prefs::SetInt(*engine, "SelectedPlayerVehicleIndex", int(v));
         LoadScene("Level_Wave01");
         Run(1.5);
         QX_PlayerManager* car = QX_GamePlayManager::Instance(*engine)->playerVehicle.Get();

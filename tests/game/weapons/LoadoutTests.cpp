@@ -91,7 +91,7 @@ TEST_F(Loadout, StoredWearAtTheMaximumIsHiddenByCheckWeaponsButNotByLoadStats) {
     QX_Weapons& w = SpawnCar();
     for (const Case& c : cases) {
         car->gameObject().SetActive(false);
-        rt::Prefs::SetFloat(Key("Blade_Damage"), c.stored);
+        rt::Prefs::SetFloat(*engine, Key("Blade_Damage"), c.stored);
         for (auto& copy : Kind("Blade").spawnedWeapons) copy->gameObject().SetActive(true);
         car->gameObject().SetActive(true);  // LoadStats
         EXPECT_EQ(Shown("Blade"), c.shownAfterLoad) << c.stored;
@@ -103,7 +103,7 @@ TEST_F(Loadout, StoredWearAtTheMaximumIsHiddenByCheckWeaponsButNotByLoadStats) {
 
 TEST_F(Loadout, AStartingVehicleWithStoredWearAtTheMaximumKeepsTheKindHidden) {
     Own("Blade");
-    rt::Prefs::SetFloat(Key("Blade_Damage"), 100);
+    rt::Prefs::SetFloat(*engine, Key("Blade_Damage"), 100);
     SpawnCar();
     EXPECT_TRUE(Kind("Blade").weaponEnabled);
     EXPECT_FALSE(Shown("Blade"));
@@ -112,12 +112,12 @@ TEST_F(Loadout, AStartingVehicleWithStoredWearAtTheMaximumKeepsTheKindHidden) {
 TEST_F(Loadout, SaveStatsWritesTheWearOfEveryKindOwnedOrNot) {
     Own("Blade");
     QX_Weapons& w = SpawnCar();
-    EXPECT_FALSE(rt::Prefs::HasKey(Key("Ram_Damage")));
+    EXPECT_FALSE(rt::Prefs::HasKey(*engine, Key("Ram_Damage")));
     w.Damage(&Copy("Blade"), 3);
     car->gameObject().SetActive(false);
-    EXPECT_FLOAT_EQ(rt::Prefs::GetFloat(Key("Blade_Damage"), -1), 3);
-    EXPECT_TRUE(rt::Prefs::HasKey(Key("Ram_Damage"))) << "not owned, still written";
-    EXPECT_FLOAT_EQ(rt::Prefs::GetFloat(Key("Ram_Damage"), -1), 0);
+    EXPECT_FLOAT_EQ(rt::Prefs::GetFloat(*engine, Key("Blade_Damage"), -1), 3);
+    EXPECT_TRUE(rt::Prefs::HasKey(*engine, Key("Ram_Damage"))) << "not owned, still written";
+    EXPECT_FLOAT_EQ(rt::Prefs::GetFloat(*engine, Key("Ram_Damage"), -1), 0);
 }
 
 TEST_F(Loadout, WearSurvivesTheSceneEndingAndComesBackWithTheNextVehicle) {
@@ -126,7 +126,7 @@ TEST_F(Loadout, WearSurvivesTheSceneEndingAndComesBackWithTheNextVehicle) {
     w.Damage(&Copy("Blade"), 42);
     LoadScene("Level_Wave01");  // the arena ends: the loadout saves
     Run(0.04);
-    EXPECT_FLOAT_EQ(rt::Prefs::GetFloat(Key("Blade_Damage")), 42);
+    EXPECT_FLOAT_EQ(rt::Prefs::GetFloat(*engine, Key("Blade_Damage")), 42);
     SpawnCar();
     EXPECT_FLOAT_EQ(Kind("Blade").weaponDamaged, 42);
 }
@@ -136,7 +136,7 @@ TEST_F(Loadout, DetachingKeepsTheWearSoABrokenKindBoughtAgainStaysHiddenUntilRep
     QX_Weapons& w = SpawnCar();
     w.Damage(&Copy("Blade"), 30);
     w.DetachWeapon("Blade");
-    EXPECT_FALSE(rt::Prefs::HasKey(Key("Blade")));
+    EXPECT_FALSE(rt::Prefs::HasKey(*engine, Key("Blade")));
     EXPECT_FALSE(Kind("Blade").weaponEnabled);
     EXPECT_FALSE(Shown("Blade"));
     Own("Blade");
@@ -150,7 +150,7 @@ TEST_F(Loadout, DetachingKeepsTheWearSoABrokenKindBoughtAgainStaysHiddenUntilRep
     w.CheckWeapons();
     EXPECT_FALSE(Shown("Blade")) << "a broken kind bought again stays hidden";
     QX_API::AddCurrency(1000);
-    ASSERT_TRUE(Kind("Blade").Repair());
+    ASSERT_TRUE(Kind("Blade").Repair(*engine));
     EXPECT_FALSE(Shown("Blade")) << "a repair shows nothing by itself";
     w.CheckWeapons();
     EXPECT_TRUE(Shown("Blade") && Shown("Blade", 1));
@@ -183,14 +183,14 @@ TEST_F(Loadout, ARepairPaysAndStoresTheClearedWearTogetherOrDoesNothing) {
     const Case cases[] = {{299, false, 299}, {300, true, 0}, {1000, true, 700}};
     QX_Weapons& w = SpawnCar();
     for (const Case& c : cases) {
-        rt::Prefs::SetInt("Currency", c.balance);
+        rt::Prefs::SetInt(*engine, "Currency", c.balance);
         Kind("Ram").weaponDamaged = 0;
         w.Damage(&Copy("Ram"), 50);
         w.SaveStats();
-        EXPECT_EQ(Kind("Ram").Repair(), c.repaired) << c.balance;
+        EXPECT_EQ(Kind("Ram").Repair(*engine), c.repaired) << c.balance;
         EXPECT_EQ(QX_API::GetCurrency(), c.after) << c.balance;
         EXPECT_FLOAT_EQ(Kind("Ram").weaponDamaged, c.repaired ? 0 : 50) << c.balance;
-        EXPECT_FLOAT_EQ(rt::Prefs::GetFloat(Key("Ram_Damage")), c.repaired ? 0 : 50)
+        EXPECT_FLOAT_EQ(rt::Prefs::GetFloat(*engine, Key("Ram_Damage")), c.repaired ? 0 : 50)
             << "the store agrees with the coins at once";
     }
 }

@@ -53,13 +53,13 @@ protected:
     // The wave's scene with the vehicle at its spawn point, the interface hidden,
     // the camera held still and the vehicle's speed held at 40 km/h.
     QX_Weapons& Stage(bool ownAll) {
-        rt::Prefs::SetInt("SelectedPlayerVehicleIndex", GetParam().vehicle);
+        rt::Prefs::SetInt(*engine, "SelectedPlayerVehicleIndex", GetParam().vehicle);
         auto& entry = QX_PlayerVehicles::Instance()->playerVehicles.at(size_t(GetParam().vehicle));
         QX_Weapons& kinds = *entry.vehicle->GetComponent<QX_Weapons>();
         for (const QX_WeaponData& kind : kinds.weapons) {
             const std::string key = entry.vehicle->gameObject().name + "_" + kind.weaponName;
-            if (ownAll) rt::Prefs::SetInt(key, 1);
-            else rt::Prefs::DeleteKey(key);
+            if (ownAll) rt::Prefs::SetInt(*engine, key, 1);
+            else rt::Prefs::DeleteKey(*engine, key);
         }
         LoadScene(GetParam().scene);
         Run(0.1, kDt);
@@ -74,7 +74,7 @@ protected:
         return *vehicle->GetComponent<QX_Weapons>();
     }
     rt::ImageData Shoot(const std::string& what, rt::Vec3 offset) {
-        rt::Camera* camera = rt::Camera::main();
+        rt::Camera* camera = rt::Camera::main(*engine);
         const rt::Vec3 target = vehicle->transform().TransformPoint({0, 1, 0});
         const rt::Vec3 eye = vehicle->transform().TransformPoint(offset);
         camera->transform().SetPositionAndRotation(eye, rt::math::LookRotation(target - eye));

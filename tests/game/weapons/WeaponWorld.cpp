@@ -64,7 +64,7 @@ QX_Weapons& WeaponWorld::SpawnCar() {
     return *loadout;
 }
 
-void WeaponWorld::Own(const std::string& weaponName) { rt::Prefs::SetInt(std::string(kCar) + "_" + weaponName, 1); }
+void WeaponWorld::Own(const std::string& weaponName) { rt::Prefs::SetInt(*engine, std::string(kCar) + "_" + weaponName, 1); }
 
 QX_Enemy& WeaponWorld::Zombie(rt::Vec3 offset, float hp) {
     const rt::Vec3 at = car->transform().TransformPoint(offset);

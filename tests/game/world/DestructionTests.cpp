@@ -48,7 +48,7 @@ protected:
 };
 
 TEST_F(Destruction, TheExplosionPushesEachBodyInReachOnceAFrameAfterItAppears) {
-    rt::Physics::SetGravity({0, 0, 0});
+    rt::Physics::SetGravity(*engine, {0, 0, 0});
     Load({
         // Three colliders of one body inside the sphere, and a twin body with one
         // collider at the same distance on the other side.
@@ -113,7 +113,7 @@ TEST_F(Fragments, APieceIsReleasedOnlyWhenStruckFastEnoughByWhatIsNotAPiece) {
     const Case cases[] = {{"Default", 0.04f, false}, {"Default", 0.05f, true}, {"Player", 3, true},
                           {"Fragment", 3, false}};
     for (const Case& c : cases) {
-        rt::Physics::SetGravity({0, 0, 0});
+        rt::Physics::SetGravity(*engine, {0, 0, 0});
         // The striker starts just short of the piece and closes in at its speed.
         Load({Piece("Piece", {0, 0, 0}), Body("Striker", {-1.005f, 0, 0}, {{0, 0, 0}}, c.layer)});
         rt::Rigidbody* striker = BodyOf("Striker");
@@ -190,7 +190,7 @@ TEST_F(Destruction, FireLightsFlickerApartWithinTheirBoundsUntilPutOut) {
     float lowest = 2, highest = 0, apart = 0;
     for (int i = 0; i < 200; ++i) {
         engine->Frame(0.02);
-        const float t = float(rt::Time::time());
+        const float t = float(engine->time().now());
         EXPECT_FLOAT_EQ(a->m_Light->intensity, 2 * rt::math::PerlinNoise(a->m_Rnd + t, a->m_Rnd + 1 + t));
         const rt::Vec3 p = a->transform().localPosition();
         EXPECT_FLOAT_EQ(p.y, 1 + rt::math::PerlinNoise(a->m_Rnd + 2 + 2 * t, a->m_Rnd + 3 + 2 * t) - 0.5f);

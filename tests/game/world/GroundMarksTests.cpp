@@ -46,10 +46,10 @@ protected:
         auto& tpl = *engine->templates().Get("Vehicle_Test").GetComponent<rt::VehicleController>();
         return rt::VehicleController::Spawn(tpl, {0, 0.3f, 0}, rt::Quat(1, 0, 0, 0), true, true, true);
     }
-    static void Drive(float throttle, float steer, bool handbrake) {
-        rt::Input::SetAxis("Vertical", throttle);
-        rt::Input::SetAxis("Horizontal", steer);
-        rt::Input::SetButton("Handbrake", handbrake);
+    void Drive(float throttle, float steer, bool handbrake) {
+        rt::Input::SetAxis(*engine, "Vertical", throttle);
+        rt::Input::SetAxis(*engine, "Horizontal", steer);
+        rt::Input::SetButton(*engine, "Handbrake", handbrake);
     }
     std::vector<rt::DecalInstance> Marks(const rt::DecalLayer& layer) {
         std::vector<rt::DecalInstance> out;

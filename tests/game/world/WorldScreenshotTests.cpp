@@ -45,7 +45,7 @@ protected:
         QX_Camera* rig = engine->FindObjectOfType<QX_Camera>();
         rig->SetEnabled(false);
         for (rt::Animator* a : rig->gameObject().GetComponentsInChildren<rt::Animator>()) a->SetEnabled(false);
-        rt::Transform& camera = rt::Camera::main()->transform();
+        rt::Transform& camera = rt::Camera::main(*engine)->transform();
         camera.SetPosition(eye);
         camera.LookAt(target);
     }
@@ -144,14 +144,14 @@ TEST_F(WorldPictures, AFullyMarkedGroundUnderAThousandZombiesCostsOneDrawCall) {
             }
         Look({0, 40, -70}, {0, 0, 0});
         for (int level : {1, 3}) {
-            rt::Quality::SetLevel(level);
+            rt::Quality::SetLevel(*engine, level);
             auto draws = [&] {
                 Run(2 * kDt, kDt);
                 return engine->GetSystem<rt::RenderSystem>()->lastDrawCalls();
             };
             const int marked = draws();
             const double decals = rt::Stats::Get("render.decals");
-            EXPECT_GE(decals, std::min(1000.0, double(rt::QualitySettings::Current().decals))) << "level " << level;
+            EXPECT_GE(decals, std::min(1000.0, double(rt::QualitySettings::Current(*engine).decals))) << "level " << level;
             for (rt::DecalLayer* layer : layers) layer->SetEnabled(false);
             const int bare = draws();
             for (rt::DecalLayer* layer : layers) layer->SetEnabled(true);
@@ -161,7 +161,7 @@ TEST_F(WorldPictures, AFullyMarkedGroundUnderAThousandZombiesCostsOneDrawCall) {
                         decals, bare);
         }
         Shoot(std::string("crowd-") + scene);
-        rt::Quality::SetLevel(3);
+        rt::Quality::SetLevel(*engine, 3);
     }
 }
 

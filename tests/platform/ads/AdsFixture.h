@@ -18,10 +18,10 @@
 #include "platform/runtime/core/Application.h"
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
-#include "platform/runtime/core/Time.h"
 #include "platform/runtime/core/Types.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "platform/runtime/ui/UiSystem.h"
+#include "tests/support/PartEngine.h"
 
 namespace ads::test {
 
@@ -62,11 +62,10 @@ protected:
 
     void StartEngine(TestNetworkConfig config = FastConfig(), uint64_t seed = 7) {
         engine.reset();
-        engine = std::make_unique<rt::Engine>(
-            rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR, .application = {.dataPath = dataDir}});
+        engine = std::make_unique<rt::Engine>(rt::test::PartEngineConfig({.dataDir = dataDir}));
         engine->AddSystem(std::make_unique<rt::UiSystem>(*engine));
         sdk = engine->AddSystem(std::make_unique<AdsSystem>(*engine, std::move(config), seed));
-        rt::Time::SetTimeScale(1);
+        engine->time().SetScale(1);
     }
 
     TestAdNetwork& network() { return sdk->network(); }

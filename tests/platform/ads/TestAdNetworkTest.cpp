@@ -150,7 +150,7 @@ TEST_F(TestNetwork, RewardsOnlyWhenWatchedToTheEnd) {
         if (c.closeAt > 0) {
             Run(c.closeAt);
             ASSERT_TRUE(Close()->activeSelf());
-            ASSERT_TRUE(rt::UiSystem::Get()->Click(*Close()));
+            ASSERT_TRUE(engine->GetSystem<rt::UiSystem>()->Click(*Close()));
         }
         ASSERT_TRUE(RunUntil([&] { return network().creative() == nullptr; }, 3));
         Run(0.1);
@@ -180,7 +180,7 @@ TEST_F(TestNetwork, BannersAreDrawnAtTheirEdgeInTheirSize) {
         Frame();
         rt::Transform* view = engine->Find("TestBanner")->transform().Find("Banner");
         ASSERT_NE(view, nullptr);
-        const auto rect = rt::UiSystem::Get()->ScreenRect(view->gameObject());
+        const auto rect = engine->GetSystem<rt::UiSystem>()->ScreenRect(view->gameObject());
         ASSERT_TRUE(rect);
         EXPECT_NEAR(rect->min.x, c.expected.min.x, 0.5);
         EXPECT_NEAR(rect->min.y, c.expected.min.y, 0.5);
@@ -215,7 +215,7 @@ TEST_F(TestNetwork, TheInspectorListsTheAdsAndTheLastRequests) {
     EXPECT_NE(page.find("Interstitial unit-inspected: keywords [game], extras {npa=1} (filled)"), std::string::npos)
         << page;
     // The inspector is a page of the developer overlay; closing the overlay ends it.
-    auto* overlay = engine->AddSystem(std::make_unique<rt::DevOverlay>());
+    auto* overlay = engine->AddSystem(std::make_unique<rt::DevOverlay>(*engine));
     int closedWithoutError = 0;
     MobileAds::OpenAdInspector([&](std::optional<AdError> e) { closedWithoutError += !e; });
     EXPECT_TRUE(overlay->visible());

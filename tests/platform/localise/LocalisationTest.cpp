@@ -19,6 +19,7 @@
 #include "platform/runtime/ui/Text.h"
 #include "platform/runtime/ui/UiSystem.h"
 #include "services/consent/Notify.h"
+#include "tests/support/PartEngine.h"
 
 namespace {
 
@@ -44,8 +45,7 @@ protected:
         std::filesystem::remove_all(dataDir, ec);
     }
     void NewEngine(const std::filesystem::path& assets = kAssets) {
-        engine.reset();
-        engine.emplace(rt::EngineConfig{.assetsDir = assets, .application = {.dataPath = dataDir}});
+        rt::test::BuildPartEngine(engine, {.dataDir = dataDir, .assetsDir = assets});
     }
 
     std::filesystem::path dataDir;
@@ -55,12 +55,12 @@ protected:
 
 TEST_F(Localise, EveryLanguageHasEveryIdentifierAndTheVocabularyIsComplete) {
     NewEngine();
-    const std::vector<std::string> ids = rt::Localisation::Identifiers();
+    const std::vector<std::string> ids = rt::Localisation::Identifiers(*engine);
     const std::set<std::string> english(ids.begin(), ids.end());
     for (int id = 0; id < kWordIDCount; ++id)
         EXPECT_TRUE(english.contains(WordIDName(WordIDs(id)))) << WordIDName(WordIDs(id));
 
-    const std::vector<std::string> languages = rt::Localisation::Languages();
+    const std::vector<std::string> languages = rt::Localisation::Languages(*engine);
     for (const char* required : {"en", "tr", "de", "es", "fr"})
         EXPECT_NE(std::find(languages.begin(), languages.end(), required), languages.end()) << required;
     for (const auto& entry : std::filesystem::directory_iterator(kAssets / "localisation")) {
@@ -79,7 +79,7 @@ TEST_F(Localise, EveryLanguageHasEveryIdentifierAndTheVocabularyIsComplete) {
 // Every identifier a scene or template names has its English text.
 TEST_F(Localise, EveryTextTheContentNamesExists) {
     NewEngine();
-    const std::vector<std::string> ids = rt::Localisation::Identifiers();
+    const std::vector<std::string> ids = rt::Localisation::Identifiers(*engine);
     const std::set<std::string> known(ids.begin(), ids.end());
     int seen = 0;
     std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& j,
@@ -113,9 +113,9 @@ TEST_F(Localise, TheLanguageIsTheStoredOneElseTheSystemsElseEnglish) {
         SCOPED_TRACE(std::string(c.stored ? c.stored : "-") + " " + c.lang);
         setenv("LANG", c.lang, 1);
         NewEngine();  // it reads the choice on first use
-        rt::Prefs::DeleteAll();
-        if (c.stored) rt::Prefs::SetString("Language", c.stored);
-        EXPECT_EQ(rt::Localisation::Language(), c.expected);
+        rt::Prefs::DeleteAll(*engine);
+        if (c.stored) rt::Prefs::SetString(*engine, "Language", c.stored);
+        EXPECT_EQ(rt::Localisation::Language(*engine), c.expected);
     }
 }
 
@@ -127,24 +127,24 @@ TEST_F(Localise, AMissingTextFallsBackToEnglishWithOneWarningPerIdentifier) {
     std::ofstream(assets / "localisation" / "xx.json") << R"({"language": )";  // broken: left out
     rt::LogCapture log;
     NewEngine(assets);
-    EXPECT_EQ(rt::Localisation::Languages(), (std::vector<std::string>{"en", "de"}));
+    EXPECT_EQ(rt::Localisation::Languages(*engine), (std::vector<std::string>{"en", "de"}));
     EXPECT_TRUE(log.Contains("xx.json"));
-    ASSERT_TRUE(rt::Localisation::SetLanguage("de"));
-    EXPECT_EQ(rt::Prefs::GetString("Language"), "de");
-    EXPECT_EQ(rt::Localisation::Text("A"), "ä");
-    EXPECT_EQ(rt::Localisation::Text("B"), "b");
-    EXPECT_EQ(rt::Localisation::Text("B"), "b");
-    EXPECT_EQ(rt::Localisation::Text("C"), "C");
-    EXPECT_EQ(rt::Localisation::Text("C"), "C");
+    ASSERT_TRUE(rt::Localisation::SetLanguage(*engine, "de"));
+    EXPECT_EQ(rt::Prefs::GetString(*engine, "Language"), "de");
+    EXPECT_EQ(rt::Localisation::Text(*engine, "A"), "ä");
+    EXPECT_EQ(rt::Localisation::Text(*engine, "B"), "b");
+    EXPECT_EQ(rt::Localisation::Text(*engine, "B"), "b");
+    EXPECT_EQ(rt::Localisation::Text(*engine, "C"), "C");
+    EXPECT_EQ(rt::Localisation::Text(*engine, "C"), "C");
     EXPECT_EQ(log.Count("B has no text in de"), 1u);
     EXPECT_EQ(log.Count("C has no text in any language"), 1u);
-    EXPECT_FALSE(rt::Localisation::SetLanguage("fr"));
-    EXPECT_EQ(rt::Localisation::Language(), "de");
+    EXPECT_FALSE(rt::Localisation::SetLanguage(*engine, "fr"));
+    EXPECT_EQ(rt::Localisation::Language(*engine), "de");
 }
 
 TEST_F(Localise, LabelsAndTheLanguageChoiceFollowTheLanguage) {
     NewEngine();
-    rt::Prefs::SetString("Language", "en");
+    rt::Prefs::SetString(*engine, "Language", "en");
     rt::GameObject* label = engine->CreateObject("Label");
     auto* text = label->AddComponent<rt::Text>();
     label->AddComponent<rt::LocalisedText>()->id = "UPDATE";
@@ -159,11 +159,11 @@ TEST_F(Localise, LabelsAndTheLanguageChoiceFollowTheLanguage) {
     languages->SetLanguage("tr");
     EXPECT_EQ(text->text, "GÜNCELLE");
     EXPECT_EQ(name->text, "Türkçe");
-    const std::vector<std::string> all = rt::Localisation::Languages();
+    const std::vector<std::string> all = rt::Localisation::Languages(*engine);
     for (size_t i = 0; i < all.size(); ++i) languages->Next();
-    EXPECT_EQ(rt::Localisation::Language(), "tr") << "Next goes round";
+    EXPECT_EQ(rt::Localisation::Language(*engine), "tr") << "Next goes round";
     languages->Previous();
-    EXPECT_NE(rt::Localisation::Language(), "tr");
+    EXPECT_NE(rt::Localisation::Language(*engine), "tr");
 }
 
 }  // namespace

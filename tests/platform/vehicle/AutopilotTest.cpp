@@ -176,10 +176,10 @@ TEST_F(Autopiloted, WithoutHooksItTapsSubmitToStartAlsoBeforeAnyCarIsRegistered)
     int downs = 0;
     for (int i = 0; i < 30; ++i) {
         engine->Frame(0.02);
-        downs += Input::GetButtonDown("Submit");
+        downs += Input::GetButtonDown(*engine, "Submit");
     }
     EXPECT_EQ(downs, 1);
-    EXPECT_FALSE(Input::GetButton("Submit"));
+    EXPECT_FALSE(Input::GetButton(*engine, "Submit"));
 }
 
 }  // namespace

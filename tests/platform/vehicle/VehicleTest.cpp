@@ -98,7 +98,7 @@ TEST_F(Driving, FromStandstillTheDefaultCarReaches50WithinAFewSecondsAndKeepsToI
     VehicleController* car = Car();
     Seconds(1);  // settles on its springs
     EXPECT_NEAR(car->speed(), 0, 0.5f);
-    Input::SetAxis("Vertical", 1);
+    Input::SetAxis(*engine, "Vertical", 1);
     float reached = -1;
     for (int i = 0; i < 400 && reached < 0; ++i) {
         engine->Frame(0.02);
@@ -129,8 +129,8 @@ TEST_P(Steering, SteeringTurnsTheCarTowardsItsSide) {
     const Turn c = GetParam();
     VehicleController* car = Car();
     Seconds(0.5f);
-    Input::SetAxis("Vertical", 0.6f);
-    Input::SetAxis("Horizontal", c.steer);
+    Input::SetAxis(*engine, "Vertical", 0.6f);
+    Input::SetAxis(*engine, "Horizontal", c.steer);
     Seconds(2);
     const Vec3 f = car->transform().forward();
     EXPECT_GT(f.x * c.side, 0.3f) << "forward " << f.x << "," << f.z;
@@ -144,17 +144,17 @@ INSTANTIATE_TEST_SUITE_P(Sides, Steering, ::testing::Values(Turn{1, 1}, Turn{-1,
 TEST_F(Driving, TheSteeringAngleNarrowsWithSpeed) {
     VehicleController* car = Car();
     Seconds(0.5f);
-    Input::SetAxis("Horizontal", 1);
+    Input::SetAxis(*engine, "Horizontal", 1);
     Seconds(0.5f);
     WheelCollider* front = nullptr;
     for (WheelCollider* w : car->wheels())
         if (w->steering) front = w;
     ASSERT_NE(front, nullptr);
     EXPECT_NEAR(front->steerAngle(), car->steerAngle, 0.5f);
-    Input::SetAxis("Horizontal", 0);
-    Input::SetAxis("Vertical", 1);
+    Input::SetAxis(*engine, "Horizontal", 0);
+    Input::SetAxis(*engine, "Vertical", 1);
     while (car->speed() < 100) engine->Frame(0.02);
-    Input::SetAxis("Horizontal", 1);
+    Input::SetAxis(*engine, "Horizontal", 1);
     Seconds(0.3f);
     const float expected = math::Lerp(car->steerAngle, car->highSpeedSteerAngle, car->speed() / car->topSpeed);
     EXPECT_NEAR(front->steerAngle(), expected, 1.5f);
@@ -164,9 +164,9 @@ TEST_F(Driving, TheSteeringAngleNarrowsWithSpeed) {
 TEST_F(Driving, PullingBackBrakesFirstThenReversesUpToTheReverseSpeed) {
     VehicleController* car = Car();
     Seconds(0.5f);
-    Input::SetAxis("Vertical", 1);
+    Input::SetAxis(*engine, "Vertical", 1);
     while (car->speed() < 60) engine->Frame(0.02);
-    Input::SetAxis("Vertical", -1);
+    Input::SetAxis(*engine, "Vertical", -1);
     float stopTime = 0;
     while (car->speed() > 1 && stopTime < 10) {
         engine->Frame(0.02);
@@ -182,10 +182,10 @@ TEST_F(Driving, PullingBackBrakesFirstThenReversesUpToTheReverseSpeed) {
 TEST_F(Driving, TheHandbrakeSlowsTheCar) {
     VehicleController* car = Car();
     Seconds(0.5f);
-    Input::SetAxis("Vertical", 1);
+    Input::SetAxis(*engine, "Vertical", 1);
     while (car->speed() < 50) engine->Frame(0.02);
-    Input::SetAxis("Vertical", 0);
-    Input::SetButton("Handbrake", true);
+    Input::SetAxis(*engine, "Vertical", 0);
+    Input::SetButton(*engine, "Handbrake", true);
     Seconds(1.5f);
     EXPECT_LT(car->speed(), 30);
 }
@@ -194,7 +194,7 @@ TEST_F(Driving, OnlyTheRegisteredControllableVehicleObeysThePlayer) {
     VehicleController* player = Car(true, {0, 0.3f, 0});
     VehicleController* other = VehicleController::Spawn(Template(), {10, 0.3f, 0}, Quat(1, 0, 0, 0), false, true, true);
     Seconds(0.5f);
-    Input::SetAxis("Vertical", 1);
+    Input::SetAxis(*engine, "Vertical", 1);
     Seconds(2);
     EXPECT_GT(player->speed(), 20);
     EXPECT_NEAR(other->speed(), 0, 0.5f);
@@ -266,7 +266,7 @@ TEST_F(Driving, TheStoredPaintColourComesBackOnTheNextCopy) {
     VehicleController* first = Car();
     first->chassisObject().AddComponent<PaintProbe>();
     first->SetPaintColor({0.2f, 0.4f, 0.6f, 1});
-    EXPECT_EQ(Prefs::GetString("Vehicle_Test_PaintColor"), "#336699ff");
+    EXPECT_EQ(Prefs::GetString(*engine, "Vehicle_Test_PaintColor"), "#336699ff");
     engine->Destroy(&first->gameObject());
     Seconds(0.1f);
 
@@ -277,15 +277,15 @@ TEST_F(Driving, TheStoredPaintColourComesBackOnTheNextCopy) {
     EXPECT_NEAR(probe->color.b, 0.6f, 0.01f);
 
     // A damaged stored value keeps the template's colour.
-    Prefs::SetString("Vehicle_Test_PaintColor", "blue-ish");
+    Prefs::SetString(*engine, "Vehicle_Test_PaintColor", "blue-ish");
     VehicleController* third = Car(false, {9, 0.3f, 0});
     third->LoadCustomization();
     EXPECT_EQ(third->paintColor, Template().paintColor);
 }
 
 TEST_F(Driving, APositionalSoundRemovesItselfWhenItsClipHasPlayed) {
-    engine->AddSystem(std::make_unique<AudioSystem>(AudioOutput::None));
-    AudioClips::Register(ClipData::FromFloats("test_blip", 8000, 1, std::vector<float>(2000, 0.1f)));  // 0.25 s
+    engine->AddSystem(std::make_unique<AudioSystem>(*engine, AudioOutput::None));
+    AudioClips::Register(*engine, ClipData::FromFloats("test_blip", 8000, 1, std::vector<float>(2000, 0.1f)));  // 0.25 s
     GameObject* zombie = engine->CreateObject("Zombie");
     GameObject* sound = VehicleController::CreateSoundSource(
         *zombie, {.name = "test_blip", .clip = "test_blip", .volume = 0.5f, .minDistance = 10, .maxDistance = 100});
@@ -310,7 +310,7 @@ TEST_F(Driving, APositionalSoundRemovesItselfWhenItsClipHasPlayed) {
 }
 
 TEST_F(Driving, WithoutAnAudioBackendTheSourceIsStillMadeAndRemoved) {
-    AudioClips::Register(ClipData::FromFloats("test_blip2", 8000, 1, std::vector<float>(2000, 0.1f)));
+    AudioClips::Register(*engine, ClipData::FromFloats("test_blip2", 8000, 1, std::vector<float>(2000, 0.1f)));
     GameObject* zombie = engine->CreateObject("Zombie");
     // The definition's defaults: a one-shot that plays at once and goes when done.
     const Ref<GameObject> sound(VehicleController::CreateSoundSource(*zombie, {.name = "groan", .clip = "test_blip2"}));

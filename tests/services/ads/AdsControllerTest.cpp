@@ -76,7 +76,7 @@ TEST_F(Controller, CopiesTheBannerPlaceAndSizeFromTheSettings) {
 }
 
 TEST_F(Controller, StoredRemoveAdsLeavesOnlyTheRewardedFormat) {
-    rt::Prefs::SetInt("RemoveAds", 1);
+    rt::Prefs::SetInt(*engine, "RemoveAds", 1);
     ReadyController();
     EXPECT_FALSE(controller->BannerActive || controller->InterstitialActive || controller->RewardedInterstitialActive ||
                  controller->AppOpenActive || controller->NativeBannerActive);
@@ -95,7 +95,7 @@ TEST_F(Controller, RemoveAdsIsStoredAndTakesTheBannerAway) {
     ReadyController().RequestBannerAd();
     ASSERT_TRUE(RunUntil([&] { return engine->Find("TestBanner") != nullptr; }, 1));
     controller->RemoveAds();
-    EXPECT_EQ(rt::Prefs::GetInt("RemoveAds", 0), 1);
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, "RemoveAds", 0), 1);
     EXPECT_FALSE(controller->banner());
     Run(0.1);
     EXPECT_EQ(engine->Find("TestBanner"), nullptr);
@@ -117,10 +117,10 @@ TEST_F(Controller, EveryRequestCarriesTheConsentStoredAtThatMoment) {
     // No answer yet: non-personalised.
     EXPECT_EQ(LastExtras(AdFormat::Interstitial), (std::map<std::string, std::string>{{"npa", "1"}}));
     EXPECT_EQ(network().requests().front().request.keywords, std::vector<std::string>{"game"});
-    rt::Prefs::SetInt("npa", 0);  // the player consents after the controller started
+    rt::Prefs::SetInt(*engine, "npa", 0);  // the player consents after the controller started
     controller->RequestBannerAd();
     EXPECT_EQ(LastExtras(AdFormat::Banner).at("npa"), "0");
-    rt::Prefs::SetInt("npa", 1);
+    rt::Prefs::SetInt(*engine, "npa", 1);
     controller->RequestAndLoadRewardedAd();
     EXPECT_EQ(LastExtras(AdFormat::Rewarded).at("npa"), "1");
 }
@@ -223,9 +223,9 @@ TEST_F(Controller, OneFullScreenAdIsOnScreenAtATime) {
 
 TEST_F(Controller, PlayGameAndTheRewardedCountdown) {
     ReadyController();
-    rt::Time::SetTimeScale(0);
+    engine->time().SetScale(0);
     controller->PlayGame();
-    EXPECT_EQ(rt::Time::timeScale(), 1);
+    EXPECT_EQ(engine->time().timeScale, 1);
     mrm->AdmobShowBetweenAds = 30;
     controller->resetRewardedCount();
     EXPECT_EQ(mrm->CountDownfoRewardBetween, 30);

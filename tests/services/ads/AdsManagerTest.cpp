@@ -20,10 +20,10 @@ protected:
 };
 
 TEST_F(SceneTrigger, TheMainMenuBeforeTheControllerExistsGetsNothing) {
-    rt::Prefs::SetInt("Session", 9);
-    rt::Time::SetTimeScale(0);
+    rt::Prefs::SetInt(*engine, "Session", 9);
+    engine->time().SetScale(0);
     LoadSceneWithTrigger("Level_MainMenu");
-    EXPECT_EQ(rt::Time::timeScale(), 1);
+    EXPECT_EQ(engine->time().timeScale, 1);
     ReadyController();  // created afterwards: nothing is retried
     Run(0.2);
     EXPECT_EQ(network().RequestCount(AdFormat::Banner), 0u);
@@ -34,7 +34,7 @@ TEST_F(SceneTrigger, TheMainMenuGivesTheAppOpenAdItsChanceAndAWaveDoesNot) {
     for (const char* scene : {"Level_Wave03", "Level_MainMenu"}) {
         SCOPED_TRACE(scene);
         StartEngine();
-        rt::Prefs::SetInt("Session", 9);
+        rt::Prefs::SetInt(*engine, "Session", 9);
         ReadyController();
         LoadSceneWithTrigger(scene);
         EXPECT_EQ(network().RequestCount(AdFormat::Banner), 1u);

@@ -90,7 +90,7 @@ protected:
     float Share(const rt::ImageData& img, const std::string& root, const std::string& path, rt::Color c) {
         rt::GameObject* top = engine->Find(root);
         rt::Transform* t = top ? top->transform().Find(path) : nullptr;
-        const auto r = t ? rt::UiSystem::Get()->ScreenRect(t->gameObject()) : std::nullopt;
+        const auto r = t ? engine->GetSystem<rt::UiSystem>()->ScreenRect(t->gameObject()) : std::nullopt;
         if (!r) return 0;
         const float sx = float(img.width) / window->size().x, sy = float(img.height) / window->size().y;
         int hit = 0, all = 0;
@@ -135,7 +135,7 @@ protected:
             const rt::ImageData shot = Shoot(scene + "-" + name);
             EXPECT_GT(Share(shot, "TestAd", "Creative", kCardGold), 0.6f) << name;
             EXPECT_GT(Share(shot, "TestAd", "Close", {0.9f, 0.9f, 0.92f, 1}), 0.4f) << name;
-            ASSERT_TRUE(rt::UiSystem::Get()->Click(engine->Find("TestAd")->transform().Find("Close")->gameObject()));
+            ASSERT_TRUE(engine->GetSystem<rt::UiSystem>()->Click(engine->Find("TestAd")->transform().Find("Close")->gameObject()));
             ASSERT_TRUE(Settle([&] { return sdk->network().creative() == nullptr; }));
             controller->AllRequestAds();  // the next format may need a fresh one
             ASSERT_TRUE(Settle([&] { return AllLoaded(); }));
@@ -152,7 +152,7 @@ TEST_F(AdPictures, EveryFormatOverTheGarageAndOverAWave) {
     StartController();
     ShootEveryFormat("garage");
 
-    rt::Prefs::SetInt("SelectedWaveIndex", 0);
+    rt::Prefs::SetInt(*engine, "SelectedWaveIndex", 0);
     LoadScene("Level_Wave01");
     Run(1.5, kDt);
     ShootEveryFormat("wave");

@@ -20,7 +20,7 @@ TEST_F(AppOpenPolicy, TheMainMenuAdWaitsForTheSessionAfterTheThreshold) {
         SCOPED_TRACE(c.session);
         StartEngine();
         log.Clear();
-        rt::Prefs::SetInt("Session", c.session);
+        rt::Prefs::SetInt(*engine, "Session", c.session);
         ReadyController().ShowAppOpenStartGame();
         Run(0.1);
         EXPECT_EQ(log.Contains(std::to_string(c.session) + "  5"), c.shown);
@@ -68,7 +68,7 @@ TEST_F(AppOpenPolicy, ASecondShowWhileOneIsOnScreenDoesNothing) {
 
 TEST_F(AppOpenPolicy, TheMasterSwitchKeepsBothTriggersQuiet) {
     mrm->AdmobActive = false;
-    rt::Prefs::SetInt("Session", 50);
+    rt::Prefs::SetInt(*engine, "Session", 50);
     ReadyController();
     ASSERT_TRUE(controller->appOpen()) << "loaded all the same";
     controller->ShowAppOpenStartGame();

@@ -46,10 +46,10 @@ TEST_F(RewardedOffer, PaysOncePerShowInEveryOrderOfCallbacks) {
         offer->ShowAd();
         for (Step s : c.steps) {
             switch (s) {
-                case Opening: controller->RewardedAdOnAdOpeningEvent.Invoke(); break;
-                case Reward: controller->RewardedAdOnUserEarnedRewardEvent.Invoke(); break;
-                case Close: controller->RewardedAdOnAdClosedEvent.Invoke(); break;
-                case FailedToShow: controller->RewardedAdOnAdFailedToShowEvent.Invoke(); break;
+                case Opening: controller->RewardedAdOnAdOpeningEvent.Invoke(*engine); break;
+                case Reward: controller->RewardedAdOnUserEarnedRewardEvent.Invoke(*engine); break;
+                case Close: controller->RewardedAdOnAdClosedEvent.Invoke(*engine); break;
+                case FailedToShow: controller->RewardedAdOnAdFailedToShowEvent.Invoke(*engine); break;
             }
         }
         // The scripted show is settled; the SDK's own failure report of it comes now.
@@ -74,7 +74,7 @@ TEST_F(RewardedOffer, PaysForAdsWatchedToTheEndOnly) {
     Run(1.2);
     rt::Transform* close = network().creative()->transform().Find("Close");
     ASSERT_TRUE(close && close->gameObject().activeSelf());
-    ASSERT_TRUE(rt::UiSystem::Get()->Click(close->gameObject()));
+    ASSERT_TRUE(engine->GetSystem<rt::UiSystem>()->Click(close->gameObject()));
     Run(0.1);
     EXPECT_EQ(paid, 1) << "closed before the end: no reward";
 }
@@ -97,7 +97,7 @@ TEST_F(RewardedOffer, ADestroyedOfferStopsListening) {
     MakeOffer().ShowAd();
     engine->Destroy(&offer->gameObject());
     Frame();
-    controller->RewardedAdOnUserEarnedRewardEvent.Invoke();
+    controller->RewardedAdOnUserEarnedRewardEvent.Invoke(*engine);
     EXPECT_EQ(paid, 0);
     EXPECT_EQ(controller->RewardedAdOnUserEarnedRewardEvent.listenerCount(), 0u);
 }

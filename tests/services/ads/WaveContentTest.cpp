@@ -9,7 +9,7 @@
 #include "game/session/QX_GamePlayManager.h"
 #include "game/session/QX_PlayerManager.h"
 #include "platform/ads/AdsSystem.h"
-#include "platform/runtime/core/Time.h"
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Transform.h"
 #include "platform/runtime/input/InputScript.h"
 #include "platform/runtime/input/InputSystem.h"
@@ -90,7 +90,7 @@ protected:
     }
     // A finger's tap at the centre of an interface object, as the window gives it.
     void Tap(const std::string& path) {
-        rt::UiSystem& ui = *rt::UiSystem::Get();
+        rt::UiSystem& ui = *engine->GetSystem<rt::UiSystem>();
         const auto rect = ui.ScreenRect(*rt::FindObjectByPath(*engine, path));
         ASSERT_TRUE(rect) << path << " is not on screen";
         ui.PointerDown(rect->center(), 1);
@@ -175,7 +175,7 @@ TEST_F(WaveContent, APlayersKeysUnderTheInterstitialReachOnlyTheAdvertisement) {
     Settle([] { return false; }, 0.5);
     WinWithScore(10);
     const SDL_Event enter = Key(SDL_SCANCODE_RETURN, SDLK_RETURN);
-    ASSERT_EQ(rt::UiSystem::Get()->selected(), rt::FindObjectByPath(*engine, "Canvas/WaveOver/Next")->GetComponent<rt::Selectable>());
+    ASSERT_EQ(engine->GetSystem<rt::UiSystem>()->selected(), rt::FindObjectByPath(*engine, "Canvas/WaveOver/Next")->GetComponent<rt::Selectable>());
     Press(enter);  // NEXT WAVE, by the key
     ASSERT_EQ(sdk->network().onScreen(), controller->interstitial().get());
     // Under the ad, while wave 1's result panel is still there and once wave 2 has loaded.
@@ -199,7 +199,7 @@ TEST_F(WaveContent, APlayersKeysUnderTheInterstitialReachOnlyTheAdvertisement) {
     Press(enter);
     EXPECT_EQ(sdk->network().onScreen(), nullptr) << "Enter closes the advertisement";
     EXPECT_FALSE(session->HasCountDownStarted()) << "the Enter that closed the ad started the wave";
-    EXPECT_EQ(rt::UiSystem::Get()->selected(),
+    EXPECT_EQ(engine->GetSystem<rt::UiSystem>()->selected(),
               rt::FindObjectByPath(*engine, "Canvas/Entrance/Start")->GetComponent<rt::Selectable>());
     Press(enter);
     EXPECT_TRUE(session->HasCountDownStarted()) << "the next Enter starts the wave";
@@ -221,7 +221,7 @@ TEST_F(WaveContent, ALateInterstitialWaitsForTheNextResultControl) {
     bool coveredPlay = false;
     Settle([&] {
         coveredPlay = coveredPlay || sdk->network().onScreen() != nullptr;
-        return controller->interstitial() && controller->interstitial()->IsLoaded() && rt::Time::time() > 6;
+        return controller->interstitial() && controller->interstitial()->IsLoaded() && engine->time().now() > 6;
     }, 10);
     ASSERT_TRUE(controller->interstitial() && controller->interstitial()->IsLoaded()) << "it did load during play";
     EXPECT_FALSE(coveredPlay) << "no full-screen ad during play";
@@ -235,10 +235,10 @@ TEST_F(WaveContent, RemoveAdsInTheOptionsTurnsAdsOffForGood) {
     LoadScene("Level_Wave01");
     rt::FindObjectByPath(*engine, "Canvas/Options")->SetActive(true);  // the pause menu
     ASSERT_TRUE(Click("Canvas/Options/RemoveAds"));  // no controller yet: nothing happens
-    EXPECT_EQ(rt::Prefs::GetInt("RemoveAds", 0), 0);
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, "RemoveAds", 0), 0);
     StartController();
     ASSERT_TRUE(Click("Canvas/Options/RemoveAds"));
-    EXPECT_EQ(rt::Prefs::GetInt("RemoveAds", 0), 1);
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, "RemoveAds", 0), 1);
     EXPECT_FALSE(controller->BannerActive || controller->InterstitialActive);
     EXPECT_TRUE(controller->RewardedActive);
     LoadScene("Level_Wave02");

@@ -20,6 +20,7 @@
 #include "tests/platform/runtime/services/TempFolder.h"
 #include "tests/services/SettleHttp.h"
 #include "tools/backend/BackendServer.h"
+#include "tests/support/PartEngine.h"
 
 namespace service_test {
 
@@ -38,9 +39,7 @@ protected:
         server.reset();
     }
     // An engine of the game's assets with its store in `dataDir`.
-    rt::EngineConfig Config() const {
-        return {.assetsDir = DEADAXLE_ASSETS_DIR, .application = {.dataPath = dataDir}};
-    }
+    rt::test::PartEngineOptions Options() const { return {.dataDir = dataDir}; }
     void Frame() { FrameAndSettleHttp(*engine, 0.02); }
 
     rt::test::TempFolder data;

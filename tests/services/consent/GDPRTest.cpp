@@ -21,6 +21,7 @@
 #include "tests/platform/runtime/services/TempFolder.h"
 #include "tests/services/consent/ConsentFixture.h"
 #include "tools/backend/BackendServer.h"
+#include "tests/support/PartEngine.h"
 
 namespace {
 
@@ -66,9 +67,9 @@ protected:
         server->Stop();
         server->options().country = country;
         server->Start(server->port());
-        rt::EngineConfig config = Config();
-        config.application.orientation = orientation;
-        engine.emplace(config);
+        rt::test::PartEngineOptions options = Options();
+        options.orientation = orientation;
+        rt::test::BuildPartEngine(engine, options);
         engine->AddSystem(std::make_unique<rt::HttpSystem>());
         GDPR::SetGeolocationUrl(*engine, geoUrl.empty() ? server->Url("/geolocation") : geoUrl);
         rt::GameObject* mrmHost = engine->CreateObject("MainRemoteManager");
@@ -137,17 +138,17 @@ TEST_F(Consent, ConsentAreaWithoutAnAnswerAsksForTheOrientationAndStoresTheAnswe
         EXPECT_FALSE(Shown(other));
         EXPECT_FALSE(Shown(splash));
         EXPECT_TRUE(gdpr.EAConnected);
-        EXPECT_EQ(rt::Time::timeScale(), 0);
-        EXPECT_FALSE(rt::Prefs::HasKey("npa")) << "nothing is decided before the answer";
-        EXPECT_EQ(rt::Prefs::GetString("CountryCode"), c.country);
-        EXPECT_EQ(rt::Prefs::GetString("CountryPromo"), "OTHER");
+        EXPECT_EQ(engine->time().timeScale, 0);
+        EXPECT_FALSE(rt::Prefs::HasKey(*engine, "npa")) << "nothing is decided before the answer";
+        EXPECT_EQ(rt::Prefs::GetString(*engine, "CountryCode"), c.country);
+        EXPECT_EQ(rt::Prefs::GetString(*engine, "CountryPromo"), "OTHER");
 
         if (c.accept) gdpr.OnUserClickAccept();
         else gdpr.OnUserClickCancel();
-        EXPECT_EQ(rt::Prefs::GetInt("npa", -1), c.accept ? 0 : 1);
+        EXPECT_EQ(rt::Prefs::GetInt(*engine, "npa", -1), c.accept ? 0 : 1);
         EXPECT_FALSE(Shown(shown));
         EXPECT_TRUE(Shown(splash));
-        EXPECT_EQ(rt::Time::timeScale(), 1);
+        EXPECT_EQ(engine->time().timeScale, 1);
         EXPECT_FALSE(gdpr.EAConnected);
     }
 }
@@ -163,8 +164,8 @@ TEST_F(Consent, AStoredAnswerIsNeverAskedAgain) {
         EXPECT_FALSE(Shown(gdpr.GDPR_Popup_Landscape));
         EXPECT_FALSE(Shown(gdpr.GDPR_Popup_Portatit));
         EXPECT_TRUE(Shown(mrm->SplashLandScape));
-        EXPECT_EQ(rt::Time::timeScale(), 1);
-        EXPECT_EQ(rt::Prefs::GetInt("npa", -1), stored);
+        EXPECT_EQ(engine->time().timeScale, 1);
+        EXPECT_EQ(rt::Prefs::GetInt(*engine, "npa", -1), stored);
     }
 }
 
@@ -187,12 +188,12 @@ TEST_F(Consent, OutsideTheAreaStoresNoConsentNeededAndTheRegionTag) {
         GDPR& gdpr = StartGame(c.country);
         Frame();
         EXPECT_TRUE(log.Contains(c.logLine));
-        EXPECT_EQ(rt::Prefs::GetInt("npa", -1), 0);
-        EXPECT_EQ(rt::Prefs::GetString("CountryPromo"), c.region);
+        EXPECT_EQ(rt::Prefs::GetInt(*engine, "npa", -1), 0);
+        EXPECT_EQ(rt::Prefs::GetString(*engine, "CountryPromo"), c.region);
         EXPECT_FALSE(Shown(gdpr.GDPR_Popup_Portatit));
         EXPECT_TRUE(Shown(mrm->SplashPortatit));
         EXPECT_FALSE(Shown(mrm->SplashLandScape));
-        EXPECT_EQ(rt::Time::timeScale(), 1);
+        EXPECT_EQ(engine->time().timeScale, 1);
     }
 }
 
@@ -222,14 +223,14 @@ TEST_F(Consent, AStartThatGetsNoAnswerStoresNothingAndAsksAtTheNextStart) {
         EXPECT_FALSE(log.Contains("Completed")) << "the check waits a second";
         Frames(15);
         EXPECT_TRUE(log.Contains("Completed"));
-        EXPECT_FALSE(rt::Prefs::HasKey("npa")) << "an offline start is not an answer";
-        EXPECT_FALSE(rt::Prefs::HasKey("CountryCode"));
-        EXPECT_FALSE(rt::Prefs::HasKey("Country"));
-        EXPECT_FALSE(rt::Prefs::HasKey("City"));
-        EXPECT_EQ(rt::Prefs::GetString("CountryPromo"), "TR");
+        EXPECT_FALSE(rt::Prefs::HasKey(*engine, "npa")) << "an offline start is not an answer";
+        EXPECT_FALSE(rt::Prefs::HasKey(*engine, "CountryCode"));
+        EXPECT_FALSE(rt::Prefs::HasKey(*engine, "Country"));
+        EXPECT_FALSE(rt::Prefs::HasKey(*engine, "City"));
+        EXPECT_EQ(rt::Prefs::GetString(*engine, "CountryPromo"), "TR");
         EXPECT_FALSE(Shown(gdpr.GDPR_Popup_Landscape));
         EXPECT_TRUE(Shown(mrm->SplashLandScape));
-        EXPECT_EQ(rt::Time::timeScale(), 1);
+        EXPECT_EQ(engine->time().timeScale, 1);
 
         // The next start reaches the service: the player in Europe is asked.
         server->Stop();
@@ -238,7 +239,7 @@ TEST_F(Consent, AStartThatGetsNoAnswerStoresNothingAndAsksAtTheNextStart) {
         GDPR& next = StartGame("DE");
         Frame();
         EXPECT_TRUE(Shown(next.GDPR_Popup_Landscape));
-        EXPECT_EQ(rt::Time::timeScale(), 0);
+        EXPECT_EQ(engine->time().timeScale, 0);
         next.OnUserClickAccept();
     }
 }
@@ -286,15 +287,15 @@ TEST_F(Consent, OnlyATwoLetterCountryCodeIsAnAnswerAndNoReplyChangesAStoredDecis
             Frames(60);  // past the check that follows no answer
             if (c.asked) EXPECT_FALSE(log.Contains("Completed"));
             else EXPECT_TRUE(log.Contains(c.code + "Completed"));
-            EXPECT_EQ(rt::Prefs::GetString("CountryCode", "none"), c.code.empty() ? "none" : c.code);
-            EXPECT_EQ(rt::Prefs::GetString("CountryPromo"), c.code.empty() ? "earlier" : c.region);
+            EXPECT_EQ(rt::Prefs::GetString(*engine, "CountryCode", "none"), c.code.empty() ? "none" : c.code);
+            EXPECT_EQ(rt::Prefs::GetString(*engine, "CountryPromo"), c.code.empty() ? "earlier" : c.region);
             const bool asked = c.asked && stored < 0;
             EXPECT_EQ(Shown(gdpr.GDPR_Popup_Landscape), asked);
-            EXPECT_EQ(rt::Time::timeScale(), asked ? 0 : 1);
+            EXPECT_EQ(engine->time().timeScale, asked ? 0 : 1);
             // Outside the area an answer decides "npa" = 0 when nothing was decided;
             // no answer decides nothing, and a stored decision stays.
             const int npa = stored >= 0 ? stored : (!c.code.empty() && !c.asked ? 0 : -1);
-            EXPECT_EQ(rt::Prefs::GetInt("npa", -1), npa);
+            EXPECT_EQ(rt::Prefs::GetInt(*engine, "npa", -1), npa);
             if (asked) gdpr.OnUserClickCancel();
         }
     }
@@ -316,7 +317,7 @@ TEST_F(Consent, ThePrivacyPolicyOpensWithThePopupLeftUp) {
     gdpr.OnUserClickPrivacyPolicy();
     EXPECT_TRUE(log.Contains("Opening link: " + gdpr.privacyPolicy));
     EXPECT_TRUE(Shown(gdpr.GDPR_Popup_Landscape));
-    EXPECT_EQ(rt::Time::timeScale(), 0);
+    EXPECT_EQ(engine->time().timeScale, 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/runtime/core/Types.h"
 #include "platform/runtime/services/PrefsStore.h"
 #include "tests/platform/runtime/services/TempFolder.h"
+#include "tests/support/PartEngine.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ class Reminders : public ::testing::Test {
 protected:
     void SetUp() override {
         rt::RegisterCoreTypes();
-        engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR, .application = {.dataPath = dataDir}});
-        rt::Prefs::SetString("Language", "en");
+        rt::test::BuildPartEngine(engine, {.dataDir = dataDir});
+        rt::Prefs::SetString(*engine, "Language", "en");
         engine->CreateObject("Notify")->AddComponent<Notify>();
         engine->Frame(0.02);
     }
@@ -53,7 +54,7 @@ protected:
 TEST_F(Reminders, QuittingLeavesSixPendingAndTheNextStartCancelsThem) {
     engine.reset();
     EXPECT_EQ(Pending().size(), 6u) << "the quit counts as going to the background";
-    engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR, .application = {.dataPath = dataDir}});
+    rt::test::BuildPartEngine(engine, {.dataDir = dataDir});
     engine->CreateObject("Notify")->AddComponent<Notify>();
     engine->Frame(0.02);
     EXPECT_TRUE(Pending().empty()) << "the player is back";
@@ -81,8 +82,8 @@ TEST_F(Reminders, GoingToTheBackgroundSchedulesSixTimedFromThatMomentAndComingBa
         EXPECT_GE(n.due, before + days(expectedDays[i]) - std::chrono::milliseconds(2));
         EXPECT_LE(n.due, after + days(expectedDays[i]));
         EXPECT_GT(n.due, first[i].due) << "timed from the second moment";
-        EXPECT_EQ(n.title, rt::Localisation::TextIn("en", WordIDName(titles[i])));
-        EXPECT_EQ(n.text, rt::Localisation::TextIn("en", WordIDName(WordIDs(int(titles[i]) + 1))));
+        EXPECT_EQ(n.title, rt::Localisation::TextIn(*engine, "en", WordIDName(titles[i])));
+        EXPECT_EQ(n.text, rt::Localisation::TextIn(*engine, "en", WordIDName(WordIDs(int(titles[i]) + 1))));
         EXPECT_EQ(n.icon, rt::Notifications::kAppIcon);
         EXPECT_EQ(n.color, (rt::Color{0, 0, 1, 1}));
         EXPECT_EQ(n.kind, rt::SmallIcon::Bell);
@@ -96,8 +97,8 @@ TEST_F(Reminders, FiveDaysAwayDeliversTheFirstTwoAndReturningCancelsTheRest) {
     RecordingNotifier desktop;
     const rt::DeliveryReport report = rt::DeliverDue(store, desktop, pausedAt + days(5));
     EXPECT_EQ(report.shown, 2);
-    EXPECT_EQ(desktop.shown, (std::vector<std::string>{Localise(WordIDs::NotifiyTittleOne),
-                                                       Localise(WordIDs::NotifiyTittleTwo)}));
+    EXPECT_EQ(desktop.shown, (std::vector<std::string>{Localise(*engine, WordIDs::NotifiyTittleOne),
+                                                       Localise(*engine, WordIDs::NotifiyTittleTwo)}));
     EXPECT_EQ(Pending().size(), 4u);
     engine->SetApplicationPaused(false);
     EXPECT_TRUE(Pending().empty());
@@ -105,15 +106,15 @@ TEST_F(Reminders, FiveDaysAwayDeliversTheFirstTwoAndReturningCancelsTheRest) {
 
 TEST_F(Reminders, ALanguageChangeBetweenTwoBackgroundMomentsChangesTheTexts) {
     engine->SetApplicationPaused(true);
-    EXPECT_EQ(Pending().front().title, rt::Localisation::TextIn("en", "NotifiyTittleOne"));
+    EXPECT_EQ(Pending().front().title, rt::Localisation::TextIn(*engine, "en", "NotifiyTittleOne"));
     engine->SetApplicationPaused(false);
-    ASSERT_TRUE(rt::Localisation::SetLanguage("tr"));
+    ASSERT_TRUE(rt::Localisation::SetLanguage(*engine, "tr"));
     engine->SetApplicationPaused(true);
     const auto pending = Pending();
     ASSERT_EQ(pending.size(), 6u);
-    EXPECT_EQ(pending.front().title, rt::Localisation::TextIn("tr", "NotifiyTittleOne"));
-    EXPECT_NE(pending.front().title, rt::Localisation::TextIn("en", "NotifiyTittleOne"));
-    EXPECT_EQ(pending.back().text, rt::Localisation::TextIn("tr", "NotifiyDescSix"));
+    EXPECT_EQ(pending.front().title, rt::Localisation::TextIn(*engine, "tr", "NotifiyTittleOne"));
+    EXPECT_NE(pending.front().title, rt::Localisation::TextIn(*engine, "en", "NotifiyTittleOne"));
+    EXPECT_EQ(pending.back().text, rt::Localisation::TextIn(*engine, "tr", "NotifiyDescSix"));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "tests/platform/runtime/services/TempFolder.h"
 #include "tests/services/consent/ConsentFixture.h"
 #include "tools/backend/BackendServer.h"
+#include "tests/support/PartEngine.h"
 
 namespace {
 
@@ -47,9 +48,9 @@ TEST_F(Gate, TheUpdatePromptDecidesOnTheSettingsOfThisStart) {
             }
         }
         MainRemoteManager::MRM = nullptr;
-        rt::EngineConfig config = Config();
-        config.application.version = "0.1.0";
-        engine.emplace(config);
+        rt::test::PartEngineOptions options = Options();
+        options.version = "0.1.0";
+        rt::test::BuildPartEngine(engine, options);
         engine->AddSystem(std::make_unique<rt::HttpSystem>());
         auto* mrm = engine->CreateObject("MainRemoteManager")->AddComponent<MainRemoteManager>();
         mrm->jsonUrl = server->Url(c.settingsPath);

@@ -11,6 +11,7 @@
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/core/Types.h"
 #include "services/remote/MainRemoteManager.h"
+#include "tests/support/PartEngine.h"
 
 namespace {
 
@@ -51,11 +52,7 @@ protected:
     // popups shown as the scene designer left them.
     UpdateManager& Start(const std::string& local, const std::string& remote, bool update, bool force,
                          bool withManager = true) {
-        engine.reset();
-        rt::EngineConfig config{.assetsDir = DEADAXLE_ASSETS_DIR};
-        config.application.version = local;
-        config.application.orientation = orientation;
-        engine.emplace(config);
+        rt::test::BuildPartEngine(engine, {.version = local, .orientation = orientation});
         MainRemoteManager::MRM = nullptr;
         if (withManager) {
             auto* m = engine->CreateObject("MainRemoteManager")->AddComponent<MainRemoteManager>();

@@ -1,6 +1,7 @@
 // The remote settings manager against the real development backend (see
 // RemoteFixture.h).
 #include "tests/services/remote/RemoteFixture.h"
+#include "tests/support/PartEngine.h"
 
 namespace {
 
@@ -24,14 +25,14 @@ TEST_F(RemoteManager, FirstStartCountsTheSessionFetchesAtThreeSecondsAndStoresTh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.countryPromo.value_or("(absent)"));
-        rt::Prefs::DeleteAll();
-        if (c.countryPromo) rt::Prefs::SetString("CountryPromo", *c.countryPromo);
+        rt::Prefs::DeleteAll(*engine);
+        if (c.countryPromo) rt::Prefs::SetString(*engine, "CountryPromo", *c.countryPromo);
         const int before = server->RequestCount("/settings.json");
         rt::LogCapture log;
         MainRemoteManager& m = StartGame();
 
         EXPECT_EQ(MainRemoteManager::MRM.Get(), &m);
-        EXPECT_EQ(rt::Prefs::GetInt("Session"), 1);
+        EXPECT_EQ(rt::Prefs::GetInt(*engine, "Session"), 1);
         RunTo(2.98);
         EXPECT_EQ(server->RequestCount("/settings.json"), before) << "nothing is asked before 3 s";
         RunTo(3.06);
@@ -40,15 +41,15 @@ TEST_F(RemoteManager, FirstStartCountsTheSessionFetchesAtThreeSecondsAndStoresTh
 
         const rt::Json block = Block(c.block);
         for (const auto& [name, value] : block.items()) EXPECT_EQ(FieldOf(m, name), value) << name;
-        EXPECT_FALSE(rt::Prefs::HasKey("SavedGameRemote")) << "stored 3 s after the reply, not before";
+        EXPECT_FALSE(rt::Prefs::HasKey(*engine, "SavedGameRemote")) << "stored 3 s after the reply, not before";
 
         RunTo(6.1);
-        EXPECT_EQ(rt::Prefs::GetInt("SavedGameRemote"), 1);
+        EXPECT_EQ(rt::Prefs::GetInt(*engine, "SavedGameRemote"), 1);
         for (const rt::FieldInfo* f : StoredSettings()) {
             const rt::Json& v = block[f->name];
-            if (f->kind == rt::FieldKind::Bool) EXPECT_EQ(rt::Prefs::GetInt(f->name, -1), v.get<bool>() ? 1 : 0) << f->name;
-            else if (f->kind == rt::FieldKind::Int) EXPECT_EQ(rt::Prefs::GetInt(f->name, -1), v.get<int>()) << f->name;
-            else EXPECT_EQ(rt::Prefs::GetString(f->name, "?"), v.get<std::string>()) << f->name;
+            if (f->kind == rt::FieldKind::Bool) EXPECT_EQ(rt::Prefs::GetInt(*engine, f->name, -1), v.get<bool>() ? 1 : 0) << f->name;
+            else if (f->kind == rt::FieldKind::Int) EXPECT_EQ(rt::Prefs::GetInt(*engine, f->name, -1), v.get<int>()) << f->name;
+            else EXPECT_EQ(rt::Prefs::GetString(*engine, f->name, "?"), v.get<std::string>()) << f->name;
         }
         EXPECT_EQ(StoredKeys().size(), 30u + 2u + (c.countryPromo ? 1u : 0u)) << "30 settings, Session, SavedGameRemote";
         EXPECT_FALSE(log.Contains("Promotions: fetching"));
@@ -65,8 +66,7 @@ TEST_F(RemoteManager, FirstStartCountsTheSessionFetchesAtThreeSecondsAndStoresTh
 TEST_F(RemoteManager, ASecondStartCountsTwoAndReturningToTheFirstSceneCountsNothing) {
     // The real main menu scene, pointed at the test's backend.
     for (int start = 1; start <= 2; ++start) {
-        engine.reset();
-        engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR, .application = {.dataPath = dataDir}});
+        rt::test::BuildPartEngine(engine, {.dataDir = dataDir});
         MainRemoteManager::SetAddresses(*engine, {.settings = server->Url("/settings.json"),
                                                   .localPromo = server->Url("/promo/local.json"),
                                                   .randomPromo = server->Url("/promo/random.json")});
@@ -79,14 +79,14 @@ TEST_F(RemoteManager, ASecondStartCountsTwoAndReturningToTheFirstSceneCountsNoth
         startTime = engine->time().time;
         ASSERT_TRUE(MainRemoteManager::MRM) << "the main menu holds the manager";
         EXPECT_EQ(MainRemoteManager::MRM->jsonUrl, server->Url("/settings.json"));
-        EXPECT_EQ(rt::Prefs::GetInt("Session"), start);
+        EXPECT_EQ(rt::Prefs::GetInt(*engine, "Session"), start);
         RunTo(4);
         const int fetches = server->RequestCount("/settings.json");
 
         LoadMenuServices(*engine);
         RunTo(12);
         EXPECT_EQ(engine->FindObjectsOfType<MainRemoteManager>().size(), 1u) << "the copy in the scene is destroyed";
-        EXPECT_EQ(rt::Prefs::GetInt("Session"), start) << "returning to the menu is not a new session";
+        EXPECT_EQ(rt::Prefs::GetInt(*engine, "Session"), start) << "returning to the menu is not a new session";
         EXPECT_EQ(server->RequestCount("/settings.json"), fetches) << "and fetches nothing";
     }
 }
@@ -143,7 +143,7 @@ TEST_F(RemoteManager, WithoutNetworkOrStoredCopyTheDesignValuesHoldAndEveryFailu
     EXPECT_NEAR(failures[1] - failures[0], 62.02, 0.05);
     EXPECT_NEAR(failures[2] - failures[1], 62.02, 0.05);
     EXPECT_EQ(m.AdmobAppId, "design");
-    EXPECT_EQ(rt::Prefs::GetInt("Session"), 1);
+    EXPECT_EQ(rt::Prefs::GetInt(*engine, "Session"), 1);
 }
 
 TEST_F(RemoteManager, StoredBooleansFollowTheZeroOneRule) {
@@ -159,10 +159,10 @@ TEST_F(RemoteManager, StoredBooleansFollowTheZeroOneRule) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "stored " << (c.stored ? std::to_string(*c.stored) : "absent") << ", design "
                                         << c.design);
-        rt::Prefs::DeleteAll();
-        rt::Prefs::SetInt("SavedGameRemote", 1);
-        if (c.stored) rt::Prefs::SetInt("AdmobActive", *c.stored);
-        rt::Prefs::SetString("AdmobAppId", "stored-app");
+        rt::Prefs::DeleteAll(*engine);
+        rt::Prefs::SetInt(*engine, "SavedGameRemote", 1);
+        if (c.stored) rt::Prefs::SetInt(*engine, "AdmobActive", *c.stored);
+        rt::Prefs::SetString(*engine, "AdmobAppId", "stored-app");
         MainRemoteManager& m = StartGame([&](MainRemoteManager& m) {
             m.jsonUrl = "http://127.0.0.1:" + std::to_string(deadPort) + "/settings.json";
             m.AdmobActive = c.design;
@@ -178,9 +178,9 @@ TEST_F(RemoteManager, StoredBooleansFollowTheZeroOneRule) {
 
     // The saved flag itself: 2 leaves SettingsSaved at its design-time value.
     for (bool design : {true, false}) {
-        rt::Prefs::DeleteAll();
-        rt::Prefs::SetInt("SavedGameRemote", 2);
-        rt::Prefs::SetString("AdmobAppId", "stored-app");
+        rt::Prefs::DeleteAll(*engine);
+        rt::Prefs::SetInt(*engine, "SavedGameRemote", 2);
+        rt::Prefs::SetString(*engine, "AdmobAppId", "stored-app");
         MainRemoteManager& m = StartGame([&](MainRemoteManager& m) {
             m.jsonUrl = "http://127.0.0.1:" + std::to_string(deadPort) + "/settings.json";
             m.SettingsSaved = design;
@@ -194,7 +194,7 @@ TEST_F(RemoteManager, StoredBooleansFollowTheZeroOneRule) {
 TEST_F(RemoteManager, AReplyThatIsNotTheDocumentFallsBackToTheStoredCopyAndRetries) {
     for (Fault fault : {Fault::Garbage, Fault::Truncate, Fault::Status500, Fault::Drop, Fault::RedirectLoop}) {
         SCOPED_TRACE(backend::FaultName(fault));
-        rt::Prefs::DeleteAll();
+        rt::Prefs::DeleteAll(*engine);
         StoreCopy("stored-app");
         server->Stop();
         server->options().fault = fault;
@@ -207,7 +207,7 @@ TEST_F(RemoteManager, AReplyThatIsNotTheDocumentFallsBackToTheStoredCopyAndRetri
         EXPECT_EQ(m.AdmobAppId, "stored-app");
         EXPECT_EQ(log.Errors(), 0u);
         RunTo(failedAt + 10);
-        EXPECT_EQ(rt::Prefs::GetString("AdmobAppId"), "stored-app") << "nothing of the reply is stored";
+        EXPECT_EQ(rt::Prefs::GetString(*engine, "AdmobAppId"), "stored-app") << "nothing of the reply is stored";
 
         if (fault != Fault::Garbage) continue;
         // The portal lets us through: the retry reads the document.
@@ -218,7 +218,7 @@ TEST_F(RemoteManager, AReplyThatIsNotTheDocumentFallsBackToTheStoredCopyAndRetri
         EXPECT_TRUE(m.GameRemoteSettigsLoaded);
         EXPECT_EQ(m.AdmobAppId, "dev-app-OTHER");
         RunTo(failedAt + 65.1);
-        EXPECT_EQ(rt::Prefs::GetString("AdmobAppId"), "dev-app-OTHER");
+        EXPECT_EQ(rt::Prefs::GetString(*engine, "AdmobAppId"), "dev-app-OTHER");
     }
 }
 
@@ -236,7 +236,7 @@ TEST_F(RemoteManager, AJsonReplyWithoutAnySettingsBlockIsNoDocument) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
-        rt::Prefs::DeleteAll();
+        rt::Prefs::DeleteAll(*engine);
         StoreCopy("stored-app");
         std::ofstream(rootDir / "settings.json") << c.reply;
         rt::LogCapture log;
@@ -267,7 +267,7 @@ TEST_F(RemoteManager, AMemberThatCannotBeReadKeepsTheValueInForce) {
 
     for (const bool stored : {true, false}) {
         SCOPED_TRACE(stored ? "with a stored copy" : "without a stored copy");
-        rt::Prefs::DeleteAll();
+        rt::Prefs::DeleteAll(*engine);
         if (stored) StoreCopy("stored-app");
         rt::LogCapture log;
         MainRemoteManager& m = StartGame([](MainRemoteManager& m) {
@@ -288,9 +288,9 @@ TEST_F(RemoteManager, AMemberThatCannotBeReadKeepsTheValueInForce) {
                                    "OTHER.AppOpenSessionCountForStartGame"})
             EXPECT_TRUE(log.Contains(member)) << member << " is logged";
         RunTo(Now() + 3.1);
-        EXPECT_EQ(rt::Prefs::GetInt("AdmobActive", -1), stored ? 1 : 0) << "the stored copy keeps its good values";
-        EXPECT_EQ(rt::Prefs::GetString("AdmobAppId"), stored ? "stored-app" : "design");
-        EXPECT_EQ(rt::Prefs::GetInt("AdmobShowBetweenAds"), stored ? 42 : 17);
+        EXPECT_EQ(rt::Prefs::GetInt(*engine, "AdmobActive", -1), stored ? 1 : 0) << "the stored copy keeps its good values";
+        EXPECT_EQ(rt::Prefs::GetString(*engine, "AdmobAppId"), stored ? "stored-app" : "design");
+        EXPECT_EQ(rt::Prefs::GetInt(*engine, "AdmobShowBetweenAds"), stored ? 42 : 17);
     }
 }
 

@@ -26,6 +26,7 @@
 #include "platform/runtime/ui/Canvas.h"
 #include "platform/runtime/ui/Selectable.h"
 #include "tests/services/remote/RemoteFixture.h"
+#include "tests/support/PartEngine.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ protected:
     // The main menu's services with every document missing (the design-time slots
     // alone), laid out by an interface system of its own.
     rt::UiSystem* OpenMenuWithNoDocuments() {
-        engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR, .application = {.dataPath = dataDir}});
+        rt::test::BuildPartEngine(engine, {.dataDir = dataDir});
         MainRemoteManager::SetAddresses(*engine, {.settings = server->Url("/missing.json"),
                                                   .localPromo = server->Url("/missing-local.json"),
                                                   .randomPromo = server->Url("/missing-random.json")});
@@ -112,19 +113,19 @@ TEST_F(Promotions, TheSlotsShowTheFixedBlockOfTheRegionAtTheirDelaysAndItIsStore
     const std::array<double, 5> delays{2, 2.5, 3, 3.5, 1};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.region);
-        rt::Prefs::DeleteAll();
-        rt::Prefs::SetString("CountryPromo", c.region);
+        rt::Prefs::DeleteAll(*engine);
+        rt::Prefs::SetString(*engine, "CountryPromo", c.region);
         MainRemoteManager& m = StartGame();
         RunTo(7.56);  // settings at 3 s, stored at 6 s, fetched at 6.5 s, stored at 7.5 s
         EXPECT_TRUE(m.LocalPromoSettigsLoaded);
         const rt::Json block = ReadJsonFile(rootDir / c.document)[c.block];
         for (size_t i = 0; i < kSlotNames.size(); ++i) {
             const std::string slot = kSlotNames[i];
-            EXPECT_EQ(rt::Prefs::GetInt("Ads" + slot + "Avctive", -1), block["Ads" + slot + "Avctive"].get<bool>() ? 1 : 0);
-            EXPECT_EQ(rt::Prefs::GetString("Ads" + slot + "Image"), Served(block["Ads" + slot + "Image"]));
-            EXPECT_EQ(rt::Prefs::GetString("Ads" + slot + "URL"), Served(block["Ads" + slot + "URL"]));
+            EXPECT_EQ(rt::Prefs::GetInt(*engine, "Ads" + slot + "Avctive", -1), block["Ads" + slot + "Avctive"].get<bool>() ? 1 : 0);
+            EXPECT_EQ(rt::Prefs::GetString(*engine, "Ads" + slot + "Image"), Served(block["Ads" + slot + "Image"]));
+            EXPECT_EQ(rt::Prefs::GetString(*engine, "Ads" + slot + "URL"), Served(block["Ads" + slot + "URL"]));
         }
-        EXPECT_EQ(rt::Prefs::GetInt("LocalPromoSaved"), 1);
+        EXPECT_EQ(rt::Prefs::GetInt(*engine, "LocalPromoSaved"), 1);
 
         // The garage opens again (back from a wave): each slot decides at its delay.
         const Slots slots = AddSlots();
@@ -156,11 +157,11 @@ TEST_F(Promotions, TheSlotsShowTheFixedBlockOfTheRegionAtTheirDelaysAndItIsStore
 }
 
 TEST_F(Promotions, AFailedFixedFetchShowsTheStoredCopyAndAbsentSwitchesTurnSlotsOff) {
-    rt::Prefs::SetInt("AdsOneAvctive", 1);
-    rt::Prefs::SetString("AdsOneImage", server->Url("/pictures/tr-one.png"));
-    rt::Prefs::SetString("AdsOneURL", server->Url("/links/tr-one"));
-    rt::Prefs::SetInt("AdsTwoAvctive", 7);  // neither 1 nor 0: the field keeps its value
-    rt::Prefs::SetInt("LocalPromoSaved", 1);
+    rt::Prefs::SetInt(*engine, "AdsOneAvctive", 1);
+    rt::Prefs::SetString(*engine, "AdsOneImage", server->Url("/pictures/tr-one.png"));
+    rt::Prefs::SetString(*engine, "AdsOneURL", server->Url("/links/tr-one"));
+    rt::Prefs::SetInt(*engine, "AdsTwoAvctive", 7);  // neither 1 nor 0: the field keeps its value
+    rt::Prefs::SetInt(*engine, "LocalPromoSaved", 1);
     EditDocument("promo/local.json", [](rt::Json& d) { d = rt::Json::array({1, 2}); });  // not a document
     MainRemoteManager& m = StartGame([](MainRemoteManager& m) {
         m.AdsTwoAvctive = true;
@@ -180,13 +181,13 @@ TEST_F(Promotions, AFailedFixedFetchShowsTheStoredCopyAndAbsentSwitchesTurnSlots
     RunTo(12);
     ExpectShows(*slots[0], "pictures/tr-one.png");
     EXPECT_FALSE(Shown(*slots[2]));
-    EXPECT_EQ(rt::Prefs::GetString("AdsOneImage"), server->Url("/pictures/tr-one.png")) << "nothing of the reply is stored";
+    EXPECT_EQ(rt::Prefs::GetString(*engine, "AdsOneImage"), server->Url("/pictures/tr-one.png")) << "nothing of the reply is stored";
 }
 
 TEST_F(Promotions, RandomModeFillsTheFourSlotsWithDistinctEntriesAndHidesTheBanner) {
     for (const size_t pool : {4u, 5u}) {
         SCOPED_TRACE(pool);
-        rt::Prefs::DeleteAll();
+        rt::Prefs::DeleteAll(*engine);
         RandomFor("OTHER");
         KeepPool("MRMRNDMOTHER", pool);
         if (pool == 5) EditDocument("promo/random.json", [](rt::Json& d) { d["MRMRNDMOTHER"] = d["MRMRNDMUS"]; });
@@ -211,12 +212,12 @@ TEST_F(Promotions, RandomModeFillsTheFourSlotsWithDistinctEntriesAndHidesTheBann
             const rt::Json& entry = entries[size_t(picks[i])];
             ExpectShows(*slots[i], FileOf(entry["image"]));
             EXPECT_EQ(slots[i]->link(), Served(entry["url"]));
-            EXPECT_EQ(rt::Prefs::GetString(std::string("SavedPromo") + kSlotNames[i] + "Image"), Served(entry["image"]));
-            EXPECT_EQ(rt::Prefs::GetString(std::string("SavedPromo") + kSlotNames[i] + "URL"), Served(entry["url"]));
+            EXPECT_EQ(rt::Prefs::GetString(*engine, std::string("SavedPromo") + kSlotNames[i] + "Image"), Served(entry["image"]));
+            EXPECT_EQ(rt::Prefs::GetString(*engine, std::string("SavedPromo") + kSlotNames[i] + "URL"), Served(entry["url"]));
         }
         EXPECT_FALSE(Shown(*slots[4])) << "no banner in random mode";
-        EXPECT_EQ(rt::Prefs::GetInt("RandomPromoSaved"), 1);
-        EXPECT_FALSE(rt::Prefs::HasKey("AdsOneAvctive")) << "random mode fetches no fixed promotions";
+        EXPECT_EQ(rt::Prefs::GetInt(*engine, "RandomPromoSaved"), 1);
+        EXPECT_FALSE(rt::Prefs::HasKey(*engine, "AdsOneAvctive")) << "random mode fetches no fixed promotions";
     }
     // The draw is uniform over the pool: every entry turns up in slot One.
     MainRemoteManager& m = *MainRemoteManager::MRM;
@@ -247,7 +248,7 @@ TEST_F(Promotions, APoolOfThreeLeavesEverySlotOnItsFixedPromotion) {
         else EXPECT_FALSE(Shown(*slots[i]));
     }
     EXPECT_TRUE(Shown(*slots[4])) << "the banner is shown in fixed mode";
-    EXPECT_FALSE(rt::Prefs::HasKey("RandomPromoSaved"));
+    EXPECT_FALSE(rt::Prefs::HasKey(*engine, "RandomPromoSaved"));
 }
 
 TEST_F(Promotions, APictureThatAlwaysFailsIsTriedElevenTimesFourSecondsApartThenStaysHidden) {
@@ -275,7 +276,7 @@ TEST_F(Promotions, APictureThatAlwaysFailsIsTriedElevenTimesFourSecondsApartThen
 
 TEST_F(Promotions, AFailedRandomFetchRestoresTheFourSavedPicksAsTheWholePool) {
     // A first run shows four of the five US entries and saves them.
-    rt::Prefs::SetString("CountryPromo", "USA");
+    rt::Prefs::SetString(*engine, "CountryPromo", "USA");
     MainRemoteManager& first = StartGame();
     RunTo(8);
     AddSlots();
@@ -328,7 +329,7 @@ TEST_F(Promotions, AFailedRandomFetchRestoresTheFourSavedPicksAsTheWholePool) {
 }
 
 TEST_F(Promotions, ASecondRandomFetchDrawsFromTheNewPoolAndShownSlotsKeepTheirPictures) {
-    rt::Prefs::SetString("CountryPromo", "USA");
+    rt::Prefs::SetString(*engine, "CountryPromo", "USA");
     MainRemoteManager& m = StartGame();
     RunTo(8);
     const Slots slots = AddSlots();

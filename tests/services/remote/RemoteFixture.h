@@ -35,6 +35,7 @@
 #include "tests/platform/runtime/services/TempFolder.h"
 #include "tests/services/SettleHttp.h"
 #include "tools/backend/BackendServer.h"
+#include "tests/support/PartEngine.h"
 
 namespace remote_test {
 
@@ -97,7 +98,7 @@ protected:
         ASSERT_GT(port, 0);
         // An engine on the data folder from the start: what a test stores before the
         // first start of the game goes there.
-        engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR, .application = {.dataPath = dataDir}});
+        rt::test::BuildPartEngine(engine, {.dataDir = dataDir});
     }
     void TearDown() override {
         engine.reset();  // its store with it
@@ -108,7 +109,7 @@ protected:
     // after the first frame (which runs its start-up sequence).
     MainRemoteManager& StartGame(const std::function<void(MainRemoteManager&)>& design = {}) {
         engine.reset();  // the next one reads what the last start stored from the file
-        engine.emplace(rt::EngineConfig{.assetsDir = DEADAXLE_ASSETS_DIR, .application = {.dataPath = dataDir}});
+        rt::test::BuildPartEngine(engine, {.dataDir = dataDir});
         engine->AddSystem(std::make_unique<rt::HttpSystem>());
         rt::GameObject* host = engine->CreateObject("MainRemoteManager");
         auto* m = host->AddComponent<MainRemoteManager>();
@@ -163,7 +164,7 @@ protected:
     }
     std::vector<std::string> StoredKeys() {
         std::vector<std::string> keys;
-        for (const rt::PrefEntry& e : rt::Prefs::Store().Entries()) keys.push_back(e.key);
+        for (const rt::PrefEntry& e : rt::Prefs::Store(*engine).Entries()) keys.push_back(e.key);
         return keys;
     }
     // Stores a copy of the settings as a previous run would have.

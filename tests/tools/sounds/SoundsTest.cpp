@@ -68,10 +68,10 @@ TEST(GeneratedSounds, ClipsAreAudibleWithoutClippingAndLoopsAreSeamless) {
 TEST(GeneratedSounds, TheBuildTreeHoldsEveryClipAndTheGameReadsThem) {
     const std::filesystem::path folder = std::filesystem::path(DEADAXLE_BINARY_DIR) / "assets" / "audio";
     rt::Engine engine;  // the clip library is an engine's
-    rt::AudioClips::AddFolder(folder);
+    rt::AudioClips::AddFolder(engine, folder);
     for (const Clip& c : All()) {
         SCOPED_TRACE(c.name);
-        const auto data = rt::AudioClip(c.name).data();
+        const auto data = rt::AudioClip(c.name).data(engine);
         ASSERT_TRUE(data);
         EXPECT_EQ(data->channels, c.channels);
         EXPECT_EQ(data->frames(), c.samples.size() / size_t(c.channels));

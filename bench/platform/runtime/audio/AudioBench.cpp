@@ -44,7 +44,7 @@ BENCHMARK(BM_BaselineAddVoices);
 void BM_LoopbackMix(benchmark::State& state) {
     rt::log::SetConsole(false);
     rt::Engine engine;
-    auto* audio = engine.AddSystem(std::make_unique<rt::AudioSystem>(rt::AudioOutput::Loopback));
+    auto* audio = engine.AddSystem(std::make_unique<rt::AudioSystem>(engine, rt::AudioOutput::Loopback));
     engine.CreateObject("Ear")->AddComponent<rt::AudioListener>();
     const rt::AudioClip clip(rt::ClipData::FromFloats("tone", 44100, 1, Tone(44100)));
     for (int v = 0; v < kVoices; ++v) {

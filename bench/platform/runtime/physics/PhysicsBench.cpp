@@ -13,7 +13,6 @@
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/core/Scene.h"
-#include "platform/runtime/core/Time.h"
 #include "platform/runtime/core/Types.h"
 #include "platform/runtime/input/Input.h"
 #include "platform/runtime/physics/BoxCollider.h"
@@ -43,7 +42,7 @@ protected:
         rt::Vec3 to = -transform().position();
         to.y = 0;
         const float d = glm::length(to);
-        if (d > 1) transform().Translate(to / d * (kWalk * rt::Time::deltaTime()), rt::Space::World);
+        if (d > 1) transform().Translate(to / d * (kWalk * engine().time().delta()), rt::Space::World);
     }
 };
 
@@ -83,8 +82,8 @@ struct EngineScene {
         }
         auto& tpl = *engine->templates().Get("Vehicle_Test").GetComponent<rt::VehicleController>();
         rt::VehicleController::Spawn(tpl, {0, 0.3f, 0}, rt::Quat(1, 0, 0, 0), true, true, true);
-        rt::Input::SetAxis("Vertical", 0.3f);
-        rt::Input::SetAxis("Horizontal", 1);
+        rt::Input::SetAxis(*engine, "Vertical", 0.3f);
+        rt::Input::SetAxis(*engine, "Horizontal", 1);
         for (int i = 0; i < 25; ++i) engine->Frame(kDt);  // settle
     }
     void Step() { engine->Frame(kDt); }
@@ -169,7 +168,7 @@ void BM_PhysicsStepAgainstBareBullet(benchmark::State& state) {
     EngineScene ours(n);
     BareScene bare(n);
     bench::RunPaired(state, [&] { ours.Step(); }, [&] { bare.Step(); }, "ours_us", "bare_us", 1e6);
-    state.counters["bodies"] = rt::PhysicsSystem::Find()->world().BodyCount();
+    state.counters["bodies"] = ours.engine->GetSystem<rt::PhysicsSystem>()->world().BodyCount();
 }
 
 BENCHMARK(BM_PhysicsStepAgainstBareBullet)->Arg(0)->Arg(100)->Arg(500)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);

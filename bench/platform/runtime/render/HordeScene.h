@@ -41,7 +41,7 @@ struct Horde {
     rt::Camera* camera = nullptr;
 };
 inline Horde PlaceHorde(rt::Engine& engine, int count) {
-    if (!engine.GetSystem<rt::AnimationSystem>()) engine.AddSystem(std::make_unique<rt::AnimationSystem>());
+    if (!engine.GetSystem<rt::AnimationSystem>()) engine.AddSystem(std::make_unique<rt::AnimationSystem>(engine));
     rt::GameObject& zombie = engine.templates().Get("SampleZombie");
     const int side = int(std::ceil(std::sqrt(double(count))));
     const float spacing = 1.6f;

@@ -53,7 +53,7 @@ void BM_RenderedHordeAtQuality(benchmark::State& state) {
     const int figures = int(state.range(0));
     const int level = int(state.range(1));
     rt::Engine engine(bench::HordeConfig());
-    rt::Quality::SetLevel(level);
+    rt::Quality::SetLevel(engine, level);
     rt::RenderSystem* renderer = bench::AddWindowedRenderer(engine, state, 1280, 720);
     if (!renderer) return;
     NightHorde(engine, figures);

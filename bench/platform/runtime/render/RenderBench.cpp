@@ -23,7 +23,7 @@ std::map<int64_t, double>& Baselines() {
 
 // A sun over the square of figures.
 rt::Camera* Horde(rt::Engine& engine, int count) {
-    rt::Quality::SetLevel(3);
+    rt::Quality::SetLevel(engine, 3);
     rt::GameObject* sun = engine.CreateObject("Sun");
     sun->transform().SetRotation(rt::math::Euler(45, -35, 0));
     sun->AddComponent<rt::Light>()->type = rt::LightType::Directional;

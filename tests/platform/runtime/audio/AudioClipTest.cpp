@@ -86,21 +86,21 @@ TEST_F(ClipFiles, ClipsAreFoundByNameInTheFoldersInOrder) {
     ASSERT_TRUE(sounds::WriteWav(second / "hit.wav", 22050, 1, Sine(22050, 1, 300, 0.1f), error));
     ASSERT_TRUE(sounds::WriteOgg(dir / "music" / "menu.ogg", 44100, 2, Sine(44100, 2, 300, 0.2f), 0.3f, error));
     ASSERT_TRUE(sounds::WriteWav(dir / "hit.wav", 44100, 1, Sine(44100, 1, 300, 0.1f), error));
-    AudioClips::AddFolder(dir);
-    AudioClips::AddFolder(second);
+    AudioClips::AddFolder(engine, dir);
+    AudioClips::AddFolder(engine, second);
 
-    EXPECT_EQ(AudioClip("hit").data()->sampleRate, 44100);  // the first folder wins
-    EXPECT_EQ(AudioClip("music/menu").data()->channels, 2);
-    EXPECT_NEAR(AudioClip("music/menu").length(), 0.2, 0.001);
-    EXPECT_EQ(AudioClips::Find("hit"), AudioClips::Find("hit"));  // loaded once
+    EXPECT_EQ(AudioClip("hit").data(engine)->sampleRate, 44100);  // the first folder wins
+    EXPECT_EQ(AudioClip("music/menu").data(engine)->channels, 2);
+    EXPECT_NEAR(AudioClip("music/menu").length(engine), 0.2, 0.001);
+    EXPECT_EQ(AudioClips::Find(engine, "hit"), AudioClips::Find(engine, "hit"));  // loaded once
 
     LogCapture log;
-    EXPECT_EQ(AudioClip("nothing").data(), nullptr);
-    EXPECT_EQ(AudioClip("nothing").data(), nullptr);
+    EXPECT_EQ(AudioClip("nothing").data(engine), nullptr);
+    EXPECT_EQ(AudioClip("nothing").data(engine), nullptr);
     EXPECT_EQ(log.Count("Audio clip \"nothing\" not found"), 1u);  // said once
-    EXPECT_EQ(AudioClip("../" + dir.filename().string() + "/hit").data(), nullptr);  // never outside the folders
+    EXPECT_EQ(AudioClip("../" + dir.filename().string() + "/hit").data(engine), nullptr);  // never outside the folders
     EXPECT_FALSE(AudioClip());
-    EXPECT_EQ(AudioClip().length(), 0.0f);
+    EXPECT_EQ(AudioClip().length(engine), 0.0f);
 }
 
 TEST_F(ClipFiles, SourcesNameTheirClipInContent) {

@@ -59,8 +59,8 @@ double Strength(const std::vector<float>& stereo, double hz) {
 class LoopbackTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AudioClips::Clear();
-        audio = engine.AddSystem(std::make_unique<AudioSystem>(AudioOutput::Loopback));
+        AudioClips::Clear(engine);
+        audio = engine.AddSystem(std::make_unique<AudioSystem>(engine, AudioOutput::Loopback));
         ASSERT_EQ(audio->output(), AudioOutput::Loopback);
         ear = engine.CreateObject("Ear")->AddComponent<AudioListener>();
     }
@@ -93,7 +93,7 @@ TEST_F(LoopbackTest, ListenerPauseSilencesAndResumesWhereItWas) {
     s->Play();
     EXPECT_GT(Rms(Hear()).total(), 0.2);
 
-    AudioListener::SetPause(true);
+    AudioListener::SetPause(engine, true);
     const float heldAt = s->time();
     EXPECT_LT(Rms(Hear()).total(), 1e-4);
     EXPECT_FLOAT_EQ(s->time(), heldAt);
@@ -103,7 +103,7 @@ TEST_F(LoopbackTest, ListenerPauseSilencesAndResumesWhereItWas) {
     s->PlayOneShot(Tone("b", 660, 1));
     EXPECT_LT(Rms(Hear()).total(), 1e-4);
 
-    AudioListener::SetPause(false);
+    AudioListener::SetPause(engine, false);
     const auto resumed = Hear();
     EXPECT_GT(Strength(resumed, 440), 0.1);
     EXPECT_GT(Strength(resumed, 660), 0.1);
@@ -113,9 +113,9 @@ TEST_F(LoopbackTest, ListenerPauseSilencesAndResumesWhereItWas) {
 TEST_F(LoopbackTest, MasterVolumeScalesEverySound) {
     Source({0, 0, 1}, Tone("a", 440, 1), 0)->Play();
     const double full = Rms(Hear()).total();
-    AudioListener::SetVolume(0.25f);
+    AudioListener::SetVolume(engine, 0.25f);
     EXPECT_NEAR(Rms(Hear()).total() / full, 0.25, 0.01);
-    AudioListener::SetVolume(0);
+    AudioListener::SetVolume(engine, 0);
     EXPECT_LT(Rms(Hear()).total(), 1e-4);
 }
 
@@ -147,7 +147,7 @@ TEST_F(LoopbackTest, GroupVolumesOfTheMixUnderTheMasterVolume) {
     } cases[] = {{"", 1, 0.5f, 2.5f, 0.25f}, {"", 0.5f, 0.25f, 1.25f, 0.125f}, {"engine", 1, 0, 2.5f, 0}, {"music", 1, 0.5f, 0, 0}};
     for (const auto& c : cases) {
         audio->mix().Solo(c.solo);
-        AudioListener::SetVolume(c.master);
+        AudioListener::SetVolume(engine, c.master);
         const auto mixed = Hear();
         EXPECT_NEAR(Strength(mixed, 440) / alone, c.music, 0.03) << "solo '" << c.solo << "' master " << c.master;
         EXPECT_NEAR(Strength(mixed, 660) / engineAtOwnVolume, c.engine, 0.05) << "solo '" << c.solo << "' master " << c.master;
@@ -283,7 +283,7 @@ TEST(AudioWithoutDevice, EveryCallWorksAndClipsEndOnTheFrameClock) {
     EngineConfig cfg;
     cfg.fixedFrameTime = 0.1;
     Engine engine(cfg);
-    auto* audio = engine.AddSystem(std::make_unique<AudioSystem>(AudioOutput::None));
+    auto* audio = engine.AddSystem(std::make_unique<AudioSystem>(engine, AudioOutput::None));
     auto* s = engine.CreateObject("Speaker")->AddComponent<AudioSource>();
     s->clip = Tone("half", 440, 0.5f);
     s->pitch = 2;
@@ -300,8 +300,8 @@ TEST(AudioWithoutDevice, EveryCallWorksAndClipsEndOnTheFrameClock) {
     s->Play();
     for (int i = 0; i < 10; ++i) engine.Frame();
     EXPECT_TRUE(s->isPlaying());
-    AudioListener::SetPause(true);
-    AudioListener::SetVolume(0.5f);
+    AudioListener::SetPause(engine, true);
+    AudioListener::SetVolume(engine, 0.5f);
     s->Stop();
     EXPECT_FALSE(s->isPlaying());
     EXPECT_EQ(audio->device().ActiveVoices(), 0);
@@ -309,7 +309,7 @@ TEST(AudioWithoutDevice, EveryCallWorksAndClipsEndOnTheFrameClock) {
 
 TEST(AudioWithoutDevice, TheDefaultDeviceFallsBackToNoneWhenItCannotOpen) {
     Engine engine;
-    auto* audio = engine.AddSystem(std::make_unique<AudioSystem>(AudioOutput::Device));
+    auto* audio = engine.AddSystem(std::make_unique<AudioSystem>(engine, AudioOutput::Device));
     // Whatever this machine has, the calls work; without sound hardware it is None.
     EXPECT_TRUE(audio->output() == AudioOutput::Device || audio->output() == AudioOutput::None);
     auto* s = engine.CreateObject("Speaker")->AddComponent<AudioSource>();

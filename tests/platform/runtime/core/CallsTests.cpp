@@ -46,10 +46,10 @@ TEST_F(Calls, MessagesReachEveryReceiverAndAMissingRequiredOneIsAnError) {
 TEST_F(Calls, DelayedCallsByNameFollowGameTimeAndCanBeCancelled) {
     rec->Invoke("Hit", 0.1f);
     EXPECT_TRUE(rec->IsInvoking("Hit"));
-    Time::SetTimeScale(0);
+    engine.time().SetScale(0);
     for (int i = 0; i < 20; ++i) engine.Frame(0.02);
     EXPECT_EQ(rec->hits, 0) << "time scale 0 holds delayed calls";
-    Time::SetTimeScale(1);
+    engine.time().SetScale(1);
     for (int i = 0; i < 5; ++i) engine.Frame(0.02);
     EXPECT_EQ(rec->hits, 1);
     EXPECT_FALSE(rec->IsInvoking("Hit"));
@@ -132,11 +132,11 @@ TEST_F(Calls, HookEventKeepsDesignTimeCallsWhenListenersAreRemoved) {
     ctx.ResolveDeferred();
     int runtime = 0;
     hook.AddListener([&](const Value&) { ++runtime; });
-    hook.Invoke();
+    hook.Invoke(engine);
     EXPECT_EQ(t->hits, 2);
     EXPECT_EQ(runtime, 1);
     hook.RemoveAllListeners();
-    hook.Invoke();
+    hook.Invoke(engine);
     EXPECT_EQ(t->hits, 4) << "design-time calls stay";
     EXPECT_EQ(runtime, 1);
 
@@ -195,12 +195,12 @@ TEST_F(Calls, HookEventCallsPassObjectsAndReachAComponentByClass) {
     ctx.ResolveDeferred();
     EXPECT_EQ(FieldCodec<HookEvent>::Write(hook),
               Json::parse(R"([{"component": "Recorder", "method": "PointAt", "argument": {"object": "Panel"}}])"));
-    hook.Invoke();
+    hook.Invoke(engine);
     EXPECT_EQ(rec->pointedAt.Get(), panel) << "the first active object with a Recorder";
     host->SetActive(false);
     GameObject* other = engine.CreateObject("Other");
     Recorder* second = other->AddComponent<Recorder>();
-    hook.Invoke();
+    hook.Invoke(engine);
     EXPECT_EQ(second->pointedAt.Get(), panel) << "found when invoked, among active objects";
 
     ReadContext strict;

@@ -84,10 +84,10 @@ TEST_F(Lifecycle, DelayedDestroyFollowsGameTime) {
     o->AddComponent<Recorder>();
     Ref<GameObject> ref(o);
     engine.Destroy(o, 0.5f);
-    Time::SetTimeScale(0);
+    engine.time().SetScale(0);
     for (int i = 0; i < 50; ++i) engine.Frame(0.02);
     EXPECT_TRUE(ref) << "time scale 0 holds a delayed destruction";
-    Time::SetTimeScale(1);
+    engine.time().SetScale(1);
     for (int i = 0; i < 24; ++i) engine.Frame(0.02);
     EXPECT_TRUE(ref);
     engine.Frame(0.02);

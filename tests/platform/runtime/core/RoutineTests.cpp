@@ -43,7 +43,7 @@ TEST_F(Sequences, FirstStepRunsAtOnceAndGameSecondsFollowTheTimeScale) {
     };
     for (const Case& c : cases) {
         int stage = 0;
-        Time::SetTimeScale(c.scale);
+        engine.time().SetScale(c.scale);
         rec->StartRoutine(Waits(1.0f, stage));
         EXPECT_EQ(stage, 1) << "the first step runs inside StartRoutine";
         Run(c.runFor);
@@ -59,7 +59,7 @@ Routine RealWait(int& stage) {
 
 TEST_F(Sequences, RealSecondsIgnoreTheTimeScale) {
     int stage = 0;
-    Time::SetTimeScale(0);
+    engine.time().SetScale(0);
     rec->StartRoutine(RealWait(stage));
     Run(0.52);
     EXPECT_EQ(stage, 1);
@@ -110,7 +110,7 @@ TEST_F(Sequences, FixedStepWaitsResumeOncePerPhysicsStepAndNeverAtScaleZero) {
     rec->StartRoutine(FixedSteps(steps));
     engine.Frame(0.04);  // two steps in one frame
     EXPECT_EQ(steps, 2);
-    Time::SetTimeScale(0);
+    engine.time().SetScale(0);
     engine.Frame(0.04);
     EXPECT_EQ(steps, 2);
 }

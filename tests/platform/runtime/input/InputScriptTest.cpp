@@ -11,7 +11,6 @@
 #include "platform/runtime/core/HookEvent.h"
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/core/Scene.h"
-#include "platform/runtime/core/Time.h"
 #include "platform/runtime/core/Types.h"
 #include "platform/runtime/input/Input.h"
 #include "platform/runtime/input/InputScript.h"
@@ -69,17 +68,17 @@ TEST_F(Scripted, ActionsRunAtTheStartOfTheFrameTheyFallDue) {
     std::vector<int> downFrames, tapFrames, upFrames;
     for (int i = 1; i <= 20; ++i) {
         Frame();
-        if (Input::GetButtonDown("Handbrake")) downFrames.push_back(i);
-        if (Input::GetButtonUp("Handbrake")) upFrames.push_back(i);
-        if (Input::GetButtonDown("Submit")) tapFrames.push_back(i);
+        if (Input::GetButtonDown(*engine, "Handbrake")) downFrames.push_back(i);
+        if (Input::GetButtonUp(*engine, "Handbrake")) upFrames.push_back(i);
+        if (Input::GetButtonDown(*engine, "Submit")) tapFrames.push_back(i);
         if (i == 4) {
-            EXPECT_EQ(Input::GetAxis("Vertical"), 0);
+            EXPECT_EQ(Input::GetAxis(*engine, "Vertical"), 0);
         }
         if (i == 5) {
-            EXPECT_EQ(Input::GetAxis("Vertical"), 1);
+            EXPECT_EQ(Input::GetAxis(*engine, "Vertical"), 1);
         }
         if (i == 16) {
-            EXPECT_FALSE(Input::GetButton("Submit"));  // a tap lets go in the next frame
+            EXPECT_FALSE(Input::GetButton(*engine, "Submit"));  // a tap lets go in the next frame
         }
     }
     EXPECT_EQ(downFrames, std::vector<int>{5});  // 5 frames of 0.02 s make 0.1 s
@@ -91,7 +90,7 @@ TEST_F(Scripted, PauseResumeAndQuitAndTimeRunsOnWhileTheGameIsFrozen) {
     auto* probe = engine->CreateObject("Probe")->AddComponent<PauseProbe>();
     Play(R"({"_": "a comment", "actions": [{"time": 0.04, "pause": true}, {"time": 0.1, "resume": true},
              {"time": 0.2, "quit": true}]})");
-    Time::SetTimeScale(0);
+    engine->time().SetScale(0);
     for (int i = 0; i < 9; ++i) Frame();
     EXPECT_EQ(probe->seen, (std::vector<bool>{true, false}));
     EXPECT_FALSE(engine->IsQuitting());
@@ -206,9 +205,9 @@ TEST(Recording, APlayersRunRecordedAndReplayedGivesTheSameInputsFrameByFrame) {
         for (int frame = 1; frame <= 70; ++frame) {
             before(frame);
             engine.Frame(0.02);
-            out.push_back(std::to_string(Input::GetAxis("Vertical")) + " " + std::to_string(Input::GetAxis("Horizontal")) +
-                          " " + std::to_string(Input::GetButton("Handbrake")) + std::to_string(Input::GetButtonDown("Handbrake")) +
-                          std::to_string(Input::GetButtonDown("Submit")) + std::to_string(Input::GetButtonUp("Submit")));
+            out.push_back(std::to_string(Input::GetAxis(engine, "Vertical")) + " " + std::to_string(Input::GetAxis(engine, "Horizontal")) +
+                          " " + std::to_string(Input::GetButton(engine, "Handbrake")) + std::to_string(Input::GetButtonDown(engine, "Handbrake")) +
+                          std::to_string(Input::GetButtonDown(engine, "Submit")) + std::to_string(Input::GetButtonUp(engine, "Submit")));
         }
         return out;
     };

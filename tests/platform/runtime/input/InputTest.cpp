@@ -59,66 +59,66 @@ TEST_F(InputFixture, TheGamesTableLoadsWithTheButtonsAndAxesTheGameNeeds) {
 TEST_F(InputFixture, DownAndUpHoldForTheFrameInWhichTheyHappened) {
     Frame();
     input->HandleEvent(Key("Return", true));
-    EXPECT_TRUE(Input::GetButtonDown("Submit"));
-    EXPECT_TRUE(Input::GetButton("Submit"));
+    EXPECT_TRUE(Input::GetButtonDown(*engine, "Submit"));
+    EXPECT_TRUE(Input::GetButton(*engine, "Submit"));
     Frame();
-    EXPECT_FALSE(Input::GetButtonDown("Submit"));
-    EXPECT_TRUE(Input::GetButton("Submit"));
+    EXPECT_FALSE(Input::GetButtonDown(*engine, "Submit"));
+    EXPECT_TRUE(Input::GetButton(*engine, "Submit"));
     input->HandleEvent(Key("Return", false));
-    EXPECT_TRUE(Input::GetButtonUp("Submit"));
-    EXPECT_FALSE(Input::GetButton("Submit"));
+    EXPECT_TRUE(Input::GetButtonUp(*engine, "Submit"));
+    EXPECT_FALSE(Input::GetButton(*engine, "Submit"));
     Frame();
-    EXPECT_FALSE(Input::GetButtonUp("Submit"));
+    EXPECT_FALSE(Input::GetButtonUp(*engine, "Submit"));
 
     // A tap within one frame is seen as both.
     input->HandleEvent(Key("Space", true));
     input->HandleEvent(Key("Space", false));
-    EXPECT_TRUE(Input::GetButtonDown("Handbrake"));
-    EXPECT_TRUE(Input::GetButtonUp("Handbrake"));
-    EXPECT_FALSE(Input::GetButton("Handbrake"));
+    EXPECT_TRUE(Input::GetButtonDown(*engine, "Handbrake"));
+    EXPECT_TRUE(Input::GetButtonUp(*engine, "Handbrake"));
+    EXPECT_FALSE(Input::GetButton(*engine, "Handbrake"));
 }
 
 TEST_F(InputFixture, AButtonIsHeldWhileAnyOfItsSourcesHoldsIt) {
     Frame();
     input->HandleEvent(Key("Escape", true));
     input->HandleEvent(PadButton(SDL_CONTROLLER_BUTTON_B, true));
-    Input::SetButton("Cancel", true);
+    Input::SetButton(*engine, "Cancel", true);
     input->HandleEvent(Key("Escape", false));
     input->HandleEvent(PadButton(SDL_CONTROLLER_BUTTON_B, false));
-    EXPECT_TRUE(Input::GetButton("Cancel"));
-    EXPECT_FALSE(Input::GetButtonUp("Cancel"));
+    EXPECT_TRUE(Input::GetButton(*engine, "Cancel"));
+    EXPECT_FALSE(Input::GetButtonUp(*engine, "Cancel"));
     Frame();
-    Input::SetButton("Cancel", false);
+    Input::SetButton(*engine, "Cancel", false);
     Frame();  // a change from code between frames belongs to the next frame
-    EXPECT_TRUE(Input::GetButtonUp("Cancel"));
+    EXPECT_TRUE(Input::GetButtonUp(*engine, "Cancel"));
     // Held from code and pressed by a key: the key adds no second "down".
     Frame();
-    Input::SetButton("Pause", true);
+    Input::SetButton(*engine, "Pause", true);
     Frame();
-    EXPECT_TRUE(Input::GetButtonDown("Pause"));
+    EXPECT_TRUE(Input::GetButtonDown(*engine, "Pause"));
     Frame();
     input->HandleEvent(Key("P", true));
-    EXPECT_FALSE(Input::GetButtonDown("Pause"));
+    EXPECT_FALSE(Input::GetButtonDown(*engine, "Pause"));
 }
 
 TEST_F(InputFixture, KeysMoveAnAxisAtItsSensitivityAndGravityAndSnapWhenReversed) {
     input->HandleEvent(Key("Right", true));
     for (int i = 0; i < 10; ++i) Frame();
-    EXPECT_NEAR(Input::GetAxis("Horizontal"), 0.6f, 1e-4f);  // 3 per second for 0.2 s
-    EXPECT_EQ(Input::GetAxisRaw("Horizontal"), 1);
+    EXPECT_NEAR(Input::GetAxis(*engine, "Horizontal"), 0.6f, 1e-4f);  // 3 per second for 0.2 s
+    EXPECT_EQ(Input::GetAxisRaw(*engine, "Horizontal"), 1);
     for (int i = 0; i < 10; ++i) Frame();
-    EXPECT_EQ(Input::GetAxis("Horizontal"), 1);
+    EXPECT_EQ(Input::GetAxis(*engine, "Horizontal"), 1);
     input->HandleEvent(Key("Right", false));
     for (int i = 0; i < 5; ++i) Frame();
-    EXPECT_NEAR(Input::GetAxis("Horizontal"), 0.7f, 1e-4f);
+    EXPECT_NEAR(Input::GetAxis(*engine, "Horizontal"), 0.7f, 1e-4f);
     input->HandleEvent(Key("Left", true));  // reversing starts from 0
     Frame();
-    EXPECT_NEAR(Input::GetAxis("Horizontal"), -0.06f, 1e-4f);
+    EXPECT_NEAR(Input::GetAxis(*engine, "Horizontal"), -0.06f, 1e-4f);
     // A value from code adds to the keys', within -1..1.
-    Input::SetAxis("Horizontal", -1);
-    EXPECT_EQ(Input::GetAxis("Horizontal"), -1);
-    Input::SetAxis("Horizontal", 0.5f);
-    EXPECT_NEAR(Input::GetAxis("Horizontal"), 0.44f, 1e-4f);
+    Input::SetAxis(*engine, "Horizontal", -1);
+    EXPECT_EQ(Input::GetAxis(*engine, "Horizontal"), -1);
+    Input::SetAxis(*engine, "Horizontal", 0.5f);
+    EXPECT_NEAR(Input::GetAxis(*engine, "Horizontal"), 0.44f, 1e-4f);
 }
 
 struct StickCase {
@@ -131,8 +131,8 @@ TEST_P(Stick, CountsOutsideTheDeadZoneRescaledToTheFullRange) {
     const StickCase c = GetParam();
     input->HandleEvent(PadAxis(SDL_CONTROLLER_AXIS_LEFTX, c.raw));
     input->HandleEvent(PadAxis(SDL_CONTROLLER_AXIS_LEFTY, c.raw));
-    EXPECT_NEAR(Input::GetAxis("Horizontal"), c.horizontal, 1e-3f);
-    EXPECT_NEAR(Input::GetAxis("Vertical"), -c.horizontal, 1e-3f);  // down the stick is positive y
+    EXPECT_NEAR(Input::GetAxis(*engine, "Horizontal"), c.horizontal, 1e-3f);
+    EXPECT_NEAR(Input::GetAxis(*engine, "Vertical"), -c.horizontal, 1e-3f);  // down the stick is positive y
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, Stick,
@@ -141,17 +141,17 @@ INSTANTIATE_TEST_SUITE_P(Values, Stick,
 
 TEST_F(InputFixture, TriggersDriveTheVerticalAxisAndAPadButtonTheHandbrake) {
     input->HandleEvent(PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1));
-    EXPECT_NEAR(Input::GetAxis("Vertical"), 1, 1e-3f);
+    EXPECT_NEAR(Input::GetAxis(*engine, "Vertical"), 1, 1e-3f);
     input->HandleEvent(PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 1));
-    EXPECT_NEAR(Input::GetAxis("Vertical"), 0, 1e-3f);
+    EXPECT_NEAR(Input::GetAxis(*engine, "Vertical"), 0, 1e-3f);
     input->HandleEvent(PadButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true));
-    EXPECT_TRUE(Input::GetButton("Handbrake"));
+    EXPECT_TRUE(Input::GetButton(*engine, "Handbrake"));
     // Unplugging lets go of everything it held.
     SDL_Event removed{};
     removed.type = SDL_CONTROLLERDEVICEREMOVED;
     input->HandleEvent(removed);
-    EXPECT_FALSE(Input::GetButton("Handbrake"));
-    EXPECT_EQ(Input::GetAxis("Vertical"), 0);
+    EXPECT_FALSE(Input::GetButton(*engine, "Handbrake"));
+    EXPECT_EQ(Input::GetAxis(*engine, "Vertical"), 0);
 }
 
 TEST_F(InputFixture, DeviceChangesAreReportedForTheRecorderAndCodeChangesAreNot) {
@@ -162,8 +162,8 @@ TEST_F(InputFixture, DeviceChangesAreReportedForTheRecorderAndCodeChangesAreNot)
                                                                         : "=" + std::to_string(c.value)));
     });
     input->HandleEvent(Key("Space", true));
-    Input::SetButton("Submit", true);
-    Input::SetAxis("Horizontal", 1);
+    Input::SetButton(*engine, "Submit", true);
+    Input::SetAxis(*engine, "Horizontal", 1);
     Frame();
     input->HandleEvent(Key("Space", false));
     EXPECT_EQ(seen, (std::vector<std::string>{"Handbrake+", "Handbrake-"}));
@@ -171,9 +171,9 @@ TEST_F(InputFixture, DeviceChangesAreReportedForTheRecorderAndCodeChangesAreNot)
 
 TEST_F(InputFixture, UnknownNamesReadAsReleasedAndAreReportedOnce) {
     LogCapture log;
-    EXPECT_FALSE(Input::GetButton("Jump"));
-    EXPECT_FALSE(Input::GetButtonDown("Jump"));
-    EXPECT_EQ(Input::GetAxis("Throttle"), 0);
+    EXPECT_FALSE(Input::GetButton(*engine, "Jump"));
+    EXPECT_FALSE(Input::GetButtonDown(*engine, "Jump"));
+    EXPECT_EQ(Input::GetAxis(*engine, "Throttle"), 0);
     EXPECT_EQ(log.Count("Input button \"Jump\" is not defined"), 1u);
     EXPECT_EQ(log.Count("Input axis \"Throttle\" is not defined"), 1u);
 }

@@ -11,7 +11,6 @@
 
 #include "platform/runtime/core/Engine.h"
 #include "platform/runtime/core/Scene.h"
-#include "platform/runtime/core/Time.h"
 #include "platform/runtime/core/Types.h"
 #include "platform/runtime/physics/BoxCollider.h"
 #include "platform/runtime/physics/CapsuleCollider.h"
@@ -183,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HeadOnWall,
                                            WallHit{12, 20}, WallHit{20, 40}, WallHit{25, 60}));
 
 TEST_F(Physical, TriggerStayRunsOncePerPhysicsStepForEveryColliderInside) {
-    Physics::SetGravity({0, 0, 0});
+    Physics::SetGravity(*engine, {0, 0, 0});
     GameObject* zone = engine->CreateObject("Zone");
     auto* box = zone->AddComponent<BoxCollider>();
     box->size = {6, 6, 6};
@@ -221,7 +220,7 @@ TEST_F(Physical, TwoStepsPerFrameGiveTwoTriggerStaysPerFrame) {
     cfg.fixedFrameTime = 0.04;
     engine.emplace(cfg);
     engine->AddSystem(std::make_unique<PhysicsSystem>(*engine));
-    Physics::SetGravity({0, 0, 0});
+    Physics::SetGravity(*engine, {0, 0, 0});
     GameObject* zone = engine->CreateObject("Zone");
     auto* box = zone->AddComponent<BoxCollider>();
     box->size = {6, 6, 6};
@@ -240,11 +239,11 @@ TEST_F(Physical, TimeScaleZeroTakesNoStep) {
     Frames(3);
     const Vec3 before = ball->transform().position();
     const long long steps = engine->FixedStepCount();
-    Time::SetTimeScale(0);
+    engine->time().SetScale(0);
     Frames(20);
     EXPECT_EQ(engine->FixedStepCount(), steps);
     EXPECT_EQ(ball->transform().position(), before);
-    Time::SetTimeScale(1);
+    engine->time().SetScale(1);
     Frames(1);
     EXPECT_LT(ball->transform().position().y, before.y);
 }
@@ -269,7 +268,7 @@ TEST_F(Physical, LayersThatTheProjectSeparatesNeverTouch) {
 }
 
 TEST_F(Physical, OverlapSphereFindsCollidersByDistanceAndLayer) {
-    Physics::SetGravity({0, 0, 0});
+    Physics::SetGravity(*engine, {0, 0, 0});
     struct Case {
         const char* name;
         Vec3 at;
@@ -283,14 +282,14 @@ TEST_F(Physical, OverlapSphereFindsCollidersByDistanceAndLayer) {
         for (Collider* c : found) out.insert(c->gameObject().name);
         return out;
     };
-    EXPECT_EQ(names(Physics::OverlapSphere({0, 0, 0}, 10)), (std::set<std::string>{"Near", "Edge", "OtherLayer"}));
+    EXPECT_EQ(names(Physics::OverlapSphere(*engine, {0, 0, 0}, 10)), (std::set<std::string>{"Near", "Edge", "OtherLayer"}));
     LayerMask defaultOnly{1u};
-    EXPECT_EQ(names(Physics::OverlapSphere({0, 0, 0}, 10, defaultOnly)), (std::set<std::string>{"Near", "Edge"}));
-    EXPECT_EQ(names(Physics::OverlapSphere({0, 0, 0}, 2)), (std::set<std::string>{}));
+    EXPECT_EQ(names(Physics::OverlapSphere(*engine, {0, 0, 0}, 10, defaultOnly)), (std::set<std::string>{"Near", "Edge"}));
+    EXPECT_EQ(names(Physics::OverlapSphere(*engine, {0, 0, 0}, 2)), (std::set<std::string>{}));
 }
 
 TEST_F(Physical, ABodyWithSeveralCollidersInsideTheBlastGetsOneImpulse) {
-    Physics::SetGravity({0, 0, 0});
+    Physics::SetGravity(*engine, {0, 0, 0});
     GameObject* crate = engine->CreateObject("Crate");
     crate->transform().SetPosition({4, 0, 0});
     auto* rb = crate->AddComponent<Rigidbody>();
@@ -303,7 +302,7 @@ TEST_F(Physical, ABodyWithSeveralCollidersInsideTheBlastGetsOneImpulse) {
     }
     // The explosion effect's way: distinct bodies of the overlap, one impulse each.
     std::vector<Rigidbody*> bodies;
-    const auto found = Physics::OverlapSphere({0, 0, 0}, 10);
+    const auto found = Physics::OverlapSphere(*engine, {0, 0, 0}, 10);
     EXPECT_EQ(found.size(), 3u);
     for (Collider* c : found) {
         Rigidbody* body = c->attachedRigidbody();
@@ -337,7 +336,7 @@ TEST_F(Physical, DestroyingAnObjectInTheMiddleOfAContactEndsItCleanly) {
     const size_t seen = groundLog->entries.size();
     Frames(5);
     EXPECT_EQ(groundLog->entries.size(), seen);
-    EXPECT_EQ(PhysicsSystem::Find()->world().BodyCount(), 1);
+    EXPECT_EQ(engine->GetSystem<PhysicsSystem>()->world().BodyCount(), 1);
 }
 
 TEST_F(Physical, DeactivatingAnObjectEndsItsContactsAtOnceAndReactivatingBeginsThemAgain) {
@@ -383,7 +382,7 @@ TEST_F(Physical, DestroyingTheOtherObjectInsideACallbackIsSafe) {
     Frames(3);
     EXPECT_EQ(groundLog->Count("CollisionEnter"), 5);
     EXPECT_EQ(groundLog->Count("CollisionExit"), 5);
-    EXPECT_EQ(PhysicsSystem::Find()->world().BodyCount(), 1);
+    EXPECT_EQ(engine->GetSystem<PhysicsSystem>()->world().BodyCount(), 1);
 }
 
 TEST_F(Physical, AWalkerMovedByTranslationWakesASleeperAndPushesIt) {
@@ -501,14 +500,14 @@ TEST_F(Physical, BodiesAndCollidersReadFromASceneFile) {
     auto* rb = zombie->GetComponent<Rigidbody>();
     EXPECT_EQ(rb->mass(), 70);
     EXPECT_EQ(rb->freezeRotation(), unsigned(AllAxes));
-    EXPECT_NE(PhysicsSystem::Find()->world().BulletBody(rb->bodyId()), nullptr);
+    EXPECT_NE(engine->GetSystem<PhysicsSystem>()->world().BulletBody(rb->bodyId()), nullptr);
 
     // A copy carries the settings into its own body, and writing them back gives
     // what the scene said.
     GameObject* copy = engine->Instantiate(*zombie, Vec3(5, 1, 0), Quat{1, 0, 0, 0});
     Frames(1);
     auto* copied = copy->GetComponent<Rigidbody>();
-    EXPECT_EQ(PhysicsSystem::Find()->world().Mass(copied->bodyId()), 70);
+    EXPECT_EQ(engine->GetSystem<PhysicsSystem>()->world().Mass(copied->bodyId()), 70);
     EXPECT_EQ(copied->drag(), 0.5f);
     EXPECT_EQ(copied->freezeRotation(), unsigned(AllAxes));
     const Json written = WriteFields(Rigidbody::StaticType(), copied);

@@ -303,7 +303,7 @@ std::vector<std::vector<BatchedPoses>> PlayFigures(int workers) {
     Striker::StaticType();
     Engine engine{AssetsConfig()};
     engine.AddSystem(std::make_unique<RenderSystem>(engine));
-    if (workers > 0) engine.AddSystem(std::make_unique<AnimationSystem>());
+    if (workers > 0) engine.AddSystem(std::make_unique<AnimationSystem>(engine));
     jobs::SetWorkers(std::max(workers, 1));
     engine.templates().Add("Figure", Json::parse(kFigure), "Figure.json");
     std::vector<GameObject*> figures;
@@ -339,7 +339,7 @@ TEST(AnimationBatch, PosesAreTheSameWithTheWorkersOnOrOffAndAsAppliedAtOnce) {
 // With a camera: near figures are posed every frame, far ones every second or
 // third frame, and a figure whose state changes is posed on that frame.
 TEST_F(Animators, DistantFiguresArePosedEveryFewFramesAndAtOnceWhenTheirStateChanges) {
-    AnimationSystem* batch = engine.AddSystem(std::make_unique<AnimationSystem>());
+    AnimationSystem* batch = engine.AddSystem(std::make_unique<AnimationSystem>(engine));
     AddCamera({0, 2, -10}, {0, 0, 0});
     struct Case {
         float distance;

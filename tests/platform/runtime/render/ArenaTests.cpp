@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(Arena, ByDayTheArenaIsLitShadedAndBatched) {
-    Quality::SetLevel(5);
+    Quality::SetLevel(engine, 5);
     const ImageData image = Shoot("arena-day-ultra", 30);
     EXPECT_GT(Mean(image), 250);
     // The horde costs the same draws whether it has 60 figures or 5.
@@ -57,16 +57,16 @@ TEST_F(Arena, ByDayTheArenaIsLitShadedAndBatched) {
     EXPECT_EQ(removed, 55);
     EXPECT_EQ(renderer->lastDrawCalls(), drawsWithHorde);
     EXPECT_LE(drawsWithHorde, 40);
-    Quality::SetLevel(0);
+    Quality::SetLevel(engine, 0);
     const ImageData low = Shoot("arena-day-very-low", 2);
     EXPECT_GT(Mean(low), 250);
 }
 
 TEST_F(Arena, AtNightHeadlightsLightTheGroundAhead) {
-    Quality::SetLevel(3);
+    Quality::SetLevel(engine, 3);
     MakeNight();
     const ImageData image = Shoot("arena-night-high", 30);
-    Camera* camera = Camera::main();
+    Camera* camera = Camera::main(engine);
     const int ahead = Brightness(PixelAt(image, *camera, {0, 0, 5}));
     const int beside = Brightness(PixelAt(image, *camera, {-9, 0, 5}));
     EXPECT_GT(ahead, beside + 60) << "ahead " << ahead << ", beside " << beside;

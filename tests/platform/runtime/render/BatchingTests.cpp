@@ -101,7 +101,7 @@ TEST_F(SceneBatching, DifferentPatternsAndShapesSplitBatches) {
 }
 
 TEST_F(SceneBatching, ShadowCastersComeFromTheSunsViewNotTheCamera) {
-    Quality::SetLevel(5);
+    Quality::SetLevel(engine, 5);
     Camera* camera = AddCamera({0, 3, -10}, {0, 1, 0});
     GameObject* sun = engine.CreateObject("Sun");
     sun->transform().SetRotation(math::Euler(50, 30, 0));
@@ -120,7 +120,7 @@ TEST_F(SceneBatching, ShadowCastersComeFromTheSunsViewNotTheCamera) {
 // The sun's depth map draws shapes only: casters of one mesh in different patterns
 // and finishes cost one shadow batch, while the camera's view keeps them apart.
 TEST_F(SceneBatching, ShadowCastersBatchByMeshAlone) {
-    Quality::SetLevel(5);
+    Quality::SetLevel(engine, 5);
     Camera* camera = AddCamera({0, 3, -10}, {0, 1, 0});
     GameObject* sun = engine.CreateObject("Sun");
     sun->transform().SetRotation(math::Euler(50, 30, 0));

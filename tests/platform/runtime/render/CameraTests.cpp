@@ -10,24 +10,24 @@ class Cameras : public RenderFixture {};
 TEST_F(Cameras, MainIsTheFirstEnabledCameraTaggedMainCamera) {
     GameObject* other = engine.CreateObject("Minimap");
     other->AddComponent<Camera>();
-    EXPECT_EQ(Camera::main(), nullptr) << "an untagged camera is not the main one";
+    EXPECT_EQ(Camera::main(engine), nullptr) << "an untagged camera is not the main one";
     Camera* first = AddCamera({0, 0, 0}, {0, 0, 1});
     Camera* second = AddCamera({0, 0, 0}, {0, 0, 1});
-    EXPECT_EQ(Camera::main(), first);
+    EXPECT_EQ(Camera::main(engine), first);
     first->SetEnabled(false);
-    EXPECT_EQ(Camera::main(), second);
+    EXPECT_EQ(Camera::main(engine), second);
     second->gameObject().SetActive(false);
-    EXPECT_EQ(Camera::main(), nullptr);
+    EXPECT_EQ(Camera::main(engine), nullptr);
     first->SetEnabled(true);
-    EXPECT_EQ(Camera::main(), first);
+    EXPECT_EQ(Camera::main(engine), first);
     engine.DestroyImmediate(&first->gameObject());
-    EXPECT_EQ(Camera::main(), nullptr) << "a destroyed camera leaves no dangling entry";
+    EXPECT_EQ(Camera::main(engine), nullptr) << "a destroyed camera leaves no dangling entry";
 }
 
 // A camera at the origin looking along +Z with a 90 degree view on a square
 // screen: points map to pixels from the bottom-left, z is the distance ahead.
 TEST_F(Cameras, WorldToScreenPointMapsToPixelsFromTheBottomLeft) {
-    Camera::SetHeadlessScreenSize({800, 800});
+    Camera::SetHeadlessScreenSize(engine, {800, 800});
     Camera* camera = AddCamera({0, 0, 0}, {0, 0, 1});
     camera->fieldOfView = 90;
     struct Case {
@@ -43,7 +43,7 @@ TEST_F(Cameras, WorldToScreenPointMapsToPixelsFromTheBottomLeft) {
         EXPECT_NEAR(s.y, c.screen.y, 0.01) << c.world.x << "," << c.world.y << "," << c.world.z;
         EXPECT_NEAR(s.z, c.screen.z, 0.001) << c.world.x << "," << c.world.y << "," << c.world.z;
     }
-    Camera::SetHeadlessScreenSize({1280, 720});
+    Camera::SetHeadlessScreenSize(engine, {1280, 720});
 }
 
 TEST_F(Cameras, ScreenPointsAndRaysMeetAgain) {

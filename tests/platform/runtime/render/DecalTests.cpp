@@ -2,7 +2,7 @@
 // handed at each quality level, and fixed marks read from a scene file.
 #include <gtest/gtest.h>
 
-#include "platform/runtime/core/Time.h"
+#include "platform/runtime/core/Engine.h"
 #include "platform/runtime/render/DecalLayer.h"
 #include "platform/runtime/render/QualitySettings.h"
 #include "tests/platform/runtime/render/RenderFixture.h"
@@ -70,7 +70,7 @@ TEST_F(Decals, AMarkKeepsItsStrengthForItsLifetimeThenFadesAndIsDropped) {
     const std::vector<Step> steps{{1.0, 1}, {0.98, 1}, {0.52, 0.5f}, {0.3, 0.2f}};
     for (const Step& s : steps) {
         Seconds(s.after);
-        EXPECT_NEAR(layer->StrengthOf(0), s.strength, 0.03f) << "at " << Time::time();
+        EXPECT_NEAR(layer->StrengthOf(0), s.strength, 0.03f) << "at " << engine.time().now();
         ASSERT_EQ(Gathered(*layer).size(), 1u);
         EXPECT_NEAR(Gathered(*layer)[0].color.w, 0.5f * s.strength, 0.02f);
     }
@@ -88,17 +88,17 @@ TEST_F(Decals, TheQualityLevelCapsTheMarksDrawnAndEveryLayersFixedMarksComeFirst
     Camera* camera = AddCamera({0, 10, -10}, {0, 0, 0});
     engine.Frame(0.02);
     for (int level = 0; level < 6; ++level) {
-        Quality::SetLevel(level);
-        const size_t cap = size_t(QualitySettings::Current().decals);
+        Quality::SetLevel(engine, level);
+        const size_t cap = size_t(QualitySettings::Current(engine).decals);
         ASSERT_GT(cap, 1u) << "level " << level;
         RenderFrame frame;
         system->Gather(*camera, {640, 360}, frame);
         EXPECT_EQ(frame.decals.size(), std::min<size_t>(cap, 6001)) << "level " << level;
         EXPECT_FLOAT_EQ(frame.decals[0].sizeShape.z, float(int(DecalShape::Patch))) << "the fixed mark lies beneath";
     }
-    Quality::SetLevel(0);
-    Quality::SetLevel(5);
-    EXPECT_LT(QualitySettings::Levels()[1].decals, QualitySettings::Levels()[4].decals) << "Low stays cheap";
+    Quality::SetLevel(engine, 0);
+    Quality::SetLevel(engine, 5);
+    EXPECT_LT(QualitySettings::Levels(engine)[1].decals, QualitySettings::Levels(engine)[4].decals) << "Low stays cheap";
 }
 
 TEST_F(Decals, SplashesGoToTheFirstLayerAndNowhereWithoutOne) {

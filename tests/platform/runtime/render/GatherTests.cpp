@@ -8,42 +8,13 @@
 #include <functional>
 #include <utility>
 
-#include <cstdlib>
-#include <new>
-
 #include "platform/runtime/core/Log.h"
 #include "platform/runtime/render/DecalLayer.h"
 #include "platform/runtime/render/FigureBounds.h"
 #include "platform/runtime/render/Light.h"
 #include "platform/runtime/render/ParticleSystem.h"
 #include "tests/platform/runtime/render/RenderFixture.h"
-
-// Heap allocations made on this thread while `countAllocations` is on.
-namespace {
-thread_local bool countAllocations = false;
-thread_local long long allocations = 0;
-}  // namespace
-// Every form of plain new and delete is replaced, so that each pair meets.
-void* operator new(std::size_t size) {
-    if (countAllocations) ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (countAllocations) ++allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept { return operator new(size, t); }
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "tests/support/HeapCount.h"
 
 namespace rt::test {
 namespace {
@@ -61,7 +32,7 @@ const InstanceData* At(const std::vector<InstanceData>& instances, Vec3 position
 
 class Gathering : public RenderFixture {
 protected:
-    Gathering() { Quality::SetLevel(5); }
+    Gathering() { Quality::SetLevel(engine, 5); }
 
     // Looks along +Z from 10 m before the origin, under a sun that casts shadows.
     Camera* AddCameraAndSun() {
@@ -539,14 +510,17 @@ TEST_F(Gathering, ASteadyFrameGathersWithoutAllocating) {
         Gather();
     };
     for (int step = 0; step < 3; ++step) frameOf(step);
-    allocations = 0;
+    int64_t allocations = 0;
+    std::string where;
     for (int step = 3; step < 13; ++step) {
         for (size_t i = 0; i < figures.size(); ++i) figures[i]->transform().Rotate(Vec3(0, 1, 0), 5);
-        countAllocations = true;
+        heapcount::Start(heapcount::Threads::This);
         frameOf(step);
-        countAllocations = false;
+        heapcount::Stop();
+        allocations += heapcount::Count();
+        if (heapcount::Count() > 0 && where.empty()) where = heapcount::Report();
     }
-    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(allocations, 0) << where;
     EXPECT_GT(frame.instances.size(), 20u);
     EXPECT_FALSE(frame.lights.empty());
     EXPECT_FALSE(frame.particles.empty());

@@ -26,12 +26,12 @@ protected:
     explicit GlFixture(WindowOptions options = TestWindow()) {
         RegisterCoreTypes();
         RegisterRenderTypes();
-        Quality::SetLevel(3);
+        Quality::SetLevel(engine, 3);
         window = engine.AddSystem(std::make_unique<Window>(engine, options));
         renderer = engine.AddSystem(std::make_unique<RenderSystem>(engine, window));
     }
     ~GlFixture() override {
-        Quality::SetLevel(3);
+        Quality::SetLevel(engine, 3);
     }
 
     void LoadScene(const std::string& file) {

@@ -11,7 +11,7 @@ namespace {
 
 class Particles : public RenderFixture {
 protected:
-    Particles() { Quality::SetLevel(5); }  // a full particle budget
+    Particles() { Quality::SetLevel(engine, 5); }  // a full particle budget
 
     // A system that starts playing when created, set up before it starts.
     ParticleSystem* Emitter(const std::string& name, float rate, int burst = 0,
@@ -102,9 +102,9 @@ TEST_F(Particles, PlayAndStopReachTheChildSystems) {
 TEST_F(Particles, TheQualityBudgetCapsHowManyLive) {
     ParticleSystem* ps = Emitter("Blood", 0);
     ps->maxParticles = 100;
-    Quality::SetLevel(0);
+    Quality::SetLevel(engine, 0);
     ps->Emit(500);
-    EXPECT_EQ(ps->particleCount(), int(std::lround(100 * QualitySettings::Current().particleBudget)));
+    EXPECT_EQ(ps->particleCount(), int(std::lround(100 * QualitySettings::Current(engine).particleBudget)));
     EXPECT_LT(ps->particleCount(), 100);
 }
 

@@ -52,7 +52,7 @@ protected:
         q.shadows = false;
         q.bloom = bloom;
         q.vignette = vignette;
-        QualitySettings::SetLevels({q, q, q, q, q, q});
+        QualitySettings::SetLevels(engine, {q, q, q, q, q, q});
         ImageData image = Shoot(name, 3);
         drawCalls = renderer->lastDrawCalls();
         return image;

@@ -15,7 +15,7 @@ class QualityLevels : public RenderFixture {};
 // The table the game ships: six rows, shadows only from Medium up, and every
 // budget growing (never shrinking) with the level.
 TEST_F(QualityLevels, TheShippedTableGrowsWithTheLevel) {
-    const auto& levels = QualitySettings::Levels();
+    const auto& levels = QualitySettings::Levels(engine);
     ASSERT_EQ(levels.size(), Quality::names().size());
     const std::vector<bool> shadows{false, false, true, true, true, true};
     for (size_t i = 0; i < levels.size(); ++i) {
@@ -47,9 +47,9 @@ TEST_F(QualityLevels, SwitchingTheLevelChangesShadowsLightsAndParticleBudgets) {
 
     RenderFrame frame;
     for (int level = 0; level < 6; ++level) {
-        Quality::SetLevel(level);
+        Quality::SetLevel(engine, level);
         const QualityLevel& q = system->settings();
-        EXPECT_EQ(&q, &QualitySettings::Levels()[size_t(level)]);
+        EXPECT_EQ(&q, &QualitySettings::Levels(engine)[size_t(level)]);
         system->Gather(*camera, {1280, 720}, frame);
         EXPECT_EQ(frame.shadows, q.shadows) << "level " << level;
         EXPECT_EQ(frame.shadowBatches.empty(), !q.shadows) << "level " << level;
@@ -68,13 +68,13 @@ TEST(QualityFile, ABrokenTableIsReportedWithItsFileAndLeavesTheDefaults) {
     for (const auto& [text, says] : cases) {
         std::ofstream(file) << text;
         LogCapture log;
-        QualitySettings::Load(file);
+        QualitySettings::Load(engine, file);
         EXPECT_TRUE(log.Contains(says)) << "the message names the file and the place";
-        EXPECT_TRUE(QualitySettings::Levels().empty());
-        EXPECT_EQ(QualitySettings::Current().renderScale, QualityLevel{}.renderScale);
+        EXPECT_TRUE(QualitySettings::Levels(engine).empty());
+        EXPECT_EQ(QualitySettings::Current(engine).renderScale, QualityLevel{}.renderScale);
     }
-    QualitySettings::Load(std::filesystem::path(DEADAXLE_ASSETS_DIR) / "quality.json");
-    EXPECT_EQ(QualitySettings::Levels().size(), 6u);
+    QualitySettings::Load(engine, std::filesystem::path(DEADAXLE_ASSETS_DIR) / "quality.json");
+    EXPECT_EQ(QualitySettings::Levels(engine).size(), 6u);
 }
 
 }  // namespace

@@ -28,9 +28,9 @@ protected:
         RegisterCoreTypes();
         RegisterRenderTypes();
         system = engine.AddSystem(std::make_unique<RenderSystem>(engine));
-        Quality::SetLevel(3);
+        Quality::SetLevel(engine, 3);
     }
-    ~RenderFixture() override { Quality::SetLevel(3); }
+    ~RenderFixture() override { Quality::SetLevel(engine, 3); }
 
     // A camera tagged MainCamera at `position` looking at `target`.
     Camera* AddCamera(Vec3 position, Vec3 target) {

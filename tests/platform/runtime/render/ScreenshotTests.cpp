@@ -19,7 +19,7 @@ TEST_F(Screenshots, ALitSceneIsDrawnOverTheClearColour) {
     const ImageData image = Shoot("lit-box-sphere-ground");
     ASSERT_EQ(image.width, 640);
     ASSERT_EQ(image.height, 360);
-    Camera* camera = Camera::main();
+    Camera* camera = Camera::main(engine);
     ASSERT_NE(camera, nullptr);
     const Color clear = camera->clearColor;
 
@@ -50,16 +50,16 @@ TEST_F(Screenshots, TheSunCastsShadowsOnlyAtLevelsThatHaveThem) {
     ground->GetComponent<MeshRenderer>()->SetTexture(TextureKind::None);  // plain, for a fair comparison
     GameObject* sun = engine.Find("Sun");
     sun->transform().SetRotation(math::Euler(45, 90, 0));  // light travels towards +X
-    Camera* camera = Camera::main();
+    Camera* camera = Camera::main(engine);
     const Vec3 shadowed{-0.2f, 0, -0.2f}, open{-2.6f, 0, -0.2f};
 
-    Quality::SetLevel(5);
+    Quality::SetLevel(engine, 5);
     ImageData image = Shoot("shadows-ultra");
     const int inShadow = Brightness(PixelAt(image, *camera, shadowed));
     const int inLight = Brightness(PixelAt(image, *camera, open));
     EXPECT_LT(inShadow, inLight * 3 / 4) << "shadowed " << inShadow << ", open " << inLight;
 
-    Quality::SetLevel(0);
+    Quality::SetLevel(engine, 0);
     image = Shoot("shadows-very-low");
     EXPECT_GT(Brightness(PixelAt(image, *camera, shadowed)), Brightness(PixelAt(image, *camera, open)) * 9 / 10)
         << "no shadows at the lowest level";

@@ -37,7 +37,7 @@ TEST_F(Windows, GetReturnsTheOpenWindowAndTheGameIsNoLongerHeadless) {
     EXPECT_FALSE(engine.application().headless);
     EXPECT_EQ(window->size(), Vec2(640, 360));
     EXPECT_GE(window->drawableSize().x, 640);
-    EXPECT_EQ(Camera::ScreenSize(), window->size());
+    EXPECT_EQ(Camera::ScreenSize(engine), window->size());
     EXPECT_EQ(engine.application().orientation, ScreenOrientation::LandscapeLeft);
 }
 

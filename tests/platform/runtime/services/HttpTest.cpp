@@ -16,7 +16,6 @@
 #include <thread>
 
 #include "platform/runtime/core/Engine.h"
-#include "platform/runtime/core/Time.h"
 #include "tests/platform/runtime/services/TempFolder.h"
 
 namespace rt {

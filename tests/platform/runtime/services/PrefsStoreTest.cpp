@@ -464,28 +464,29 @@ TEST(Prefs, TheEnginesStoreFollowsItsDataFolderAndEndsWithIt) {
     TempFolder a, b;
     {
         Engine engine(EngineConfig{.application = {.dataPath = a.path()}});
-        ASSERT_TRUE(Prefs::SetInt("Coins", 10));
+        ASSERT_TRUE(Prefs::SetInt(engine, "Coins", 10));
         {
-            PrefsTransaction tx;  // the engine's store
-            Prefs::SetString("Garage", "open");
-            Prefs::SetInt("Coins", 5);
+            PrefsTransaction tx(rt::Prefs::Store(engine));  // the engine's store
+            Prefs::SetString(engine, "Garage", "open");
+            Prefs::SetInt(engine, "Coins", 5);
             tx.Commit();
         }
         engine.application().dataPath = b.path();
-        EXPECT_FALSE(Prefs::HasKey("Coins"));
-        Prefs::SetInt("Coins", 99);
+        EXPECT_FALSE(Prefs::HasKey(engine, "Coins"));
+        Prefs::SetInt(engine, "Coins", 99);
         engine.application().dataPath = a.path();
-        EXPECT_EQ(Prefs::GetInt("Coins"), 5);
-        EXPECT_EQ(Prefs::GetString("Garage"), "open");
-        EXPECT_TRUE(Prefs::DeleteKey("Garage"));
-        EXPECT_TRUE(Prefs::DeleteAll());
-        EXPECT_FALSE(Prefs::HasKey("Coins"));
+        EXPECT_EQ(Prefs::GetInt(engine, "Coins"), 5);
+        EXPECT_EQ(Prefs::GetString(engine, "Garage"), "open");
+        EXPECT_TRUE(Prefs::DeleteKey(engine, "Garage"));
+        EXPECT_TRUE(Prefs::DeleteAll(engine));
+        EXPECT_FALSE(Prefs::HasKey(engine, "Coins"));
     }
     EXPECT_EQ(PrefsStore(b.path()).GetInt("Coins"), 99);
-    // No engine, no store: no store is kept for the process.
+    // No engine, no store: no store is kept for the process, and the static
+    // interfaces that reach the engine of the thread are told what to do.
     try {
-        Prefs::GetInt("Coins");
-        ADD_FAILURE() << "the store was reached without an engine";
+        (void)Engine::Current();
+        ADD_FAILURE() << "an engine was reached with none built";
     } catch (const std::logic_error& e) {
         EXPECT_NE(std::string(e.what()).find("build one"), std::string::npos) << e.what();
     }

@@ -29,7 +29,7 @@ RT_REFLECT(Maintained) {
 
 class Overlay : public UiTest {
 protected:
-    Overlay() { overlay = engine.AddSystem(std::make_unique<DevOverlay>()); }
+    Overlay() { overlay = engine.AddSystem(std::make_unique<DevOverlay>(engine)); }
     DevOverlay* overlay = nullptr;
 };
 
@@ -85,7 +85,7 @@ TEST_F(Overlay, CallsMethodsWithArgumentsTypedAsText) {
         SCOPED_TRACE(std::string(c.method) + " " + c.argument);
         const MethodInfo* method = type.FindMethod(c.method);
         ASSERT_TRUE(method);
-        EXPECT_EQ(DevOverlay::CallMethod(*m, *method, c.argument), c.called);
+        EXPECT_EQ(overlay->CallMethod(*m, *method, c.argument), c.called);
         EXPECT_EQ(m->coins, c.coins);
     }
     EXPECT_EQ(m->note, "hello");

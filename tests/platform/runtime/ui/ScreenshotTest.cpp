@@ -138,7 +138,7 @@ TEST_F(Screenshot, OverridePicturesAndGroupAlphaAreDrawn) {
 
 TEST_F(Screenshot, TheDeveloperOverlayDrawsOverTheInterface) {
     LoadTestCanvas();
-    auto* overlay = engine.AddSystem(std::make_unique<DevOverlay>());
+    auto* overlay = engine.AddSystem(std::make_unique<DevOverlay>(engine));
     const auto drawOverlay = [&] { overlay->Draw(window); };
     const auto hidden = Capture(drawOverlay);  // hidden: draws nothing
     EXPECT_EQ(hidden, Capture());

@@ -1,6 +1,5 @@
-#include "tests/game/HeapCount.h"
+#include "tests/support/HeapCount.h"
 
-#include <LinearMath/btAlignedAllocator.h>
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -32,6 +31,8 @@ struct Stack {
 
 // Static storage only: nothing here may allocate while it counts.
 std::atomic<bool> counting{false};
+std::atomic<bool> allThreads{true};
+thread_local bool countsHere = false;  // the thread that started counting on itself
 std::atomic<int64_t> total{0};
 std::atomic<int64_t> bulletTotal{0};
 std::atomic_flag tableLock = ATOMIC_FLAG_INIT;
@@ -53,6 +54,7 @@ namespace heapcount::detail {
 
 [[gnu::noinline]] void Note(std::atomic<int64_t>& counter) {
     if (!counting.load(std::memory_order_relaxed) || noting) return;
+    if (!allThreads.load(std::memory_order_relaxed) && !countsHere) return;
     noting = true;
     counter.fetch_add(1, std::memory_order_relaxed);
     void* frames[kDepth];
@@ -99,16 +101,12 @@ void* OrThrow(void* p) {
     return p;
 }
 
-// Bullet's allocations (bodies, shapes, its arrays and pools) come through here.
-[[gnu::noinline]] void* BulletAllocate(size_t n) {
+// The blocks Bullet's heap takes from the system come through here.
+[[gnu::noinline]] void* BulletAllocate(std::size_t n) {
     Note(bulletTotal);
     return std::malloc(n ? n : 1);
 }
 void BulletFree(void* p) { std::free(p); }
-[[maybe_unused]] const bool bulletCounted = [] {
-    btAlignedAllocSetCustom(BulletAllocate, BulletFree);
-    return true;
-}();
 
 }  // namespace heapcount::detail
 
@@ -144,7 +142,7 @@ std::string Describe(void* pc) {
 
 namespace heapcount {
 
-void Start() {
+void Start(Threads which) {
     void* warm[4];
     backtrace(warm, 4);  // its first call loads the unwinder, which allocates
     counting = false;
@@ -155,10 +153,15 @@ void Start() {
     tableLock.clear(std::memory_order_release);
     total = 0;
     bulletTotal = 0;
+    allThreads = which == Threads::All;
+    countsHere = true;
     counting = true;
 }
 
-void Stop() { counting = false; }
+void Stop() {
+    counting = false;
+    countsHere = false;
+}
 
 int64_t Count() { return total.load(); }
 int64_t BulletCount() { return bulletTotal.load(); }
@@ -173,20 +176,21 @@ std::string Report(int maxStacks, int maxFrames) {
         return a->bullet != b->bullet ? b->bullet : a->count > b->count;
     });
     std::string out = std::to_string(total.load()) + " allocations through operator new and " +
-                      std::to_string(bulletTotal.load()) + " inside Bullet, from " + std::to_string(seen.size()) +
-                      " distinct call stacks";
+                      std::to_string(bulletTotal.load()) + " blocks taken by Bullet's heap, from " +
+                      std::to_string(seen.size()) + " distinct call stacks";
     if (untracked) out += " (and " + std::to_string(untracked) + " whose stacks were not kept)";
     out += "\n";
     for (int i = 0; i < int(seen.size()) && i < maxStacks; ++i) {
         const Stack& s = *seen[size_t(i)];
-        out += "-- " + std::to_string(s.count) + (s.bullet ? " inside Bullet" : "") + " from:\n";
+        out += "-- " + std::to_string(s.count) + (s.bullet ? " taken by Bullet's heap" : "") + " from:\n";
         // From the caller of the allocation functions (ours, operator new, Bullet's
         // own in its LinearMath library) to the test's own body.
         int first = 0;
         for (int f = 0; f < s.depth && f < kOwnFrames + 4; ++f) {
             const std::string name = Describe(s.frames[f]);
             if (name.starts_with("heapcount::detail::") || name.starts_with("operator new") ||
-                name.find("libLinearMath") != std::string::npos || name.starts_with("btAlignedAlloc"))
+                name.find("libLinearMath") != std::string::npos || name.starts_with("btAlignedAlloc") ||
+                name.starts_with("rt::bulletheap::"))
                 first = f + 1;
         }
         for (int f = first; f < s.depth && f < first + maxFrames; ++f) {
