@@ -50,7 +50,9 @@ endfunction()
 # deadaxle_test(name SOURCES ... DEPS ... [LABELS ...] [ENV ...] [SLOW pattern ...])
 # A GoogleTest executable; each test case becomes a CTest test. The cases whose
 # names match a SLOW pattern (whole-game runs) also get the label `slow`, which
-# `ctest -LE slow` leaves out for a quick loop.
+# `ctest -LE slow` leaves out for a quick loop, and a limit of 900 s instead of
+# 300: a soak that takes 45 s on a quiet machine took more than 300 on a machine
+# loaded twelve times over, and the limit is there for a hang, not for the load.
 function(deadaxle_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;ENV;SLOW" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -84,7 +86,7 @@ function(deadaxle_test name)
     file(WRITE "${slowScript}"
       "foreach(t IN LISTS ${name}_TESTS)\n"
       "  if(t MATCHES \"^(${slowPattern})$\")\n"
-      "    set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${slowLabels}\")\n"
+      "    set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${slowLabels}\" TIMEOUT 900)\n"
       "  endif()\n"
       "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${slowScript}")
