@@ -12,6 +12,13 @@ function(deadaxle_flags target)
   endif()
 endfunction()
 
+if(NOT EMSCRIPTEN)
+  # The game is threaded (the job workers, HTTP, the ad network): every source is
+  # compiled for threads, which also gives every source the same _REENTRANT as SDL's
+  # flags, so that the shared precompiled headers below suit them all.
+  add_compile_options(-pthread)
+endif()
+
 if(DEADAXLE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -26,6 +33,7 @@ endif()
 function(deadaxle_test_code target)
   deadaxle_flags(${target})
   target_compile_options(${target} PRIVATE "$<$<CONFIG:Debug>:-O0;-g>")
+  set_property(GLOBAL APPEND PROPERTY DEADAXLE_TEST_CODE_TARGETS ${target})
 endfunction()
 
 # deadaxle_library(name SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
@@ -36,12 +44,15 @@ function(deadaxle_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   deadaxle_flags(${name})
+  set_property(GLOBAL APPEND PROPERTY DEADAXLE_LIBRARY_TARGETS ${name})
 endfunction()
 
 # deadaxle_test(name SOURCES ... DEPS ... [LABELS ...] [ENV ...] [SLOW pattern ...])
 # A GoogleTest executable; each test case becomes a CTest test. The cases whose
 # names match a SLOW pattern (whole-game runs) also get the label `slow`, which
-# `ctest -LE slow` leaves out for a quick loop.
+# `ctest -LE slow` leaves out for a quick loop, and a limit of 900 s instead of
+# 300: a soak that takes 45 s on a quiet machine took more than 300 on a machine
+# loaded twelve times over, and the limit is there for a hang, not for the load.
 function(deadaxle_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;ENV;SLOW" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -75,7 +86,7 @@ function(deadaxle_test name)
     file(WRITE "${slowScript}"
       "foreach(t IN LISTS ${name}_TESTS)\n"
       "  if(t MATCHES \"^(${slowPattern})$\")\n"
-      "    set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${slowLabels}\")\n"
+      "    set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${slowLabels}\" TIMEOUT 900)\n"
       "  endif()\n"
       "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${slowScript}")
@@ -104,6 +115,67 @@ function(deadaxle_bench name)
       list(APPEND env SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0)
     endif()
     set_tests_properties(bench.${name} PROPERTIES ENVIRONMENT "${env}" LABELS "bench;${ARG_LABELS}" TIMEOUT 300)
+  endif()
+endfunction()
+
+# Whether `target` links `wanted`, directly or through the libraries it links.
+function(deadaxle_links target wanted out)
+  set(seen)
+  set(queue ${target})
+  set(found FALSE)
+  while(queue AND NOT found)
+    list(POP_FRONT queue t)
+    if(t IN_LIST seen OR NOT TARGET ${t})
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(type ${t} TYPE)
+    set(deps)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${t} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND deps ${direct})
+      endif()
+    endif()
+    get_target_property(iface ${t} INTERFACE_LINK_LIBRARIES)
+    if(iface)
+      list(APPEND deps ${iface})
+    endif()
+    if(wanted IN_LIST deps)
+      set(found TRUE)
+    endif()
+    list(APPEND queue ${deps})
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The heavy headers (the JSON library, glm, fmt, GoogleTest) are read once: every
+# library that builds on runtime_core uses the precompiled header of
+# runtime_precompiled, and every test-code target that does the one of
+# test_precompiled (each made with the flags and definitions all its users share:
+# the compiler refuses a header made with a definition its user lacks, and
+# -Winvalid-pch makes that an error). Called once all targets exist.
+function(deadaxle_share_precompiled_headers)
+  if(NOT TARGET runtime_precompiled)
+    return()
+  endif()
+  get_property(libraries GLOBAL PROPERTY DEADAXLE_LIBRARY_TARGETS)
+  foreach(lib IN LISTS libraries)
+    deadaxle_links(${lib} runtime_core links)
+    if(links OR lib STREQUAL "runtime_core")
+      target_precompile_headers(${lib} REUSE_FROM runtime_precompiled)
+    endif()
+  endforeach()
+  if(TARGET test_precompiled)
+    get_property(tests GLOBAL PROPERTY DEADAXLE_TEST_CODE_TARGETS)
+    foreach(t IN LISTS tests)
+      if(NOT t STREQUAL "test_precompiled")
+        deadaxle_links(${t} runtime_core links)
+        if(links)
+          target_precompile_headers(${t} REUSE_FROM test_precompiled)
+        endif()
+      endif()
+    endforeach()
   endif()
 endfunction()
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <latch>
 #include <mutex>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "game/enemies/QX_Enemy.h"
 #include "platform/runtime/audio/AudioListener.h"
 #include "platform/runtime/core/Application.h"
+#include "platform/runtime/physics/Rigidbody.h"
 #include "platform/runtime/services/AppServices.h"
 #include "platform/runtime/render/Camera.h"
 #include "platform/runtime/services/PrefsStore.h"
@@ -130,6 +132,50 @@ TEST(StateHash, EachZombiesHealthChangesTheHash) {
         zombies[i]->hp = hp;
     }
     EXPECT_EQ(WorldStateHash(*engine), before);
+}
+
+// Every moving body's velocity and spin, and every zombie's place and facing, are
+// in the hash as well: a replay whose bodies move or whose zombies stand
+// differently must not verify. Each change is undone before the next.
+TEST(StateHash, EachBodysMotionAndEachZombiesPoseChangeTheHash) {
+    TempFolder data;
+    auto engine = AutopilotInWaveOne(data.path());
+    for (int frame = 0; frame < 3000 && engine->FindObjectsOfType<QX_Enemy>(true).size() < 3; ++frame) engine->Frame();
+    const uint64_t before = WorldStateHash(*engine);
+    struct Change {
+        std::string what;
+        std::function<void()> apply, undo;
+    };
+    std::vector<Change> changes;
+    const rt::Vec3 nudge(0.25f, 0.125f, -0.25f);
+    for (rt::Rigidbody* body : engine->FindObjectsOfType<rt::Rigidbody>()) {
+        const std::string name = body->gameObject().Path();
+        const rt::Vec3 v = body->velocity(), w = body->angularVelocity();
+        body->SetVelocity(v + nudge);
+        const bool moves = body->velocity() != v;  // static and kinematic bodies take no velocity
+        body->SetVelocity(v);
+        if (!moves) continue;
+        changes.push_back({name + " velocity", [=] { body->SetVelocity(v + nudge); }, [=] { body->SetVelocity(v); }});
+        changes.push_back({name + " spin", [=] { body->SetAngularVelocity(w + nudge); },
+                           [=] { body->SetAngularVelocity(w); }});
+    }
+    ASSERT_FALSE(changes.empty()) << "the vehicle at least moves";
+    for (QX_Enemy* z : engine->FindObjectsOfType<QX_Enemy>(true)) {
+        rt::Transform& t = z->transform();
+        const rt::Vec3 p = t.localPosition();
+        const rt::Quat q = t.localRotation();
+        const std::string name = z->gameObject().Path();
+        changes.push_back({name + " place", [&t, p, nudge] { t.SetLocalPosition(p + nudge); },
+                           [&t, p] { t.SetLocalPosition(p); }});
+        changes.push_back({name + " facing", [&t, q] { t.SetLocalRotation(rt::math::AngleAxis(90, rt::math::Up) * q); },
+                           [&t, q] { t.SetLocalRotation(q); }});
+    }
+    for (const Change& c : changes) {
+        c.apply();
+        EXPECT_NE(WorldStateHash(*engine), before) << c.what;
+        c.undo();
+        ASSERT_EQ(WorldStateHash(*engine), before) << c.what << " undone";
+    }
 }
 
 // ---------------------------------------------------------------------------

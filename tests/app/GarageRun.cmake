@@ -75,6 +75,15 @@ payouts("${log}")
 stored(Currency currency)
 
 if(MODE STREQUAL "script")
+  # Each click of the visit lands (but the one on the locked wave): one that missed
+  # its control is named here rather than as coins that do not add up.
+  string(REPLACE ";" "," lines "${log}")  # not a list separator within a line
+  string(REGEX MATCHALL "Script: [^\n]*(does not land|does nothing|no object at|takes no click)[^\n]*" missed "${lines}")
+  list(FILTER missed EXCLUDE REGEX "Wave 3/Play")
+  if(missed)
+    string(JOIN "\n" missed ${missed})
+    message(FATAL_ERROR "clicks of the visit missed their controls:\n${missed}")
+  endif()
   file(READ ${ASSETS}/resources/QX_PlayerVehicles.json table)
   string(JSON price GET "${table}" playerVehicles 1 price)
   expect_in_order("Spawned Player" "Finished Game With Success" "Wave 1 result: Success" "Quitting Game"

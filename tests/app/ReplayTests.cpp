@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/StateTrace.h"
 #include "platform/runtime/core/Reflection.h"
@@ -136,6 +138,56 @@ TEST(Replay, ATraceOfAnotherRunDiffersAtItsFirstDifferentSecond) {
     ASSERT_TRUE(check.firstDifferentSecond().has_value());
     EXPECT_GE(*check.firstDifferentSecond(), 1);
     EXPECT_LE(*check.firstDifferentSecond(), 12) << "the autopilot starts the wave within seconds";
+}
+
+// Verifying is line by line: a run that ends before its trace does, goes on past
+// it, meets a second the trace lacks or a hash it does not have, differs at that
+// second, and only the whole trace matched verifies. A bare engine (no scene)
+// gives the same hash every second, so each trace below differs only by its edit.
+TEST(Replay, AVerifiedRunDiffersAtTheFirstSecondThatDoesNotMatchItsTrace) {
+    TempFolder files;
+    const auto written = files.path() / "written.txt";
+    auto run = [&](double seconds, const std::filesystem::path& write, const std::filesystem::path& verify) {
+        TempFolder store;
+        EngineOptions o = Options(store.path());
+        o.traceHash = write;
+        o.verifyTrace = verify;
+        auto engine = BuildEngine(o);
+        for (int i = 0; i < int(seconds * 50); ++i) engine->Frame();
+        StateTrace& trace = engine->RequireSystem<StateTrace>();
+        const bool verified = trace.Finish();
+        EXPECT_EQ(verified, !trace.firstDifferentSecond().has_value());
+        return trace.firstDifferentSecond();
+    };
+    run(10.5, written, {});  // seconds 1 to 10
+    std::vector<TraceLine> lines = ReadStateTrace(written);
+    ASSERT_EQ(lines.size(), 10u);
+
+    struct Case {
+        const char* name;
+        double seconds;                    // of the verified run
+        std::function<void(std::vector<TraceLine>&)> edit;  // of the trace
+        std::optional<long long> differs;  // the first different second; none: verified
+    };
+    const Case cases[] = {
+        {"the same run", 10.5, nullptr, std::nullopt},
+        {"a run that ends early", 7.5, nullptr, 8},
+        {"a run that goes on", 13.5, nullptr, 11},
+        {"a second missing from the trace", 10.5, [](auto& t) { t.erase(t.begin() + 3); }, 4},
+        {"another hash at second 6", 10.5, [](auto& t) { t[5].hash ^= 1; }, 6},
+        {"another hash at the last second", 10.5, [](auto& t) { t[9].hash ^= 1; }, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TraceLine> trace = lines;
+        if (c.edit) c.edit(trace);
+        const auto edited = files.path() / "edited.txt";
+        {
+            std::ofstream out(edited);
+            for (const TraceLine& l : trace) out << l.second << ' ' << std::hex << l.hash << std::dec << '\n';
+        }
+        EXPECT_EQ(run(c.seconds, {}, edited), c.differs);
+    }
 }
 
 TEST(Replay, BrokenTraceFilesNameTheFileAndTheLine) {

@@ -173,12 +173,15 @@ endif()
 # (frames of a tenth of a second, so that few are drawn): the garage once it has
 # loaded, and wave 8 in the town once its crowd is out, with the autopilot
 # driving. Their texts are in DejaVu Sans and Bebas Neue from the system: the
-# package carries no font.
+# package carries no font. Their service addresses are unreachable ones, so that
+# whatever listens on the development backend's address cannot put a consent
+# popup in the picture.
 foreach(shot "garage;--frames;40" "wave;--wave;8;--autopilot;--frames;115")
   list(POP_FRONT shot name)
   file(REMOVE_RECURSE ${WORK}/shot-data)
   run(COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen ${game} --data-dir ${WORK}/shot-data
-              --window-size 1280x720 --fixed-dt 0.1 --seed 1 ${shot} --screenshot ${WORK}/screenshots/${name}.png
+              --window-size 1280x720 --fixed-dt 0.1 --seed 1 ${own_addresses} ${shot}
+              --screenshot ${WORK}/screenshots/${name}.png
       TIMEOUT 600)
   file(READ ${WORK}/shot-data/deadaxle.log shotLog)
   expect_not("font was not found" "${shotLog}" "the log of the ${name} screenshot")

@@ -124,6 +124,29 @@ TEST_F(Notifications, PendingOnesLiveBesideThePrefsAndSurviveTheProcess) {
     EXPECT_EQ(status, 2);
 }
 
+// Due means due at or before the moment of delivery, to the millisecond the store
+// keeps: what is shown goes, soonest first; what the desktop refused and what is
+// due a millisecond later stay for the next delivery.
+TEST_F(Notifications, DeliveryShowsAndRemovesEachDueOneAndKeepsTheRest) {
+    rt::NotificationStore store = Store();
+    // On a whole millisecond, as the store keeps times: "Due now" is due at this very moment.
+    const rt::WallClock::time_point now = std::chrono::time_point_cast<std::chrono::milliseconds>(rt::WallClock::now());
+    using std::chrono::milliseconds;
+    for (const auto& [delay, title] :
+         {std::pair<rt::WallClock::duration, const char*>{-hours(2), "Overdue"}, {milliseconds(0), "Due now"},
+          {-hours(1), "Refused"}, {milliseconds(1), "Next millisecond"}})
+        ASSERT_TRUE(store.Schedule(delay, title, "text", "deadaxle", {}, rt::SmallIcon::Bell, now));
+    Recording desktop("Refused");
+    const rt::DeliveryReport r = rt::DeliverDue(store, desktop, now);
+    EXPECT_EQ(r.shown, 2);
+    EXPECT_EQ(r.kept, 1);
+    EXPECT_EQ(r.problem, "the notification service refused it (refused (test))");
+    EXPECT_EQ(desktop.shown, (std::vector<std::string>{"Overdue", "Due now"})) << "soonest first";
+    std::vector<std::string> left;
+    for (const rt::PendingNotification& n : store.Pending()) left.push_back(n.title);
+    EXPECT_EQ(left, (std::vector<std::string>{"Refused", "Next millisecond"}));
+}
+
 // Rows as the file may hold them, edited by hand or written by something else:
 // what `list` and `deliver` say, their exit status, what the desktop is sent and
 // what stays. A row that cannot be read is never shown (a due time past what the

@@ -1,0 +1,1 @@
+// The source of runtime_precompiled, whose precompiled header the libraries share.

@@ -1,0 +1,1 @@
+// The source of test_precompiled, whose precompiled header the test code shares.
