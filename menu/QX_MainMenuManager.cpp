@@ -288,6 +288,10 @@ void QX_MainMenuManager::OpenMenu(rt::GameObject* activeMenu) {
     for (const auto& panel : {sceneSelectMenu, creditsMenu, optionsMenu, loadingMenu}) panel->SetActive(false);
     // The weapon shop too, so that it never stays open under another panel.
     if (weaponShopMenu && weaponShopMenu.Get() != activeMenu) weaponShopMenu->SetActive(false);
+    // A toast still showing (a purchase just made) would sit over the panel's title
+    // and its close control: the panel is what the player asked for. The loading
+    // splash keeps it, for a "Vehicle Locked" said as the wave starts loading.
+    if (QX_UIInfo* info = QX_UIInfo::Instance(engine()); info && activeMenu != loadingMenu.Get()) info->Dismiss();
     activeMenu->SetActive(true);
 }
 

@@ -32,6 +32,11 @@ void QX_UIInfo::Show(std::string titleText, std::string descriptionText) {
     StartRoutine(ShowNum(std::move(titleText), std::move(descriptionText)));
 }
 
+void QX_UIInfo::Dismiss() {
+    StopAllRoutines();
+    root->gameObject().SetActive(false);
+}
+
 rt::Routine QX_UIInfo::ShowNum(std::string titleText, std::string descriptionText) {
     if (!title || !description) {
         rt::log::Error("Texts are not found!");

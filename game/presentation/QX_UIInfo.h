@@ -27,6 +27,8 @@ public:
     float activeTime = 2;
 
     void Show(std::string titleText, std::string descriptionText);
+    // Puts the toast away before its time (a panel opening over it).
+    void Dismiss();
     // The sequence Show starts; callers may also start it themselves.
     rt::Routine ShowNum(std::string titleText, std::string descriptionText);
 

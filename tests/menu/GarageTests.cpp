@@ -186,6 +186,23 @@ TEST_F(Garage, OpenMenuSwitchesPanelsAndClosesAnOpenOne) {
     EXPECT_TRUE(g.vehicleSelectMenu->activeSelf()) << "the vehicle selection is never switched";
 }
 
+// The purchase's toast goes when the player opens the weapon shop at once: it
+// would cover the shop's title and its close control.
+TEST_F(Garage, APanelOpenedOverThePurchaseToastPutsTheToastAway) {
+    QX_MainMenuManager& g = OpenGarage();
+    g.SelectNext();
+    rt::Prefs::SetInt(*engine, "Currency", Vehicles()[1].price);
+    g.BuyVehicle();
+    Run(0.1);
+    ASSERT_TRUE(Shown("Canvas/Toast/Root"));
+    g.OpenMenu(g.weaponShopMenu.Get());
+    Run(0.1);
+    EXPECT_TRUE(g.weaponShopMenu->activeSelf());
+    EXPECT_FALSE(Shown("Canvas/Toast/Root")) << "the toast stays over the shop";
+    Run(3);
+    EXPECT_FALSE(Shown("Canvas/Toast/Root")) << "a put-away toast came back";
+}
+
 TEST_F(Garage, StatBarsFollowTheShownVehicle) {
     QX_MainMenuManager& g = OpenGarage();
     g.SelectNext();
