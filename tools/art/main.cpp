@@ -1,9 +1,10 @@
 // deadaxle-art ASSETS_DIR FONT: paints the interface's bundled pictures into the
 // assets folder: the garage's own promotion tiles (promo/house-*.png, the slots'
-// design-time pictures, shown with no network) and the weapon shop's icons
-// (ui/weapon-*.png). Every picture is drawn at four times its size and filtered
-// down; titles are set in FONT (the display face, Bebas Neue). Run it again after
-// changing a picture below, and commit what it writes.
+// design-time pictures, shown with no network), the weapon shop's icons
+// (ui/weapon-*.png) and the stat icons (ui/stat-*.png). Every picture is drawn at
+// four times its size and filtered down; titles are set in FONT (the display
+// face, Bebas Neue). Run it again after changing a picture below, and commit what
+// it writes.
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_image_write.h>
 #include <stb_truetype.h>
@@ -373,6 +374,50 @@ void Flamer(Canvas& c) {
     Box(c, 18, 80, 30, 100, 3, Hex(0xF2B21B));
 }
 
+// Stat icons: the garage's stats panel and the wave's status bars show one
+// before each word, in the colour of its bar, with the same dark rim as the
+// weapon icons so that they read at 20 pixels on a dark panel.
+void Health(Canvas& c) {
+    // A heart: two lobes and a point, as one implicit curve.
+    auto heart = [](float g) {
+        return [g](float x, float y) {
+            const float u = (x - 32) / (27 + g), v = (30 - y) / (27 + g) + 0.1f;
+            const float k = u * u + v * v - 0.5f;
+            return k * k * k - u * u * v * v * v <= 0;
+        };
+    };
+    c.Fill(heart(4), Hex(0x111418));
+    c.Fill(heart(0), [](float, float y) { return Mix(Hex(0x8CF07A), Hex(0x3FAE3A), std::clamp((y - 10) / 44, 0.0f, 1.0f)); });
+    Disc(c, 22, 24, 5, Hex(0xFFFFFF, 0.55f));  // a highlight on the upper lobe
+}
+
+void Armour(Canvas& c) {
+    auto shield = [](float g) {
+        return std::vector<std::pair<float, float>>{{32, 4 - g},   {56 + g, 12 - g * 0.5f}, {54 + g, 34},
+                                                    {32, 61 + g}, {10 - g, 34},           {8 - g, 12 - g * 0.5f}};
+    };
+    Polygon(c, shield(4), Hex(0x111418));
+    Polygon(c, shield(0), Hex(0x4FA3F2));
+    Polygon(c, {{32, 4}, {56, 12}, {54, 34}, {32, 61}}, Hex(0x2E74C8));  // the shaded half
+    Polygon(c, {{32, 13}, {46, 18}, {45, 33}, {32, 50}, {19, 33}, {18, 18}}, Hex(0xFFFFFF, 0.22f));
+}
+
+void Attack(Canvas& c) {
+    // An impact: a jagged eight-pointed burst, bright at the heart.
+    auto burst = [](float g) {
+        std::vector<std::pair<float, float>> p;
+        for (int i = 0; i < 16; ++i) {
+            const float a = float(i) / 16 * 2 * kPi - kPi / 2, r = (i % 2 ? 13.0f : (i % 4 ? 24.0f : 29.0f)) + g;
+            p.push_back({32 + std::cos(a) * r, 32 + std::sin(a) * r});
+        }
+        return p;
+    };
+    Polygon(c, burst(4), Hex(0x111418));
+    Polygon(c, burst(0), Hex(0xF2702A));
+    Disc(c, 32, 32, 10, Hex(0xFFD27A));
+    Disc(c, 32, 32, 5, Hex(0xFFF6D8));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -401,6 +446,9 @@ int main(int argc, char** argv) {
         {"ui/weapon-sawblade.png", 128, 128, SawBlade},
         {"ui/weapon-plough.png", 128, 128, Plough},
         {"ui/weapon-flamer.png", 128, 128, Flamer},
+        {"ui/stat-health.png", 64, 64, Health},
+        {"ui/stat-armour.png", 64, 64, Armour},
+        {"ui/stat-attack.png", 64, 64, Attack},
     };
     for (const Picture& p : pictures) {
         Canvas canvas(p.width, p.height);
