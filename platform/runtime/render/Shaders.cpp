@@ -175,8 +175,9 @@ void main() {
     specular += wet * fresnel * uAmbientSky * 0.5;
     vec3 color = albedo * diffuse + specular + vEmission;
     // The rim light: an edge of light round the silhouette, so a dark shape stays
-    // readable against a dark crowd.
-    color += vRim * pow(1.0 - max(dot(n, v), 0.0), 2.0);
+    // readable against a dark crowd. Only faces near the
+    // edge get it: the faces turned to the camera keep their own colour by day.
+    color += vRim * pow(1.0 - max(dot(n, v), 0.0), 4.0);
     float fog = uFog != 0 ? FogAmount(cameraDistance, uFogRange) : 0.0;
     color = mix(color, uFogColor, fog);
     // Alpha carries the bloom mask: how much of the pixel glows by itself.
