@@ -22,6 +22,13 @@ protected:
         g.OpenMenu(g.optionsMenu.Get());
         return *At("Canvas/Options/Controls").GetComponent<QX_Options>();
     }
+    // The same controls on wave 1's pause panel, shown as the pause control shows it.
+    void OpenPauseOptionsInWaveOne() {
+        LoadScene("Level_Wave01");
+        Run(0.04);
+        At("Canvas/Options").SetActive(true);
+        Run(0.02);
+    }
     // Which of low, medium and high carry the chosen tint.
     static std::string Marked(const QX_Options& o) {
         std::string out;
@@ -108,10 +115,7 @@ TEST_F(Options, CameraShakeIsOneStoredSwitchInTheGarageAndThePausePanel) {
     EXPECT_EQ(rt::Prefs::GetInt(*engine, comfort::kCameraShake, 1), 0);
     EXPECT_FALSE(comfort::CameraShake(*engine));
 
-    LoadScene("Level_Wave01");
-    Run(0.04);
-    At("Canvas/Options").SetActive(true);  // as the pause control shows it
-    Run(0.02);
+    OpenPauseOptionsInWaveOne();
     EXPECT_EQ(state("Canvas/Options/Controls"), "off") << "the pause panel shows what the garage stored";
     ASSERT_TRUE(rt::ClickInterfaceObject(At("Canvas/Options/Controls/CameraShake")));
     EXPECT_EQ(state("Canvas/Options/Controls"), "on");
@@ -134,10 +138,7 @@ TEST_F(Options, CameraDistanceIsOneStoredChoiceInTheGarageAndThePausePanel) {
     EXPECT_EQ(shown("Canvas/Options/Controls"), "Far");
     EXPECT_EQ(comfort::GetCameraDistance(*engine), comfort::CameraDistance::Far);
 
-    LoadScene("Level_Wave01");
-    Run(0.04);
-    At("Canvas/Options").SetActive(true);  // as the pause control shows it
-    Run(0.02);
+    OpenPauseOptionsInWaveOne();
     EXPECT_EQ(shown("Canvas/Options/Controls"), "Far") << "the pause panel shows what the garage stored";
     ASSERT_TRUE(rt::ClickInterfaceObject(At("Canvas/Options/Controls/CameraDistance")));
     EXPECT_EQ(shown("Canvas/Options/Controls"), "Near");

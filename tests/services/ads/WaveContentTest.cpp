@@ -57,6 +57,16 @@ protected:
         rt::GameObject* o = rt::FindObjectByPath(*engine, path);
         return o && rt::ClickInterfaceObject(*o);
     }
+    // Wave 1 won, its result panel up, with an interstitial loaded to show at its
+    // next control.
+    void WinWaveOneWithAnInterstitialLoaded() {
+        StartController();
+        controller->RequestAndLoadInterstitialAd();
+        ASSERT_TRUE(Settle([&] { return controller->interstitial()->IsLoaded(); }));
+        LoadScene("Level_Wave01");
+        Settle([] { return false; }, 0.5);
+        WinWithScore(10);
+    }
     void WinWithScore(int score) {
         QX_GamePlayManager::Instance(*engine)->playerVehicle->currentScore = float(score);
         QX_GamePlayManager::Instance(*engine)->FinishGame(true);
@@ -142,12 +152,7 @@ TEST_F(WaveContent, TheOfferPaysTheWavesPointsOnceMoreForAWatchedAd) {
 }
 
 TEST_F(WaveContent, TheNextControlShowsAnInterstitialOverTheNextWave) {
-    StartController();
-    controller->RequestAndLoadInterstitialAd();
-    ASSERT_TRUE(Settle([&] { return controller->interstitial()->IsLoaded(); }));
-    LoadScene("Level_Wave01");
-    Settle([] { return false; }, 0.5);
-    WinWithScore(10);
+    ASSERT_NO_FATAL_FAILURE(WinWaveOneWithAnInterstitialLoaded());
     ASSERT_TRUE(Click("Canvas/WaveOver/Next"));
     EXPECT_EQ(sdk->network().onScreen(), controller->interstitial().get());
     Settle([] { return false; }, 0.2);
@@ -168,12 +173,7 @@ TEST_F(WaveContent, TheNextControlShowsAnInterstitialOverTheNextWave) {
 TEST_F(WaveContent, APlayersKeysUnderTheInterstitialReachOnlyTheAdvertisement) {
     sdk->network().Configure().displayTime = 30;  // stays until closed, as a player sees it
     sdk->network().Configure().closeAfter = 1;
-    StartController();
-    controller->RequestAndLoadInterstitialAd();
-    ASSERT_TRUE(Settle([&] { return controller->interstitial()->IsLoaded(); }));
-    LoadScene("Level_Wave01");
-    Settle([] { return false; }, 0.5);
-    WinWithScore(10);
+    ASSERT_NO_FATAL_FAILURE(WinWaveOneWithAnInterstitialLoaded());
     const SDL_Event enter = Key(SDL_SCANCODE_RETURN, SDLK_RETURN);
     ASSERT_EQ(engine->GetSystem<rt::UiSystem>()->selected(), rt::FindObjectByPath(*engine, "Canvas/WaveOver/Next")->GetComponent<rt::Selectable>());
     Press(enter);  // NEXT WAVE, by the key
